@@ -1,0 +1,220 @@
+/*
+ * TRX7150-Dll: client library for the TRX7150 three-axis motion controller.
+ *
+ * One TCP connection per controller, named by a device id the caller chooses.
+ * Every command sends one fixed-size little-endian request and reads one
+ * fixed-size reply. The library takes no lock: callers serialise all calls.
+ *
+ * Result codes (every export returns a 32-bit signed integer):
+ *    0   success
+ *    1   TRX7150_Check_Axis_Is_Stop only: the axis stands still (0: it moves)
+ *   >0   TRX7150_Open_Device only: the connection attempt failed at once;
+ *        the value is the platform's error number (errno, e.g. ECONNREFUSED)
+ *   -1   Open: socket layer start-up failed (never on Linux)
+ *        Close: no connection is open at all
+ *        Get_Machine_Status: the status reply has a wrong head
+ *   -2   Open: socket layer version mismatch (never on Linux)
+ *        Close: the device id is not in the list
+ *   -3   Open: switching the socket to non-blocking mode failed
+ *   -4   Open: the id is already open, select() failed, or switching the
+ *        socket back to blocking mode failed
+ *   -5   Open: no connection within 1 s, the socket became ready without a
+ *        completed connection, or the same address and port are already open
+ *        Commands: the id is not open, its entry is not connected, or the
+ *        request could not be sent
+ *   -6   the reply did not arrive complete: the peer closed the connection,
+ *        a receive failed, or the reply wait (TRX7150_REPLY_TIMEOUT_MS,
+ *        default 3000 ms) ran out. After a time-out or a partial reply the
+ *        connection is shut down; later commands on that id fail until it is
+ *        closed and opened again.
+ *   -7   the reply's echo of request byte 2 does not match the argument
+ *   -8   a required pointer argument is null
+ *   -9   the file cannot be opened or read
+ *   -10  RS-485 raw write length negative or above 1018
+ *   -11  an argument does not fit the frame (address text of 16 characters
+ *        or more, file name of 30 characters or more, file larger than
+ *        2^31-1 bytes, file type other than 1 or 2, program name longer
+ *        than 1022 characters, Modbus register count out of range)
+ *   -12  not supported: nothing is sent
+ */
+#ifndef TRX7150DLL_H
+#define TRX7150DLL_H
+
+#include <stdint.h>
+
+#if defined(_WIN32)
+#  if defined(TRX7150_DLL_BUILD)
+#    define TRX7150_API __declspec(dllexport)
+#  else
+#    define TRX7150_API __declspec(dllimport)
+#  endif
+#else
+#  define TRX7150_API __attribute__((visibility("default")))
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Result codes added to the controller's original set. */
+#define TRX7150_ERR_ARGUMENT_TOO_LARGE (-11)
+#define TRX7150_ERR_NOT_SUPPORTED      (-12)
+
+/* The library's own version, reported in version_info.library_version. */
+#define TRX7150_LIBRARY_VERSION 20220329u
+
+#pragma pack(push, 1)
+
+/* Controller status, bytes 4 to 663 of the status reply (660 bytes). */
+typedef struct machine_status {
+    float    real_pos[3];       /* actual position of X, Y, Z */
+    float    real_speed[3];     /* actual speed of X, Y, Z */
+    uint32_t input_status;      /* bits 0-3: IN0-IN3 (0 = active) */
+    uint32_t word_28;           /* not interpreted */
+    uint32_t limit_neg;         /* bits 0-2: negative limit of X, Y, Z */
+    uint32_t limit_pos;         /* bits 0-2: positive limit of X, Y, Z */
+    uint32_t device_status;     /* bit 0 manual mode, bit 1 automatic mode */
+    uint32_t axis_status[3];    /* state word of X, Y, Z (TRX7150_AXIS_*) */
+    uint32_t word_56;           /* not interpreted */
+    char     file_name[20][30]; /* stored programs; empty slot = unused */
+} machine_status;
+
+/* Controller parameters (92 bytes); same layout in both directions. */
+typedef struct device_para {
+    uint32_t id;
+    uint32_t rs232_baud;
+    uint32_t rs485_baud;
+    char     ip[16];            /* dotted IPv4 text, zero-padded */
+    int32_t  port;
+    int32_t  div[3];
+    int32_t  lead[3];
+    int32_t  soft_limit_max[3];
+    int32_t  soft_limit_min[3];
+    int32_t  home_time[3];
+} device_para;
+
+typedef struct version_info {
+    uint32_t firmware_version;
+    uint32_t library_version;   /* always TRX7150_LIBRARY_VERSION */
+    uint32_t serial_number;
+} version_info;
+
+#pragma pack(pop)
+
+#ifdef __cplusplus
+static_assert(sizeof(machine_status) == 660, "machine_status must be 660 bytes");
+static_assert(sizeof(device_para) == 92, "device_para must be 92 bytes");
+static_assert(sizeof(version_info) == 12, "version_info must be 12 bytes");
+#else
+_Static_assert(sizeof(machine_status) == 660, "machine_status must be 660 bytes");
+_Static_assert(sizeof(device_para) == 92, "device_para must be 92 bytes");
+_Static_assert(sizeof(version_info) == 12, "version_info must be 12 bytes");
+#endif
+
+/* Bits of machine_status.axis_status[]. */
+#define TRX7150_AXIS_RUNNING        0x0001u
+#define TRX7150_AXIS_PAUSED         0x0002u
+#define TRX7150_AXIS_STOPPED        0x0008u
+#define TRX7150_AXIS_NEG_LIMIT      0x0010u
+#define TRX7150_AXIS_POS_LIMIT      0x0020u
+#define TRX7150_AXIS_HOME_DONE      0x0040u
+#define TRX7150_AXIS_HOMING         0x0080u
+#define TRX7150_AXIS_NEG_LIMIT_OFF  0x0200u
+#define TRX7150_AXIS_POS_LIMIT_OFF  0x0400u
+#define TRX7150_AXIS_NOT_HOMED      0x0800u
+#define TRX7150_AXIS_HOME_TIMEOUT   0x1000u
+
+/* ---- Connection (open / close) ---------------------------------------- */
+
+/* Connects to address:port (1 s connect wait) and registers it under id.
+ * Returns 0, -3, -4, -5, -8, -11 or a positive errno (see above). */
+TRX7150_API int32_t TRX7150_Open_Device(int32_t id, const char *address, int32_t port);
+/* Returns 0, -1 (nothing open), -2 (id not in the list). */
+TRX7150_API int32_t TRX7150_Close_Device(int32_t id);
+
+/* ---- Queries ----------------------------------------------------------- */
+
+/* Returns 0, -1 (wrong head; record untouched), -6, -8. An unknown id
+ * gives -6. */
+TRX7150_API int32_t TRX7150_Get_Machine_Status(int32_t id, machine_status *status);
+/* Returns 0, -5, -6, -8. */
+TRX7150_API int32_t TRX7150_Get_Device_Para(int32_t id, device_para *para);
+/* Returns 0, -5, -6, -8. */
+TRX7150_API int32_t TRX7150_Set_Device_Para(int32_t id, const device_para *para);
+/* Reply bytes 3-6 stored unchanged (a float). Returns 0, -5, -6, -8. */
+TRX7150_API int32_t TRX7150_Get_Axis_Current_Pos(int32_t id, int32_t axis, float *value);
+/* Reply bytes 3-6 stored unchanged (a float). Returns 0, -5, -6, -8. */
+TRX7150_API int32_t TRX7150_Get_Axis_Current_Speed(int32_t id, int32_t axis, float *value);
+/* Returns 0, -5, -6, -7, -8. */
+TRX7150_API int32_t TRX7150_Get_Input(int32_t id, int32_t input, int32_t *value);
+/* Returns 1 stopped, 0 moving, -5, -6, -7. */
+TRX7150_API int32_t TRX7150_Check_Axis_Is_Stop(int32_t id, int32_t axis);
+/* Returns 0, -5, -6, -8. */
+TRX7150_API int32_t TRX7150_Get_Version_Info(int32_t id, version_info *info);
+
+/* ---- Motion and outputs ------------------------------------------------ */
+
+/* mode 1 relative, 2 absolute. Returns 0, -6 (an unknown id gives -6). */
+TRX7150_API int32_t TRX7150_Jog_Single_Axis(int32_t id, int32_t axis, float position, float speed,
+                                            float acceleration, float deceleration, int32_t mode);
+/* direction 1 or 2. Returns 0, -5, -6. */
+TRX7150_API int32_t TRX7150_Home_Single_Axis(int32_t id, int32_t axis, float speed,
+                                             float acceleration, float fall, int32_t direction);
+/* Returns 0, -5, -6, -7. */
+TRX7150_API int32_t TRX7150_Stop_Single_Axis(int32_t id, int32_t axis, int32_t mode);
+/* level 1 on, 0 off. Returns 0, -5, -6, -7. */
+TRX7150_API int32_t TRX7150_Set_Output(int32_t id, int32_t output, int32_t level);
+/* mask 3 (XY), 5 (XZ), 6 (YZ). Returns 0, -5, -6, -7. */
+TRX7150_API int32_t TRX7150_Line_2Axis(int32_t id, int32_t mask, float target1, float target2,
+                                       float speed, float acceleration, float deceleration);
+/* Returns 0, -5, -6, -7. */
+TRX7150_API int32_t TRX7150_Line_3Axis(int32_t id, int32_t mask, float x, float y, float z,
+                                       float speed, float acceleration, float deceleration);
+/* Returns 0, -5, -6, -7. */
+TRX7150_API int32_t TRX7150_Arc_2Axis(int32_t id, int32_t mask, float target1, float target2,
+                                      float centre1, float centre2, float radius, float speed,
+                                      float acceleration, float deceleration, int32_t direction);
+/* axis 0-2, or 7 for the interpolated move. Returns 0, -5, -6. */
+TRX7150_API int32_t TRX7150_Pause_Run(int32_t id, int32_t axis);
+/* axis 0-2, or 7 for the interpolated move. Returns 0, -5, -6. */
+TRX7150_API int32_t TRX7150_Resume_Run(int32_t id, int32_t axis);
+/* Not supported by the controller protocol: sends nothing, returns -12. */
+TRX7150_API int32_t TRX7150_Stop_Run(int32_t id);
+
+/* ---- Files and stored programs ----------------------------------------- */
+
+/* type 1 firmware image, 2 compiled program (sent with its file name).
+ * Returns 0, -5, -6, -8, -9, -11. */
+TRX7150_API int32_t TRX7150_Download_File(int32_t id, const char *path, int32_t type);
+/* Returns 0, -5, -6, -8, -11. */
+TRX7150_API int32_t TRX7150_Start_Auto_Run(int32_t id, const char *name);
+/* Returns 0, -5, -6. */
+TRX7150_API int32_t TRX7150_Stop_Auto_Run(int32_t id);
+/* Returns 0, -5, -6, -8, -11. */
+TRX7150_API int32_t TRX7150_Delete_Script_File(int32_t id, const char *name);
+
+/* ---- RS-485 and Modbus pass-through ------------------------------------- */
+
+/* Returns 0, -5, -6, -8, -10. */
+TRX7150_API int32_t TRX7150_Write_Data_To_485(int32_t id, const uint8_t *data, int32_t length);
+/* buffer must hold *length + 1 bytes (at most 1019). Returns 0, -5, -6, -8. */
+TRX7150_API int32_t TRX7150_Read_Data_From_485(int32_t id, uint8_t *buffer, int32_t *length);
+/* result and result_length are optional. Returns 0, -5, -6, -11. */
+TRX7150_API int32_t TRX7150_MB03_Operation(int32_t id, int32_t slave, int32_t start_address,
+                                           int32_t register_count, uint8_t *result,
+                                           int32_t *result_length);
+TRX7150_API int32_t TRX7150_MB05_Operation(int32_t id, int32_t slave, int32_t coil_address,
+                                           int32_t on, uint8_t *result, int32_t *result_length);
+TRX7150_API int32_t TRX7150_MB06_Operation(int32_t id, int32_t slave, int32_t register_address,
+                                           int32_t value, uint8_t *result, int32_t *result_length);
+TRX7150_API int32_t TRX7150_MB16_Operation(int32_t id, int32_t slave, int32_t start_address,
+                                           int32_t register_count, const uint16_t *values,
+                                           uint8_t *result, int32_t *result_length);
+/* Not supported by the controller protocol: sends nothing, returns -12. */
+TRX7150_API int32_t TRX7150_MB01_Operation(int32_t id);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* TRX7150DLL_H */
