@@ -1,0 +1,265 @@
+#include "transport.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace trx {
+
+device_node *device_list = nullptr;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void diagnostic(const char *line)
+{
+    std::printf("%s\n", line);
+    std::fflush(stdout);
+}
+
+// Milliseconds left until `deadline`, rounded up, never negative.
+int remainingMs(Clock::time_point deadline)
+{
+    const auto left = deadline - Clock::now();
+    if (left <= Clock::duration::zero())
+        return 0;
+    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+    return ms > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(ms);
+}
+
+bool setNonBlocking(int fd, bool on)
+{
+    const int flags = fcntl(fd, F_GETFL, 0);
+    if (flags < 0)
+        return false;
+    const int wanted = on ? (flags | O_NONBLOCK) : (flags & ~O_NONBLOCK);
+    return wanted == flags || fcntl(fd, F_SETFL, wanted) == 0;
+}
+
+// Shuts the socket down so nothing more is read from it or written to it;
+// the descriptor itself is closed by TRX7150_Close_Device.
+void markBroken(device_node *node)
+{
+    shutdown(node->socket, SHUT_RDWR);
+    node->state = kStateBroken;
+}
+
+// Waits for `events` on fd until the deadline. 1 ready, 0 time-out, -1 error.
+int waitFor(int fd, short events, Clock::time_point deadline)
+{
+    for (;;) {
+        pollfd p{fd, events, 0};
+        const int r = poll(&p, 1, remainingMs(deadline));
+        if (r < 0 && errno == EINTR)
+            continue;
+        return r < 0 ? -1 : (r == 0 ? 0 : 1);
+    }
+}
+
+int32_t lookupFailure(int32_t id)
+{
+    if (device_list == nullptr)
+        return -2;
+    device_node *node = find_device(id);
+    if (node == nullptr)
+        return -4;
+    return -3;
+}
+
+int32_t recvOn(device_node *node, uint8_t *buffer, std::size_t n)
+{
+    const auto deadline = Clock::now() + std::chrono::milliseconds(reply_timeout_ms());
+    std::size_t received = 0;
+    while (received < n) {
+        if (waitFor(node->socket, POLLIN, deadline) != 1) {
+            markBroken(node);
+            return -1;
+        }
+        const ssize_t k = recv(node->socket, buffer + received, n - received, MSG_DONTWAIT);
+        if (k < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
+            continue;
+        if (k <= 0) {
+            markBroken(node);
+            return -1;
+        }
+        received += static_cast<std::size_t>(k);
+    }
+    return static_cast<int32_t>(n);
+}
+
+void unloadConnections()
+{
+    device_node *node = device_list;
+    device_list = nullptr;
+    while (node != nullptr) {
+        device_node *next = node->next;
+        if (node->state == kStateConnected)
+            shutdown(node->socket, SHUT_RDWR);
+        if (node->socket >= 0)
+            close(node->socket);
+        node->state = kStateClosed;
+        delete node;
+        node = next;
+    }
+}
+
+// Connections still open when the library is unloaded (or the process
+// exits) are shut down and freed here.
+struct UnloadGuard {
+    ~UnloadGuard() { unloadConnections(); }
+} unloadGuard;
+
+} // namespace
+
+device_node *find_device(int32_t id)
+{
+    for (device_node *node = device_list; node != nullptr; node = node->next) {
+        if (node->id == id)
+            return node;
+    }
+    return nullptr;
+}
+
+device_node *connected_device(int32_t id)
+{
+    device_node *node = find_device(id);
+    return (node != nullptr && node->state == kStateConnected) ? node : nullptr;
+}
+
+int reply_timeout_ms()
+{
+    const char *text = std::getenv("TRX7150_REPLY_TIMEOUT_MS");
+    if (text == nullptr || *text == '\0')
+        return kDefaultReplyTimeoutMs;
+    char *end = nullptr;
+    errno = 0;
+    const long value = std::strtol(text, &end, 10);
+    if (errno != 0 || *end != '\0' || value <= 0 || value > 0x7FFFFFFFL)
+        return kDefaultReplyTimeoutMs;
+    return static_cast<int>(value);
+}
+
+int connect_device(const char *address, int32_t port, int *socketOut)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return errno;
+
+    sockaddr_in peer{};
+    peer.sin_family = AF_INET;
+    peer.sin_port = htons(static_cast<uint16_t>(static_cast<uint32_t>(port) & 0xFFFFu));
+    if (inet_aton(address, &peer.sin_addr) == 0) {
+        close(fd);
+        return EINVAL;
+    }
+
+    const int sendBuffer = kSendBufferSize;
+    setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer);
+
+    if (!setNonBlocking(fd, true)) {
+        diagnostic("Socket Set FIONBIO Fail");
+        close(fd);
+        return -3;
+    }
+
+    if (::connect(fd, reinterpret_cast<const sockaddr *>(&peer), sizeof peer) != 0) {
+        if (errno != EINPROGRESS && errno != EINTR) {
+            const int error = errno;
+            close(fd);
+            return error;
+        }
+        const auto deadline = Clock::now() + std::chrono::milliseconds(kConnectTimeoutMs);
+        short revents = 0;
+        for (;;) {
+            pollfd p{fd, POLLOUT | POLLIN, 0};
+            const int r = poll(&p, 1, remainingMs(deadline));
+            if (r < 0 && errno == EINTR)
+                continue;
+            if (r < 0) {
+                diagnostic("Select Fail");
+                close(fd);
+                return -4;
+            }
+            if (r == 0) {
+                diagnostic("Connect Timeout");
+                close(fd);
+                return -5;
+            }
+            revents = p.revents;
+            break;
+        }
+        int pending = 0;
+        socklen_t size = sizeof pending;
+        if ((revents & POLLOUT) == 0 || getsockopt(fd, SOL_SOCKET, SO_ERROR, &pending, &size) != 0
+            || pending != 0) {
+            close(fd);
+            return -5;
+        }
+        diagnostic("Select Success");
+    }
+
+    if (!setNonBlocking(fd, false)) {
+        close(fd);
+        return -4;
+    }
+    *socketOut = fd;
+    return 0;
+}
+
+int32_t send_on(device_node *node, const uint8_t *block, std::size_t length)
+{
+    const auto deadline = Clock::now() + std::chrono::milliseconds(reply_timeout_ms());
+    std::size_t sent = 0;
+    while (sent < length) {
+        const ssize_t k =
+            send(node->socket, block + sent, length - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (k >= 0) {
+            sent += static_cast<std::size_t>(k);
+            continue;
+        }
+        if (errno == EINTR)
+            continue;
+        if ((errno == EAGAIN || errno == EWOULDBLOCK)
+            && waitFor(node->socket, POLLOUT, deadline) == 1)
+            continue;
+        markBroken(node);
+        return -1;
+    }
+    return 0;
+}
+
+int32_t send_to_device(int32_t id, const uint8_t *block, std::size_t length)
+{
+    device_node *node = connected_device(id);
+    if (node == nullptr)
+        return lookupFailure(id);
+    return send_on(node, block, length);
+}
+
+int32_t recv_from_device(int32_t id, uint8_t *buffer, std::size_t n)
+{
+    device_node *node = connected_device(id);
+    if (node == nullptr)
+        return lookupFailure(id);
+    return recvOn(node, buffer, n);
+}
+
+int32_t exchange(int32_t id, const uint8_t *request, std::size_t requestLength, uint8_t *reply,
+                 std::size_t replyLength)
+{
+    if (send_to_device(id, request, requestLength) != 0)
+        return -5;
+    if (recv_from_device(id, reply, replyLength) != static_cast<int32_t>(replyLength))
+        return -6;
+    return 0;
+}
+
+} // namespace trx
