@@ -1,5 +1,39 @@
 #include "newfile.h"
 
-// Temporary bodies; replaced by the dialog with its form.
-NewFile::NewFile(QWidget *parent) : QDialog(parent) {}
-NewFile::~NewFile() = default;
+#include "programmodel.h"
+#include "ui_newfile.h"
+
+#include <QLineEdit>
+
+NewFile::NewFile(QWidget *parent) : QDialog(parent), ui(new Ui::NewFile)
+{
+    ui->setupUi(this);
+    setWindowTitle(QCoreApplication::translate("QObject", "New File"));
+    ui->lbHint->hide();
+    QObject::connect(ui->leFileName, &QLineEdit::textEdited, ui->lbHint, &QWidget::hide);
+}
+
+NewFile::~NewFile()
+{
+    delete ui;
+}
+
+void NewFile::on_pbConfirm_clicked()
+{
+    const QString name = ui->leFileName->text();
+    const QString problem = ProgramModel::nameProblem(name);
+    if (!problem.isEmpty()) {
+        ui->lbHint->setText(problem);
+        ui->lbHint->show();
+        return;
+    }
+    ui->lbHint->hide();
+    emit fileName(name);
+    close();
+}
+
+void NewFile::on_pbCancel_clicked()
+{
+    ui->lbHint->hide();
+    close();
+}

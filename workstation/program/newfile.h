@@ -3,7 +3,12 @@
 
 #include <QDialog>
 
-// Asks for the name of a new program.
+namespace Ui {
+class NewFile;
+}
+
+// Asks for the name of a new program. Names that cannot name a file are
+// refused with a hint in the dialog; the dialog keeps its text between uses.
 class NewFile : public QDialog
 {
     Q_OBJECT
@@ -13,6 +18,13 @@ public:
 
 signals:
     void fileName(QString name);
+
+private slots:
+    void on_pbConfirm_clicked();
+    void on_pbCancel_clicked();
+
+private:
+    Ui::NewFile *ui;
 };
 
 #endif

@@ -2,10 +2,12 @@
 #define PROGRAMPAGE_H
 
 #include <QColor>
+#include <QMessageBox>
 #include <QObject>
 #include <QPoint>
 #include <QString>
 
+class MyTableWidget;
 class QComboBox;
 class QTabWidget;
 class QTableWidgetItem;
@@ -48,10 +50,28 @@ public:
     void stopAutoRun(TRX7150 *registry, int deviceId);
     void deleteStoredProgram(TRX7150 *registry, int deviceId);
 
+    // The table of the current tab, or null.
+    MyTableWidget *currentTable() const;
+    // The table of tab index, or null.
+    MyTableWidget *tableAt(int index) const;
+
 signals:
     void debugMessage(QString text, QColor color);
 
+protected:
+    // The questions the page asks; tests answer them without dialogs.
+    virtual QString askOpenPath();
+    virtual QString askSaveDir();
+    // Save, Discard or Cancel.
+    virtual QMessageBox::StandardButton askUnsavedChanges(const QString &programName);
+
 private:
+    MyTableWidget *buildPage(const QString &name);
+    bool saveTable(MyTableWidget *table, const QString &dir);
+    void tell(const QString &text);   // black
+    void warn(const QString &text);   // red
+    void showRefusedText(QTableWidgetItem *item, const QString &hint);
+
     QTabWidget *m_programTab;
     QComboBox *m_cbFileList;
     QWidget *m_dialogParent;

@@ -1,0 +1,101 @@
+#include "programcompiler.h"
+
+#include "functiontable.h"
+
+#include <QLoggingCategory>
+#include <QSaveFile>
+
+#include <cstring>
+
+Q_LOGGING_CATEGORY(lcProgramCompiler, "trx.programcompiler", QtWarningMsg)
+#define TRACE qCDebug(lcProgramCompiler).noquote() << QStringLiteral("[programcompiler:%1:%2]").arg(QLatin1String(__func__)).arg(__LINE__)
+
+namespace {
+
+void putLe16(char *p, uint16_t v)
+{
+    p[0] = static_cast<char>(v & 0xFF);
+    p[1] = static_cast<char>(v >> 8);
+}
+
+void putLe32(char *p, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+uint32_t encodeParameter(FunctionTable::ParamKind kind, const QString &text)
+{
+    switch (kind) {
+    case FunctionTable::ParamKind::Integer: {
+        bool ok = false;
+        const int value = text.toInt(&ok, 10);
+        return ok ? static_cast<uint32_t>(value) : 0u;
+    }
+    case FunctionTable::ParamKind::Real: {
+        bool ok = false;
+        const float value = text.toFloat(&ok);
+        if (!ok)
+            return 0u;
+        uint32_t bits;
+        std::memcpy(&bits, &value, sizeof bits);
+        return bits;
+    }
+    case FunctionTable::ParamKind::None:
+        break;
+    }
+    return 0u;
+}
+
+} // namespace
+
+void ProgramCompiler::encodeRecord(const ProgramRow &row, int index, char *record)
+{
+    std::memset(record, 0, RecordSize);
+    putLe16(record, row.code);
+    putLe16(record + 2, static_cast<uint16_t>(index));
+    if (row.code == 0)
+        return;
+    FunctionTable::Kinds kinds;
+    if (!FunctionTable::kindsOfCode(row.code, kinds))
+        return;
+    for (int p = 0; p < 4; ++p)
+        putLe32(record + 4 + 4 * p, encodeParameter(kinds[p], row.texts[p]));
+}
+
+bool ProgramCompiler::compile(const QVector<ProgramRow> &rows, QByteArray &out, QString *error)
+{
+    if (rows.size() > MaxRows) {
+        if (error)
+            *error = QStringLiteral("the program has %1 rows; at most %2 fit the row index")
+                         .arg(rows.size())
+                         .arg(MaxRows);
+        return false;
+    }
+    out.resize(rows.size() * RecordSize);
+    char *p = out.data();
+    for (int i = 0; i < rows.size(); ++i, p += RecordSize)
+        encodeRecord(rows.at(i), i, p);
+    return true;
+}
+
+bool ProgramCompiler::compileToFile(const QVector<ProgramRow> &rows, const QString &path, QString *error)
+{
+    QByteArray records;
+    if (!compile(rows, records, error))
+        return false;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    if (file.write(records) != records.size() || !file.commit()) {
+        if (error)
+            *error = file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    TRACE << "wrote" << path << records.size() << "bytes";
+    return true;
+}
