@@ -2,18 +2,36 @@
 #define TRXSIM_SIMULATORSERVER_H
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace trxsim {
 
+class Controller;
+
 // A TRX7150 stand-in that serves the controller's wire protocol on a TCP
 // port from its own threads. Tests start it on 127.0.0.1 port 0 (an
 // ephemeral port) and read the chosen port back.
+//
+// Each connection has its own thread and is served one request at a time;
+// several connections are served at once. The simulated controller runs on
+// a real-time clock (a ticker thread) unless setClockRunning(false) hands
+// the clock to the caller (advanceClock()).
 class SimulatorServer
 {
 public:
+    // Faults a test can ask for; each applies to the next matching replies.
+    enum class Fault {
+        None,
+        WrongStatusHead,      // status reply starts 0x01 0x04
+        WrongEcho,            // reply byte 2 is one more than it should be
+        SplitReply,           // the reply leaves in several segments with pauses between
+        ShortReplyThenClose,  // half of the reply, then the connection is closed
+        Silence,              // the request is taken and never answered
+    };
+
     SimulatorServer();
     ~SimulatorServer();
 
@@ -21,7 +39,8 @@ public:
     SimulatorServer &operator=(const SimulatorServer &) = delete;
 
     // Binds, listens and starts serving. Returns false (with a reason in
-    // *error) when the address cannot be bound.
+    // *error) when the address cannot be bound. The listener accepts
+    // connections as soon as this returns.
     bool start(const std::string &host = "127.0.0.1", uint16_t port = 0, std::string *error = nullptr);
     // Closes the listener and every connection; joins the threads.
     void stop();
@@ -31,6 +50,30 @@ public:
     // connections (for tests that check the exact bytes).
     std::vector<std::vector<uint8_t>> requests() const;
     void clearRequests();
+
+    // Fault injection: the next `times` replies to requests with command
+    // code `code` (-1: any command) get the fault; times -1 means always.
+    void injectFault(Fault fault, int code = -1, int times = 1);
+    void clearFaults();
+    // Pause between the segments of a split reply (default 5 ms).
+    void setSplitPauseMs(int ms);
+
+    // Framing of requests whose length the frame does not carry (start and
+    // delete of a program by name, the start frame of a program download):
+    // after the fixed head the server takes every byte that arrives until
+    // the line has been quiet for this long (default 5 ms).
+    void setNameQuietMs(int ms);
+
+    void setFirmwareVersion(uint32_t version);
+    void setSerialNumber(uint32_t serial);
+
+    // The clock: running (default) follows real time; stopped, it moves
+    // only through advanceClock().
+    void setClockRunning(bool running);
+    void advanceClock(double seconds);
+
+    // Runs `fn` with the simulated controller, under the server's lock.
+    void withController(const std::function<void(Controller &)> &fn);
 
 private:
     struct Impl;

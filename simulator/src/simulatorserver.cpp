@@ -1,0 +1,458 @@
+#include "trxsim/simulatorserver.h"
+
+#include "trxsim/controller.h"
+#include "trxsim/wireformat.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <list>
+#include <mutex>
+#include <thread>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace trxsim {
+
+namespace {
+using Clock = std::chrono::steady_clock;
+constexpr double MaxClockJump = 0.5; // seconds; a stalled host does not make axes jump
+
+struct FaultRule {
+    SimulatorServer::Fault fault;
+    int code;
+    int times;
+};
+} // namespace
+
+struct SimulatorServer::Impl {
+    mutable std::mutex mtx; // the controller, the request log and the fault rules
+    Controller controller;
+    std::vector<std::vector<uint8_t>> log;
+    std::vector<FaultRule> faults;
+    Clock::time_point lastTick = Clock::now();
+    bool clockRunning = true;
+
+    std::atomic<int> quietMs{5};
+    std::atomic<int> splitPauseMs{5};
+
+    int listenFd = -1;
+    int wake[2] = {-1, -1};
+    uint16_t port = 0;
+    std::atomic<bool> stopping{false};
+    std::thread acceptThread;
+    std::thread tickThread;
+    std::mutex tickMtx;
+    std::condition_variable tickCv;
+
+    struct Connection {
+        int fd = -1;
+        int id = 0;
+        std::thread thread;
+        std::atomic<bool> done{false};
+    };
+    std::mutex connMtx;
+    std::list<Connection> connections;
+    int nextId = 1;
+
+    void syncClockLocked()
+    {
+        const Clock::time_point now = Clock::now();
+        if (clockRunning) {
+            const double dt = std::chrono::duration<double>(now - lastTick).count();
+            if (dt > 0)
+                controller.advance(std::min(dt, MaxClockJump));
+        }
+        lastTick = now;
+    }
+
+    void acceptLoop();
+    void tickLoop();
+    void serve(Connection *c);
+    // Waits until fd is readable; false on stop, time-out or error.
+    bool waitReadable(int fd, int timeoutMs);
+    // Reads until buf holds `want` bytes; false when the peer went away.
+    bool readUpTo(int fd, std::vector<uint8_t> &buf, size_t want);
+    // Appends whatever arrives until the line is quiet (or buf holds max).
+    void readUntilQuiet(int fd, std::vector<uint8_t> &buf, size_t max);
+    bool sendAll(int fd, const uint8_t *data, size_t n);
+    Fault takeFault(uint8_t code);
+    void reapFinished();
+};
+
+bool SimulatorServer::Impl::waitReadable(int fd, int timeoutMs)
+{
+    for (;;) {
+        pollfd p[2] = {{fd, POLLIN, 0}, {wake[0], POLLIN, 0}};
+        const int r = ::poll(p, 2, timeoutMs);
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0 || stopping || (p[1].revents & POLLIN))
+            return false;
+        return (p[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+    }
+}
+
+bool SimulatorServer::Impl::readUpTo(int fd, std::vector<uint8_t> &buf, size_t want)
+{
+    while (buf.size() < want) {
+        if (!waitReadable(fd, -1))
+            return false;
+        uint8_t tmp[WireFormat::MaxFrame];
+        const ssize_t n = ::recv(fd, tmp, std::min(sizeof tmp, want - buf.size()), 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        buf.insert(buf.end(), tmp, tmp + n);
+    }
+    return true;
+}
+
+void SimulatorServer::Impl::readUntilQuiet(int fd, std::vector<uint8_t> &buf, size_t max)
+{
+    while (buf.size() < max && waitReadable(fd, quietMs.load())) {
+        uint8_t tmp[WireFormat::MaxFrame];
+        const ssize_t n = ::recv(fd, tmp, std::min(sizeof tmp, max - buf.size()), 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        buf.insert(buf.end(), tmp, tmp + n);
+    }
+}
+
+bool SimulatorServer::Impl::sendAll(int fd, const uint8_t *data, size_t n)
+{
+    while (n > 0) {
+        const ssize_t s = ::send(fd, data, n, MSG_NOSIGNAL);
+        if (s < 0 && errno == EINTR)
+            continue;
+        if (s <= 0)
+            return false;
+        data += s;
+        n -= size_t(s);
+    }
+    return true;
+}
+
+SimulatorServer::Fault SimulatorServer::Impl::takeFault(uint8_t code)
+{
+    for (auto it = faults.begin(); it != faults.end(); ++it) {
+        if (it->code >= 0 && it->code != code)
+            continue;
+        const Fault f = it->fault;
+        if (it->times > 0 && --it->times == 0)
+            faults.erase(it);
+        return f;
+    }
+    return Fault::None;
+}
+
+void SimulatorServer::Impl::serve(Connection *c)
+{
+    const int fd = c->fd;
+    for (;;) {
+        std::vector<uint8_t> req;
+        bool ok = true;
+        bool valid = true;
+        for (;;) {
+            const WireFormat::Need need = WireFormat::requestNeed(req.data(), req.size());
+            if (need.kind == WireFormat::Need::More) {
+                ok = readUpTo(fd, req, need.length);
+                if (!ok)
+                    break;
+                continue;
+            }
+            if (need.kind == WireFormat::Need::Invalid) {
+                // Not a request this controller knows: take what came with
+                // it and do not answer.
+                readUntilQuiet(fd, req, WireFormat::MaxFrame);
+                valid = false;
+                break;
+            }
+            ok = readUpTo(fd, req, need.length);
+            if (ok && need.kind == WireFormat::Need::NameTail)
+                readUntilQuiet(fd, req, WireFormat::MaxFrame);
+            break;
+        }
+        if (!ok)
+            break;
+
+        std::vector<uint8_t> reply;
+        Fault fault = Fault::None;
+        {
+            std::lock_guard<std::mutex> lock(mtx);
+            log.push_back(req);
+            if (valid) {
+                syncClockLocked();
+                fault = takeFault(req[1]);
+                reply = controller.handle(req, c->id);
+            }
+        }
+        if (!valid || reply.empty())
+            continue;
+
+        switch (fault) {
+        case Fault::WrongStatusHead:
+            reply[1] = uint8_t(reply[1] + 1);
+            break;
+        case Fault::WrongEcho:
+            if (reply.size() > 2)
+                reply[2] = uint8_t(reply[2] + 1);
+            break;
+        default:
+            break;
+        }
+        if (fault == Fault::Silence)
+            continue;
+        if (fault == Fault::ShortReplyThenClose) {
+            sendAll(fd, reply.data(), std::max<size_t>(1, reply.size() / 2));
+            break;
+        }
+        if (fault == Fault::SplitReply && reply.size() >= 2) {
+            const size_t parts = std::min<size_t>(3, reply.size());
+            size_t off = 0;
+            for (size_t i = 0; i < parts && ok; ++i) {
+                const size_t len = i + 1 == parts ? reply.size() - off : reply.size() / parts;
+                ok = sendAll(fd, reply.data() + off, len);
+                off += len;
+                if (i + 1 < parts)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(splitPauseMs.load()));
+            }
+            if (!ok)
+                break;
+            continue;
+        }
+        if (!sendAll(fd, reply.data(), reply.size()))
+            break;
+    }
+    {
+        std::lock_guard<std::mutex> lock(mtx);
+        controller.connectionClosed(c->id);
+    }
+    ::shutdown(fd, SHUT_RDWR);
+    c->done = true;
+}
+
+void SimulatorServer::Impl::reapFinished()
+{
+    std::lock_guard<std::mutex> lock(connMtx);
+    for (auto it = connections.begin(); it != connections.end();) {
+        if (it->done) {
+            it->thread.join();
+            ::close(it->fd);
+            it = connections.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void SimulatorServer::Impl::acceptLoop()
+{
+    while (!stopping) {
+        if (!waitReadable(listenFd, 1000)) {
+            if (stopping)
+                break;
+            reapFinished();
+            continue;
+        }
+        const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0)
+            continue;
+        int one = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        reapFinished();
+        std::lock_guard<std::mutex> lock(connMtx);
+        if (stopping) {
+            ::close(fd);
+            break;
+        }
+        connections.emplace_back();
+        Connection &c = connections.back();
+        c.fd = fd;
+        c.id = nextId++;
+        c.thread = std::thread([this, &c] { serve(&c); });
+    }
+}
+
+void SimulatorServer::Impl::tickLoop()
+{
+    std::unique_lock<std::mutex> lk(tickMtx);
+    while (!stopping) {
+        tickCv.wait_for(lk, std::chrono::milliseconds(2));
+        if (stopping)
+            break;
+        std::lock_guard<std::mutex> lock(mtx);
+        syncClockLocked();
+    }
+}
+
+SimulatorServer::SimulatorServer() : d(new Impl) {}
+
+SimulatorServer::~SimulatorServer() { stop(); }
+
+bool SimulatorServer::start(const std::string &host, uint16_t port, std::string *error)
+{
+    auto fail = [&](const std::string &why) {
+        if (error)
+            *error = why;
+        if (d->listenFd >= 0)
+            ::close(d->listenFd);
+        d->listenFd = -1;
+        return false;
+    };
+    if (d->listenFd >= 0)
+        return fail("already started");
+
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_PASSIVE;
+    addrinfo *res = nullptr;
+    const std::string portText = std::to_string(port);
+    const int gai = ::getaddrinfo(host.empty() ? nullptr : host.c_str(), portText.c_str(), &hints, &res);
+    if (gai != 0 || !res)
+        return fail("cannot resolve " + host + ": " + ::gai_strerror(gai));
+    d->listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (d->listenFd < 0) {
+        ::freeaddrinfo(res);
+        return fail(std::string("socket: ") + std::strerror(errno));
+    }
+    int one = 1;
+    ::setsockopt(d->listenFd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    const int b = ::bind(d->listenFd, res->ai_addr, res->ai_addrlen);
+    const int bindErr = errno;
+    ::freeaddrinfo(res);
+    if (b != 0)
+        return fail("cannot bind " + host + ":" + portText + ": " + std::strerror(bindErr));
+    if (::listen(d->listenFd, 64) != 0)
+        return fail(std::string("listen: ") + std::strerror(errno));
+    sockaddr_in bound{};
+    socklen_t len = sizeof bound;
+    ::getsockname(d->listenFd, reinterpret_cast<sockaddr *>(&bound), &len);
+    d->port = ntohs(bound.sin_port);
+    if (::pipe2(d->wake, O_CLOEXEC) != 0)
+        return fail(std::string("pipe: ") + std::strerror(errno));
+
+    {
+        std::lock_guard<std::mutex> lock(d->mtx);
+        d->controller.setListenPort(d->port);
+        d->lastTick = Clock::now();
+    }
+    d->stopping = false;
+    d->acceptThread = std::thread([this] { d->acceptLoop(); });
+    d->tickThread = std::thread([this] { d->tickLoop(); });
+    return true;
+}
+
+void SimulatorServer::stop()
+{
+    if (d->listenFd < 0)
+        return;
+    d->stopping = true;
+    const char byte = 1;
+    if (::write(d->wake[1], &byte, 1) < 0) {
+        // The pipe cannot be full; the flag alone ends the loops at their next wake.
+    }
+    {
+        std::lock_guard<std::mutex> lk(d->tickMtx);
+    }
+    d->tickCv.notify_all();
+    if (d->acceptThread.joinable())
+        d->acceptThread.join();
+    if (d->tickThread.joinable())
+        d->tickThread.join();
+    {
+        std::lock_guard<std::mutex> lock(d->connMtx);
+        for (Impl::Connection &c : d->connections)
+            ::shutdown(c.fd, SHUT_RDWR);
+        for (Impl::Connection &c : d->connections) {
+            c.thread.join();
+            ::close(c.fd);
+        }
+        d->connections.clear();
+    }
+    ::close(d->listenFd);
+    d->listenFd = -1;
+    ::close(d->wake[0]);
+    ::close(d->wake[1]);
+    d->wake[0] = d->wake[1] = -1;
+}
+
+uint16_t SimulatorServer::port() const { return d->port; }
+
+std::vector<std::vector<uint8_t>> SimulatorServer::requests() const
+{
+    std::lock_guard<std::mutex> lock(d->mtx);
+    return d->log;
+}
+
+void SimulatorServer::clearRequests()
+{
+    std::lock_guard<std::mutex> lock(d->mtx);
+    d->log.clear();
+}
+
+void SimulatorServer::injectFault(Fault fault, int code, int times)
+{
+    if (fault == Fault::None || times == 0)
+        return;
+    std::lock_guard<std::mutex> lock(d->mtx);
+    d->faults.push_back({fault, code, times});
+}
+
+void SimulatorServer::clearFaults()
+{
+    std::lock_guard<std::mutex> lock(d->mtx);
+    d->faults.clear();
+}
+
+void SimulatorServer::setSplitPauseMs(int ms) { d->splitPauseMs = std::max(0, ms); }
+
+void SimulatorServer::setNameQuietMs(int ms) { d->quietMs = std::max(1, ms); }
+
+void SimulatorServer::setFirmwareVersion(uint32_t version)
+{
+    std::lock_guard<std::mutex> lock(d->mtx);
+    d->controller.setFirmwareVersion(version);
+}
+
+void SimulatorServer::setSerialNumber(uint32_t serial)
+{
+    std::lock_guard<std::mutex> lock(d->mtx);
+    d->controller.setSerialNumber(serial);
+}
+
+void SimulatorServer::setClockRunning(bool running)
+{
+    std::lock_guard<std::mutex> lock(d->mtx);
+    d->syncClockLocked();
+    d->clockRunning = running;
+}
+
+void SimulatorServer::advanceClock(double seconds)
+{
+    std::lock_guard<std::mutex> lock(d->mtx);
+    d->controller.advance(seconds);
+}
+
+void SimulatorServer::withController(const std::function<void(Controller &)> &fn)
+{
+    std::lock_guard<std::mutex> lock(d->mtx);
+    d->syncClockLocked();
+    fn(d->controller);
+}
+
+} // namespace trxsim
