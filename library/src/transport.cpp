@@ -198,10 +198,17 @@ int connect_device(const char *address, int32_t port, int *socketOut)
         }
         int pending = 0;
         socklen_t size = sizeof pending;
-        if ((revents & POLLOUT) == 0 || getsockopt(fd, SOL_SOCKET, SO_ERROR, &pending, &size) != 0
-            || pending != 0) {
+        if ((revents & POLLOUT) == 0 || getsockopt(fd, SOL_SOCKET, SO_ERROR, &pending, &size) != 0) {
             close(fd);
             return -5;
+        }
+        if (pending != 0) {
+            // Refused or unreachable during the wait (a loopback refusal
+            // always arrives this way): report the error number, as for an
+            // attempt that fails at once, so the caller can tell it from a
+            // time-out.
+            close(fd);
+            return pending;
         }
         diagnostic("Select Success");
     }

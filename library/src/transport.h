@@ -44,7 +44,7 @@ device_node *connected_device(int32_t id);
 // A connected blocking socket in *socketOut and 0, or the failure code:
 // -3 non-blocking mode failed, -4 wait failed or blocking mode failed,
 // -5 time-out or no completed connection, a positive errno when the attempt
-// failed at once.
+// failed at once or was refused during the wait.
 int connect_device(const char *address, int32_t port, int *socketOut);
 
 // 0; -2 nothing open; -4 id not found; -3 entry not connected; -1 the send

@@ -1,0 +1,264 @@
+// The connection list: open, close, duplicates, refused and silent ports.
+#include "librarytest.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <chrono>
+#include <fcntl.h>
+#include <memory>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using namespace trxtest;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+Bytes versionReply(uint8_t firmware)
+{
+    return reply(10, 0x17, {{2, firmware}});
+}
+
+// One version exchange: the peer answers with `firmware` as its version.
+std::vector<Step> versionScript(uint8_t firmware)
+{
+    return {Step::read(2), Step::send(versionReply(firmware))};
+}
+
+uint32_t firmwareOf(int32_t id)
+{
+    version_info info{};
+    EXPECT_EQ(TRX7150_Get_Version_Info(id, &info), 0) << "id " << id;
+    return info.firmware_version;
+}
+
+// A loopback socket bound to an ephemeral port without listening: a
+// connection attempt to it is refused.
+class BoundPort
+{
+public:
+    BoundPort() : m_fd(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0))
+    {
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof a;
+        bind(m_fd, reinterpret_cast<sockaddr *>(&a), sizeof a);
+        getsockname(m_fd, reinterpret_cast<sockaddr *>(&a), &size);
+        m_port = ntohs(a.sin_port);
+    }
+    ~BoundPort() { close(m_fd); }
+    int fd() const { return m_fd; }
+    uint16_t port() const { return m_port; }
+
+private:
+    int m_fd;
+    uint16_t m_port = 0;
+};
+
+// A listener with backlog 0 that never accepts, filled with pending
+// connections until one no longer completes: further connection attempts
+// then wait without an answer.
+class FullBacklog
+{
+public:
+    FullBacklog()
+    {
+        listen(m_port.fd(), 0);
+        for (int i = 0; i < 16; ++i) {
+            const int c = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+            m_clients.push_back(c);
+            sockaddr_in a{};
+            a.sin_family = AF_INET;
+            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            a.sin_port = htons(m_port.port());
+            if (::connect(c, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0)
+                continue;
+            pollfd p{c, POLLOUT, 0};
+            if (poll(&p, 1, 200) == 0) {
+                m_full = true;
+                break;
+            }
+        }
+    }
+    ~FullBacklog()
+    {
+        for (int c : m_clients)
+            close(c);
+    }
+    bool full() const { return m_full; }
+    uint16_t port() const { return m_port.port(); }
+
+private:
+    BoundPort m_port;
+    std::vector<int> m_clients;
+    bool m_full = false;
+};
+
+class Connection : public LibraryTest {};
+
+TEST_F(Connection, CloseResults)
+{
+    ScriptedPeer peer;
+    EXPECT_EQ(TRX7150_Close_Device(5), -1); // nothing open
+    ASSERT_EQ(openOn(1, peer), 0);
+    EXPECT_EQ(TRX7150_Close_Device(2), -2); // not in the list
+    EXPECT_EQ(TRX7150_Close_Device(1), 0);
+    EXPECT_EQ(TRX7150_Close_Device(1), -1); // list empty again
+    EXPECT_EQ(trx::device_list, nullptr);
+}
+
+TEST_F(Connection, DuplicateIdRefusedAndFirstKeepsWorking)
+{
+    ScriptedPeer first(versionScript(0x21));
+    ScriptedPeer second;
+    ASSERT_EQ(openOn(1, first), 0);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(openOn(1, second), -4);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_FALSE(second.hasPendingConnection());
+    EXPECT_EQ(firmwareOf(1), 0x21u);
+    EXPECT_EQ(listedIds(), std::vector<int32_t>({1}));
+}
+
+TEST_F(Connection, SameAddressAndPortRefusedWithoutConnecting)
+{
+    ScriptedPeer first;
+    ScriptedPeer other;
+    ASSERT_EQ(openOn(1, first), 0);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(openOn(2, first), -5);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_FALSE(first.hasPendingConnection());
+    // The same address with another port is a different controller.
+    EXPECT_EQ(openOn(2, other), 0);
+    EXPECT_EQ(listedIds(), std::vector<int32_t>({1, 2}));
+}
+
+struct AddressCase {
+    const char *name;
+    const char *address;
+    int32_t result;
+};
+
+class OpenAddress : public Connection, public ::testing::WithParamInterface<AddressCase> {};
+
+TEST_P(OpenAddress, CheckedBeforeConnecting)
+{
+    const AddressCase &c = GetParam();
+    ScriptedPeer peer;
+    EXPECT_EQ(TRX7150_Open_Device(1, c.address, peer.port()), c.result);
+    EXPECT_EQ(listedIds().size(), c.result == 0 ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, OpenAddress,
+    ::testing::Values(AddressCase{"Null", nullptr, -8},
+                      AddressCase{"Fifteen", "127.000.000.001", 0},
+                      AddressCase{"Sixteen", "127.0000.000.001", TRX7150_ERR_ARGUMENT_TOO_LARGE},
+                      AddressCase{"Long", "127.0.0.1.127.0.0.1.127.0.0.1", TRX7150_ERR_ARGUMENT_TOO_LARGE},
+                      AddressCase{"NotAnAddress", "controller", EINVAL}),
+    [](const ::testing::TestParamInfo<AddressCase> &info) { return std::string(info.param.name); });
+
+struct RefusedCase {
+    const char *name;
+    bool othersOpen;
+    const char *line;
+};
+
+class RefusedPort : public Connection, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(RefusedPort, PositiveErrorNumberAndListUnchanged)
+{
+    const RefusedCase &c = GetParam();
+    ScriptedPeer peer;
+    if (c.othersOpen)
+        ASSERT_EQ(openOn(1, peer), 0);
+    const std::vector<int32_t> before = listedIds();
+
+    BoundPort refused;
+    testing::internal::CaptureStdout();
+    const int32_t rc = TRX7150_Open_Device(2, "127.0.0.1", refused.port());
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(rc, ECONNREFUSED);
+    EXPECT_EQ(out, c.line);
+    EXPECT_EQ(listedIds(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, RefusedPort,
+    ::testing::Values(RefusedCase{"EmptyList", false, "add device failed\n"},
+                      RefusedCase{"OthersOpen", true, "add device failed: 111\n"}),
+    [](const ::testing::TestParamInfo<RefusedCase> &info) { return std::string(info.param.name); });
+
+TEST_F(Connection, UnansweredConnectTimesOutAfterAboutOneSecond)
+{
+    FullBacklog silent;
+    ASSERT_TRUE(silent.full()) << "could not fill the listen queue";
+    testing::internal::CaptureStdout();
+    const auto start = Clock::now();
+    const int32_t rc = TRX7150_Open_Device(1, "127.0.0.1", silent.port());
+    const auto elapsed = Clock::now() - start;
+    EXPECT_EQ(rc, -5);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Connect Timeout\nadd device failed\n");
+    EXPECT_GE(elapsed, std::chrono::milliseconds(950));
+    EXPECT_LT(elapsed, std::chrono::milliseconds(2500));
+    EXPECT_EQ(trx::device_list, nullptr);
+}
+
+TEST_F(Connection, ConnectedSocketIsBlockingAndCloseOnExec)
+{
+    ScriptedPeer peer;
+    ASSERT_EQ(openOn(1, peer), 0);
+    const int fd = trx::find_device(1)->socket;
+    EXPECT_EQ(fcntl(fd, F_GETFL) & O_NONBLOCK, 0);
+    EXPECT_NE(fcntl(fd, F_GETFD) & FD_CLOEXEC, 0);
+}
+
+class CloseOneOfThree : public Connection, public ::testing::WithParamInterface<int> {};
+
+TEST_P(CloseOneOfThree, OthersStayReachableInOpeningOrder)
+{
+    const int closed = GetParam();
+    // Each remaining peer answers one version query with its own number;
+    // the closed one only sees its connection end.
+    std::vector<std::unique_ptr<ScriptedPeer>> peers;
+    for (int i = 0; i < 3; ++i)
+        peers.push_back(std::make_unique<ScriptedPeer>(
+            i == closed ? std::vector<Step>{} : versionScript(static_cast<uint8_t>(0x40 + i))));
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(openOn(10 + i, *peers[i]), 0);
+
+    ASSERT_EQ(TRX7150_Close_Device(10 + closed), 0);
+    EXPECT_EQ(peers[closed]->received(), Bytes{}); // the peer saw its connection end
+
+    std::vector<int32_t> expected;
+    for (int i = 0; i < 3; ++i) {
+        if (i != closed)
+            expected.push_back(10 + i);
+    }
+    EXPECT_EQ(listedIds(), expected);
+    for (int i = 0; i < 3; ++i) {
+        if (i != closed)
+            EXPECT_EQ(firmwareOf(10 + i), 0x40u + i);
+    }
+
+    // Opened again, the id goes to the tail.
+    ScriptedPeer again(versionScript(0x50));
+    ASSERT_EQ(openOn(10 + closed, again), 0);
+    expected.push_back(10 + closed);
+    EXPECT_EQ(listedIds(), expected);
+    EXPECT_EQ(firmwareOf(10 + closed), 0x50u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Position, CloseOneOfThree, ::testing::Values(0, 1, 2),
+                         [](const ::testing::TestParamInfo<int> &info) {
+                             return std::string(info.param == 0 ? "First"
+                                                : info.param == 1 ? "Middle"
+                                                                  : "Last");
+                         });
+
+} // namespace
