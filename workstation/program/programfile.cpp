@@ -104,25 +104,11 @@ ProgramFile::ReadResult ProgramFile::parse(const QByteArray &content, const QStr
 
     const int present = lines.size() - 1;
     int rowCount = declared;
-    if (present < declared) {
-        if (declared > MaxPaddedRows) {
-            rowCount = present;
-            problem(1, QStringLiteral("header states %1 rows but the file holds %2; only those are read")
-                           .arg(declared)
-                           .arg(present));
-        } else {
-            problem(present + 2, QStringLiteral("header states %1 rows but the file holds %2; "
-                                                "the missing rows are left empty")
-                                     .arg(declared)
-                                     .arg(present));
-        }
-    } else if (present > declared) {
-        bool extra = false;
-        for (int i = declared + 1; i < lines.size() && !extra; ++i)
-            extra = !lines.at(i).trimmed().isEmpty();
-        if (extra)
-            problem(declared + 2, QStringLiteral("lines after the %1 rows the header states are ignored")
-                                      .arg(declared));
+    if (present < declared && declared > MaxPaddedRows) {
+        rowCount = present;
+        problem(1, QStringLiteral("header states %1 rows but the file holds %2; only those are read")
+                       .arg(declared)
+                       .arg(present));
     }
 
     result.rows.resize(rowCount);
@@ -144,6 +130,19 @@ ProgramFile::ReadResult ProgramFile::parse(const QByteArray &content, const QStr
         const int fieldCount = line.isEmpty() ? 0 : fields.size() - (line.endsWith(QLatin1Char(';')) ? 1 : 0);
         if (fieldCount < 6)
             problem(r + 2, QStringLiteral("%1 of 6 fields; the missing ones are left empty").arg(fieldCount));
+    }
+    if (present < rowCount) {
+        problem(present + 2, QStringLiteral("header states %1 rows but the file holds %2; "
+                                            "the missing rows are left empty")
+                                 .arg(declared)
+                                 .arg(present));
+    } else if (present > declared) {
+        bool extra = false;
+        for (int i = declared + 1; i < lines.size() && !extra; ++i)
+            extra = !lines.at(i).trimmed().isEmpty();
+        if (extra)
+            problem(declared + 2, QStringLiteral("lines after the %1 rows the header states are ignored")
+                                      .arg(declared));
     }
     TRACE << "rows" << rowCount << "problems" << result.problems.size();
     return result;
