@@ -1,0 +1,174 @@
+// End to end: a program written in the editor is compiled, downloaded to the
+// in-process simulator, listed, started, stopped and deleted; the simulated
+// axes end where the program sends them.
+#include "mytablewidget.h"
+#include "mytablewidgetitem.h"
+#include "programpage.h"
+
+#include <trx7150dll.h>
+#include <trxsim/controller.h>
+#include <trxsim/simulatorserver.h>
+
+#include <QComboBox>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cstring>
+
+namespace {
+
+struct Status
+{
+    int result = -100;
+    machine_status record{};
+    QStringList names() const
+    {
+        QStringList out;
+        for (const auto &slot : record.file_name) {
+            const QString name = QString::fromUtf8(slot, int(strnlen(slot, sizeof slot)));
+            if (!name.isEmpty())
+                out << name;
+        }
+        return out;
+    }
+    bool automatic() const { return (record.device_status & 0x2u) != 0; }
+};
+
+Status readStatus(int id)
+{
+    Status s;
+    s.result = TRX7150_Get_Machine_Status(id, &s.record);
+    return s;
+}
+
+bool sentCommand(const trxsim::SimulatorServer &server, uint8_t code)
+{
+    for (const auto &request : server.requests()) {
+        if (request.size() >= 2 && request[1] == code)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+class TstProgramRun : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void writtenCompiledDownloadedAndRun();
+};
+
+void TstProgramRun::writtenCompiledDownloadedAndRun()
+{
+    trxsim::SimulatorServer server;
+    std::string error;
+    QVERIFY2(server.start("127.0.0.1", 0, &error), error.c_str());
+    server.setClockRunning(false);   // the test moves the clock
+    const int id = 3;
+    QCOMPARE(TRX7150_Open_Device(id, "127.0.0.1", server.port()), 0);
+
+    QTabWidget tabs;
+    QComboBox files;
+    ProgramPage page(&tabs, &files, &tabs);
+    QStringList messages;
+    QObject::connect(&page, &ProgramPage::debugMessage, &page,
+                     [&messages](const QString &text, const QColor &) { messages << text; });
+    // The page only asks whether a controller is chosen; the library call
+    // itself uses the device id.
+    int registryStandIn = 0;
+    TRX7150 *registry = reinterpret_cast<TRX7150 *>(&registryStandIn);
+
+    // Chooser position, then Para1-Para4 as the operator types them.
+    struct Line
+    {
+        int position;
+        QStringList paras;
+    };
+    const QVector<Line> program = {
+        {1, {"0", "100", "1000", "1000"}},   // Set Single Para, X
+        {1, {"1", "100", "1000", "1000"}},   // Set Single Para, Y
+        {3, {"100", "1000", "1000", ""}},    // Set Line Para
+        {6, {"3", "10", "5", "0"}},          // Start Single Abs: X 10, Y 5
+        {15, {"0", "1", "2", ""}},           // Wait Axis Done
+        {8, {"3", "20", "15", ""}},          // Start 2Line Inter to X 20, Y 15
+        {15, {"0", "1", "2", ""}},           // Wait Axis Done
+        {23, {"2", "1", "", ""}},            // Local Output Op: output 2 on
+    };
+    page.createNewFile("e2e");
+    MyTableWidget *table = page.currentTable();
+    QVERIFY(table);
+    for (int r = 0; r < program.size(); ++r) {
+        page.newLine();
+        table->setCurrentCell(r, 0);
+        auto *function = dynamic_cast<MyTableWidgetItem *>(table->item(r, 0));
+        QVERIFY(function);
+        page.tableWidgetItemDoubleClick(function, QPoint(0, 0));
+        QComboBox *chooser = function->chooser();
+        QVERIFY(chooser && chooser->isVisible());
+        chooser->setCurrentIndex(program[r].position);
+        emit chooser->activated(program[r].position);
+        for (int c = 0; c < 4; ++c)
+            table->model()->setData(table->model()->index(r, c + 1), program[r].paras[c]);
+        table->setCurrentCell(-1, -1);
+    }
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    page.saveCurrentFile(dir.path());
+    page.compile();
+    QVERIFY2(messages.contains("Compile Success, Please Download"), qPrintable(messages.join('\n')));
+    messages.clear();
+    page.download(registry, id);
+    QCOMPARE(messages, QStringList{"Download Success"});
+
+    // Listed by the controller; the view fills cbFileList from this list.
+    Status status = readStatus(id);
+    QCOMPARE(status.result, 0);
+    QVERIFY2(status.names().contains("e2e.elo"), qPrintable(status.names().join(',')));
+
+    server.clearRequests();
+    page.startAutoRun(registry, id);   // nothing chosen yet
+    QVERIFY(!sentCommand(server, 0x15));
+
+    files.addItems(status.names());
+    files.setCurrentText("e2e.elo");
+    page.startAutoRun(registry, id);
+    QVERIFY(sentCommand(server, 0x15));
+    QVERIFY(readStatus(id).automatic());
+
+    bool running = true;
+    for (int tick = 0; tick < 600 && running; ++tick) {
+        server.advanceClock(0.1);
+        server.withController([&running](trxsim::Controller &c) { running = c.programRunning(); });
+    }
+    QVERIFY2(!running, "the program ends within 60 s of simulated time");
+    status = readStatus(id);
+    QCOMPARE(status.result, 0);
+    QVERIFY(!status.automatic());
+    QVERIFY2(qAbs(status.record.real_pos[0] - 20.0f) < 1e-3f, qPrintable(QString::number(status.record.real_pos[0])));
+    QVERIFY2(qAbs(status.record.real_pos[1] - 15.0f) < 1e-3f, qPrintable(QString::number(status.record.real_pos[1])));
+    QVERIFY2(qAbs(status.record.real_pos[2]) < 1e-3f, qPrintable(QString::number(status.record.real_pos[2])));
+    bool output2 = false;
+    server.withController([&output2](trxsim::Controller &c) { output2 = c.output(2); });
+    QVERIFY(output2);
+
+    // "Stop" ends a running program.
+    page.startAutoRun(registry, id);
+    QVERIFY(readStatus(id).automatic());
+    page.stopAutoRun(registry, id);
+    QVERIFY(!readStatus(id).automatic());
+
+    // "Del" removes it from the controller.
+    page.deleteStoredProgram(registry, id);
+    QVERIFY(!readStatus(id).names().contains("e2e.elo"));
+    QVERIFY(messages.size() == 1);   // start, stop and delete succeeded quietly
+
+    TRX7150_Close_Device(id);
+    server.stop();
+}
+
+QTEST_MAIN(TstProgramRun)
+#include "tst_programrun.moc"
