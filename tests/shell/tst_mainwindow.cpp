@@ -1,0 +1,416 @@
+#include "connectdevice.h"
+#include "shelltesthelpers.h"
+#include "shelltestmain.h"
+#include "trx7150.h"
+#include "trx7150dll.h"
+
+#include <trxsim/simulatorserver.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTcpServer>
+#include <QTreeWidget>
+
+#include <memory>
+
+using namespace ShellTest;
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void cleanup();
+
+    void connectListsDeviceAndReports();
+    void failedConnect_data();
+    void failedConnect();
+    void dialogRefusesAddress_data();
+    void dialogRefusesAddress();
+    void idRule();
+    void closeConnectNeedsDeviceItem();
+    void doubleClickOpensOneTabPerDevice();
+    void closingTabKeepsOthers();
+    void disconnectTurnsStatusRowToDisconnect();
+    void dockActionsFollowDocks_data();
+    void dockActionsFollowDocks();
+    void controllerOption_data();
+    void controllerOption();
+
+private:
+    void connectThroughDialog(MainWindow &window, const QString &addr, const QString &port);
+    int simPort(int i) const { return m_sims[i]->port(); }
+
+    std::unique_ptr<trxsim::SimulatorServer> m_sims[3];
+};
+
+static QTreeWidget *deviceTree(MainWindow &window)
+{
+    return window.findChild<QTreeWidget *>(QStringLiteral("Controller"));
+}
+
+static QStringList deviceItems(MainWindow &window)
+{
+    QStringList texts;
+    QTreeWidgetItem *top = deviceTree(window)->topLevelItem(0);
+    for (int i = 0; i < top->childCount(); ++i)
+        texts << top->child(i)->text(0);
+    return texts;
+}
+
+static QTreeWidgetItem *deviceItem(MainWindow &window, int index)
+{
+    return deviceTree(window)->topLevelItem(0)->child(index);
+}
+
+static void doubleClick(MainWindow &window, QTreeWidgetItem *item)
+{
+    emit deviceTree(window)->itemDoubleClicked(item, 0);
+}
+
+static void closeDevice(MainWindow &window, QTreeWidgetItem *item)
+{
+    deviceTree(window)->setCurrentItem(item);
+    action(window, "actionCloseDevice")->trigger();
+}
+
+static QTabWidget *deviceTabs(MainWindow &window)
+{
+    return window.centralWidget()->findChild<QTabWidget *>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+static QStringList tabTexts(MainWindow &window)
+{
+    QStringList texts;
+    for (int i = 0; i < deviceTabs(window)->count(); ++i)
+        texts << deviceTabs(window)->tabText(i);
+    return texts;
+}
+
+static QStringList statusRow(MainWindow &window, const QString &device)
+{
+    auto *dock = window.findChild<QDockWidget *>(QStringLiteral("statusViewDock"));
+    auto *table = dock->findChild<QTableView *>();
+    QAbstractItemModel *model = table->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        if (model->index(row, 0).data().toString() != device)
+            continue;
+        QStringList texts;
+        for (int column = 0; column < model->columnCount(); ++column)
+            texts << model->index(row, column).data().toString();
+        return texts;
+    }
+    return QStringList();
+}
+
+static quint16 closedLoopbackPort()
+{
+    QTcpServer server;
+    if (!server.listen(QHostAddress::LocalHost, 0))
+        return 0;
+    const quint16 port = server.serverPort();
+    server.close();
+    return port;
+}
+
+void TestMainWindow::initTestCase()
+{
+    for (auto &sim : m_sims) {
+        sim = std::make_unique<trxsim::SimulatorServer>();
+        std::string error;
+        QVERIFY2(sim->start("127.0.0.1", 0, &error), error.c_str());
+    }
+}
+
+void TestMainWindow::cleanupTestCase()
+{
+    for (auto &sim : m_sims)
+        sim->stop();
+}
+
+void TestMainWindow::cleanup()
+{
+    // The window leaves connections open at its end, as the program does at
+    // exit; the next test starts with an empty connection list.
+    for (int id = 0; id < 8; ++id)
+        TRX7150_Close_Device(id);
+}
+
+void TestMainWindow::connectThroughDialog(MainWindow &window, const QString &addr, const QString &port)
+{
+    action(window, "actionOpenDevice")->trigger();
+    ConnectDevice *dialog = window.connectDialog();
+    QVERIFY(dialog->isVisible());
+    // Never leave the dialog's proposed address in place: tests dial loopback only.
+    dialog->findChild<QLineEdit *>(QStringLiteral("leAddr"))->setText(addr);
+    dialog->findChild<QLineEdit *>(QStringLiteral("lePort"))->setText(port);
+    dialog->findChild<QPushButton *>(QStringLiteral("pbConfirm"))->click();
+}
+
+void TestMainWindow::connectListsDeviceAndReports()
+{
+    MainWindow window;
+    QCOMPARE(window.windowTitle(), QStringLiteral("Halvern Korvane-Controller"));
+    QCOMPARE(deviceTree(window)->topLevelItem(0)->text(0), QStringLiteral("3Axis-Controller"));
+
+    const QString port = QString::number(simPort(0));
+    connectThroughDialog(window, QStringLiteral("127.0.0.1"), port);
+
+    QVERIFY(!window.connectDialog()->isVisible());
+    QCOMPARE(deviceItems(window), QStringList{"TRX7150-0-127.0.0.1-" + port});
+    QCOMPARE(lastLogLine(window),
+             QStringLiteral("Connect Success, Code：0 Controller-IP：127.0.0.1  Port：") + port);
+    QCOMPARE(TRX7150::openIds(), QList<int>{0});
+    QCOMPARE(deviceTabs(window)->count(), 0);
+}
+
+void TestMainWindow::failedConnect_data()
+{
+    QTest::addColumn<QString>("addr");
+    QTest::addColumn<bool>("useClosedPort");
+    QTest::addColumn<bool>("alreadyConnected");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("nobody listening") << "127.0.0.1" << true << false
+                                      << "Connect Controller Failed：Connect timeout";
+    QTest::newRow("same address and port again") << "127.0.0.1" << false << true
+                                                  << "Connect Controller Failed：Connect timeout";
+    // The platform's error number has no text of its own.
+    QTest::newRow("not an address") << "no.such.host" << false << false << "Connect Controller Failed：";
+}
+
+void TestMainWindow::failedConnect()
+{
+    QFETCH(QString, addr);
+    QFETCH(bool, useClosedPort);
+    QFETCH(bool, alreadyConnected);
+    QFETCH(QString, message);
+
+    MainWindow window;
+    const QString port = QString::number(useClosedPort ? closedLoopbackPort() : simPort(0));
+    QStringList items;
+    if (alreadyConnected) {
+        connectThroughDialog(window, QStringLiteral("127.0.0.1"), port);
+        items = deviceItems(window);
+        QCOMPARE(items.size(), 1);
+    }
+    connectThroughDialog(window, addr, port);
+    QCOMPARE(lastLogLine(window), message);
+    QCOMPARE(deviceItems(window), items);
+    QCOMPARE(TRX7150::openIds().size(), items.size());
+
+    // The failed attempt kept no id: the next device gets the next free one.
+    connectThroughDialog(window, QStringLiteral("127.0.0.1"), QString::number(simPort(1)));
+    QCOMPARE(deviceItems(window).last(),
+             QStringLiteral("TRX7150-%1-127.0.0.1-%2").arg(items.size()).arg(simPort(1)));
+}
+
+void TestMainWindow::dialogRefusesAddress_data()
+{
+    QTest::addColumn<QString>("addr");
+    QTest::addColumn<bool>("visibleMessage");
+
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("16 characters") << "127.000.000.0001" << true;
+}
+
+void TestMainWindow::dialogRefusesAddress()
+{
+    QFETCH(QString, addr);
+    QFETCH(bool, visibleMessage);
+
+    MainWindow window;
+    QSignalSpy spy(window.connectDialog(), &ConnectDevice::connectInfo);
+    connectThroughDialog(window, addr, QString::number(simPort(0)));
+    QCOMPARE(spy.count(), 0);
+    QVERIFY(window.connectDialog()->isVisible());
+    QCOMPARE(!window.connectDialog()->findChild<QLabel *>(QStringLiteral("lbMessage"))->text().isEmpty(),
+             visibleMessage);
+    QVERIFY(logLines(window).isEmpty());
+
+    // 15 characters fit ("001" is the octal form of 1, so this is loopback).
+    connectThroughDialog(window, QStringLiteral("127.000.000.001"), QString::number(simPort(0)));
+    QCOMPARE(spy.count(), 1);
+    QVERIFY(!window.connectDialog()->isVisible());
+    QCOMPARE(deviceItems(window), QStringList{"TRX7150-0-127.000.000.001-" + QString::number(simPort(0))});
+}
+
+void TestMainWindow::idRule()
+{
+    MainWindow window;
+    const QString a = QString::number(simPort(0)), b = QString::number(simPort(1)),
+                  c = QString::number(simPort(2));
+    connectThroughDialog(window, QStringLiteral("127.0.0.1"), a);
+    connectThroughDialog(window, QStringLiteral("127.0.0.1"), b);
+    QCOMPARE(deviceItems(window), QStringList({"TRX7150-0-127.0.0.1-" + a, "TRX7150-1-127.0.0.1-" + b}));
+
+    // Closing the highest id frees it for the next device.
+    closeDevice(window, deviceItem(window, 1));
+    QCOMPARE(lastLogLine(window), QStringLiteral("Close Success"));
+    QCOMPARE(TRX7150::openIds(), QList<int>{0});
+    connectThroughDialog(window, QStringLiteral("127.0.0.1"), c);
+    QCOMPARE(deviceItems(window), QStringList({"TRX7150-0-127.0.0.1-" + a, "TRX7150-1-127.0.0.1-" + c}));
+
+    // Closing a lower id leaves a gap: the next is one more than the largest.
+    closeDevice(window, deviceItem(window, 0));
+    connectThroughDialog(window, QStringLiteral("127.0.0.1"), a);
+    QCOMPARE(deviceItems(window), QStringList({"TRX7150-1-127.0.0.1-" + c, "TRX7150-2-127.0.0.1-" + a}));
+    QCOMPARE(TRX7150::openIds(), QList<int>({1, 2}));
+}
+
+void TestMainWindow::closeConnectNeedsDeviceItem()
+{
+    MainWindow window;
+    connectThroughDialog(window, QStringLiteral("127.0.0.1"), QString::number(simPort(0)));
+    const QStringList before = logLines(window);
+
+    action(window, "actionCloseDevice")->trigger(); // nothing current
+    closeDevice(window, deviceTree(window)->topLevelItem(0));
+    QCOMPARE(logLines(window), before);
+    QCOMPARE(deviceItems(window).size(), 1);
+    QCOMPARE(TRX7150::openIds(), QList<int>{0});
+}
+
+void TestMainWindow::doubleClickOpensOneTabPerDevice()
+{
+    MainWindow window;
+    connectThroughDialog(window, QStringLiteral("127.0.0.1"), QString::number(simPort(0)));
+    connectThroughDialog(window, QStringLiteral("127.0.0.1"), QString::number(simPort(1)));
+
+    doubleClick(window, deviceTree(window)->topLevelItem(0));
+    QCOMPARE(deviceTabs(window)->count(), 0);
+
+    doubleClick(window, deviceItem(window, 0));
+    QCOMPARE(tabTexts(window), QStringList{"TRX7150-0"});
+    QCOMPARE(deviceTabs(window)->widget(0)->objectName(), QStringLiteral("TRX7150-0"));
+    QCOMPARE(lastLogLine(window), QStringLiteral("Open TRX7150-0Device Operater"));
+
+    // A later tab is added behind the current one without taking its place.
+    doubleClick(window, deviceItem(window, 1));
+    QCOMPARE(tabTexts(window), QStringList({"TRX7150-0", "TRX7150-1"}));
+    QCOMPARE(deviceTabs(window)->currentIndex(), 0);
+    QCOMPARE(lastLogLine(window), QStringLiteral("Open TRX7150-1Device Operater"));
+
+    QWidget *view = deviceTabs(window)->widget(1);
+    doubleClick(window, deviceItem(window, 1));
+    QCOMPARE(deviceTabs(window)->count(), 2);
+    QCOMPARE(deviceTabs(window)->currentIndex(), 1);
+    QCOMPARE(deviceTabs(window)->widget(1), view);
+    QCOMPARE(lastLogLine(window), QStringLiteral("Device Operater Opened"));
+}
+
+void TestMainWindow::closingTabKeepsOthers()
+{
+    MainWindow window;
+    for (int i = 0; i < 3; ++i) {
+        connectThroughDialog(window, QStringLiteral("127.0.0.1"), QString::number(simPort(i)));
+        doubleClick(window, deviceItem(window, i));
+    }
+    QWidget *second = deviceTabs(window)->widget(1);
+    QWidget *third = deviceTabs(window)->widget(2);
+    QPointer<QWidget> first = deviceTabs(window)->widget(0);
+
+    emit deviceTabs(window)->tabCloseRequested(0);
+    QVERIFY(first.isNull());
+    QCOMPARE(tabTexts(window), QStringList({"TRX7150-1", "TRX7150-2"}));
+    QCOMPARE(deviceTabs(window)->widget(0), second);
+    QCOMPARE(deviceTabs(window)->widget(1), third);
+}
+
+void TestMainWindow::disconnectTurnsStatusRowToDisconnect()
+{
+    MainWindow window;
+    connectThroughDialog(window, QStringLiteral("127.0.0.1"), QString::number(simPort(0)));
+    doubleClick(window, deviceItem(window, 0));
+    QTRY_COMPARE_WITH_TIMEOUT(statusRow(window, QStringLiteral("TRX7150-0")).value(1),
+                              QStringLiteral("Connect"), 5000);
+
+    closeDevice(window, deviceItem(window, 0));
+    QCOMPARE(lastLogLine(window), QStringLiteral("Close Success"));
+    QVERIFY(deviceItems(window).isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(statusRow(window, QStringLiteral("TRX7150-0")),
+                              QStringList({"TRX7150-0", "Disconnect", "Unkown", "Unkown", "Unkown",
+                                           "Unkown", "Unkown", "Unkown", "Unkown", "Unkown", "Unkown",
+                                           "Unkown"}),
+                              5000);
+    // The tab stays open after the close.
+    QCOMPARE(tabTexts(window), QStringList{"TRX7150-0"});
+}
+
+void TestMainWindow::dockActionsFollowDocks_data()
+{
+    QTest::addColumn<QString>("dockName");
+    QTest::addColumn<QString>("actionName");
+    QTest::addColumn<QString>("title");
+
+    QTest::newRow("device") << "deviceDock" << "actionDeviceList" << "Device";
+    QTest::newRow("print") << "debugMessageDock" << "actionDebugPrint" << "Print";
+    QTest::newRow("status") << "statusViewDock" << "actionStatusView" << "Status";
+}
+
+void TestMainWindow::dockActionsFollowDocks()
+{
+    QFETCH(QString, dockName);
+    QFETCH(QString, actionName);
+    QFETCH(QString, title);
+
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *dock = window.findChild<QDockWidget *>(dockName);
+    QAction *toggle = action(window, actionName.toLatin1().constData());
+    QVERIFY(dock && toggle);
+    QCOMPARE(dock->windowTitle(), title);
+    QVERIFY(toggle->isChecked());
+
+    // The dock's own close button.
+    dock->close();
+    QTRY_VERIFY(!toggle->isChecked());
+
+    toggle->trigger();
+    QVERIFY(!dock->isHidden());
+    QVERIFY(toggle->isChecked());
+
+    toggle->trigger();
+    QVERIFY(dock->isHidden());
+    QVERIFY(!toggle->isChecked());
+}
+
+void TestMainWindow::controllerOption_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<int>("port");
+
+    QTest::newRow("host and port") << "127.0.0.1:8088" << true << "127.0.0.1" << 8088;
+    QTest::newRow("highest port") << "localhost:65535" << true << "localhost" << 65535;
+    QTest::newRow("no port") << "127.0.0.1" << false << "" << 0;
+    QTest::newRow("empty port") << "127.0.0.1:" << false << "" << 0;
+    QTest::newRow("no host") << ":8088" << false << "" << 0;
+    QTest::newRow("port zero") << "127.0.0.1:0" << false << "" << 0;
+    QTest::newRow("port too large") << "127.0.0.1:65536" << false << "" << 0;
+    QTest::newRow("port not a number") << "127.0.0.1:80a" << false << "" << 0;
+}
+
+void TestMainWindow::controllerOption()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, ok);
+    QFETCH(QString, host);
+    QFETCH(int, port);
+
+    QString gotHost;
+    int gotPort = 0;
+    QCOMPARE(ConnectDevice::parseHostPort(text, &gotHost, &gotPort), ok);
+    QCOMPARE(gotHost, host);
+    QCOMPARE(gotPort, port);
+}
+
+SHELL_TEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"

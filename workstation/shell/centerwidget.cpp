@@ -1,0 +1,92 @@
+#include "centerwidget.h"
+
+#include "connectdevice.h"
+#include "devicetreeitem.h"
+#include "shelltrace.h"
+#include "trx7150view.h"
+
+#include <QTabWidget>
+
+Q_LOGGING_CATEGORY(lcCenterWidget, "trx.centerwidget", QtWarningMsg)
+#define TRACE SHELL_TRACE(lcCenterWidget, "centerwidget")
+
+CenterWidget::CenterWidget(QObject *parent) : QObject(parent) {}
+
+CenterWidget::~CenterWidget()
+{
+    TRACE << "closing tabs: " << (m_tabWidget ? m_tabWidget->count() : 0);
+    if (m_tabWidget) {
+        while (m_tabWidget->count() > 0)
+            removeTabFromTabWidget(m_tabWidget->count() - 1);
+        delete m_tabWidget;
+    }
+}
+
+QTabWidget *CenterWidget::tabWidget()
+{
+    if (!m_tabWidget) {
+        m_tabWidget = new QTabWidget;
+        m_tabWidget->setTabsClosable(true);
+        QObject::connect(m_tabWidget, &QTabWidget::tabCloseRequested, this,
+                         &CenterWidget::removeTabFromTabWidget);
+    }
+    return m_tabWidget;
+}
+
+void CenterWidget::setRegistry(TRX7150 *registry)
+{
+    if (!m_registry)
+        m_registry = registry;
+}
+
+QString CenterWidget::deviceKey(const DEVICE_RECORD &record)
+{
+    return record.name + QStringLiteral("-%1").arg(record.id);
+}
+
+void CenterWidget::addDevice(QTreeWidgetItem *deviceItem, int index)
+{
+    Q_UNUSED(index)
+    auto *item = dynamic_cast<DeviceTreeItem *>(deviceItem);
+    if (!item)
+        return;
+    TRACE << item->text(0);
+    if (item->record()->type == TRX7150_DEVICE_TYPE)
+        openDeviceView(*item->record());
+}
+
+void CenterWidget::openDeviceView(const DEVICE_RECORD &record)
+{
+    const QString key = deviceKey(record);
+    QTabWidget *tabs = tabWidget();
+    for (int i = 0; i < tabs->count(); ++i) {
+        if (tabs->tabText(i) == key) {
+            emit debugMessage(QObject::tr("Device Operater Opened"), Qt::black);
+            tabs->setCurrentIndex(i);
+            return;
+        }
+    }
+
+    auto *view = new TRX7150View;
+    view->initPages();
+    if (m_registry)
+        view->setDeviceInfo(record.id, m_registry);
+    view->createSpeedCurve();
+    view->createPosCurve();
+    view->setObjectName(key);
+    view->refreshVersionInfo();
+    QObject::connect(view, &TRX7150View::debugMessage, this, &CenterWidget::debugMessage);
+    QObject::connect(view, &TRX7150View::status, this, &CenterWidget::status);
+    emit debugMessage(QObject::tr("Open TRX7150-%1Device Operater").arg(record.id), Qt::black);
+    tabs->addTab(view, key);
+}
+
+void CenterWidget::removeTabFromTabWidget(int index)
+{
+    TRACE << "index " << index;
+    if (!m_tabWidget || index < 0 || index >= m_tabWidget->count())
+        return;
+    QWidget *view = m_tabWidget->widget(index);
+    m_tabWidget->removeTab(index);
+    delete view;
+}

@@ -1,0 +1,43 @@
+#ifndef CENTERWIDGET_H
+#define CENTERWIDGET_H
+
+#include <QColor>
+#include <QObject>
+#include <QString>
+
+class QTabWidget;
+class QTreeWidgetItem;
+class TRX7150;
+struct DEVICE_RECORD;
+
+// Holds the central tab widget: one device view per tab, keyed
+// "TRX7150-<id>"; passes the views' messages and status rows on.
+class CenterWidget : public QObject
+{
+    Q_OBJECT
+public:
+    explicit CenterWidget(QObject *parent = nullptr);
+    ~CenterWidget() override;
+
+    QTabWidget *tabWidget();
+    // Keeps the first registry given; later calls change nothing.
+    void setRegistry(TRX7150 *registry);
+    void openDeviceView(const DEVICE_RECORD &record);
+
+    static QString deviceKey(const DEVICE_RECORD &record);
+
+signals:
+    void debugMessage(QString text, QColor color);
+    void deviceOperate();
+    void status(QString device, int link, int deviceStatus, int xStatus, int yStatus, int zStatus);
+
+public slots:
+    void addDevice(QTreeWidgetItem *deviceItem, int index);
+    void removeTabFromTabWidget(int index);
+
+private:
+    QTabWidget *m_tabWidget = nullptr;
+    TRX7150 *m_registry = nullptr;
+};
+
+#endif

@@ -1,0 +1,40 @@
+#ifndef STATUSVIEW_H
+#define STATUSVIEW_H
+
+#include <QObject>
+#include <QString>
+
+class QDockWidget;
+class QStandardItemModel;
+class QTableView;
+
+// The status dock: one row per device key with the link, the device mode and
+// per axis the motion, homing and limit state as words.
+class StatusView : public QObject
+{
+    Q_OBJECT
+public:
+    explicit StatusView(QObject *parent = nullptr);
+    ~StatusView() override;
+
+    QDockWidget *dockWidget();
+    void setupDock();
+    QStandardItemModel *model() const { return m_model; }
+
+    // The words of the status bit sets; the first matching rule wins.
+    static QString linkText(int linkStatus);
+    static QString deviceText(int deviceStatus);
+    static QString motionText(int axisStatus);
+    static QString homeText(int axisStatus);
+    static QString limitText(int axisStatus);
+
+public slots:
+    void addInfo(QString device, int linkStatus, int deviceStatus, int xStatus, int yStatus, int zStatus);
+
+private:
+    QDockWidget *m_dock = nullptr;
+    QTableView *m_tableView = nullptr;
+    QStandardItemModel *m_model;
+};
+
+#endif
