@@ -8,8 +8,10 @@
  * Result codes (every export returns a 32-bit signed integer):
  *    0   success
  *    1   TRX7150_Check_Axis_Is_Stop only: the axis stands still (0: it moves)
- *   >0   TRX7150_Open_Device only: the connection attempt failed at once;
- *        the value is the platform's error number (errno, e.g. ECONNREFUSED)
+ *   >0   TRX7150_Open_Device only: the connection attempt failed; the value
+ *        is the platform's error number (errno): ECONNREFUSED when nothing
+ *        listens, ENETUNREACH and the like, EINVAL when the address text is
+ *        not a dotted IPv4 address
  *   -1   Open: socket layer start-up failed (never on Linux)
  *        Close: no connection is open at all
  *        Get_Machine_Status: the status reply has a wrong head
@@ -20,22 +22,40 @@
  *        socket back to blocking mode failed
  *   -5   Open: no connection within 1 s, the socket became ready without a
  *        completed connection, or the same address and port are already open
- *        Commands: the id is not open, its entry is not connected, or the
- *        request could not be sent
+ *        Commands: the id is not open, its entry is not connected (also after
+ *        an earlier -6, see there), or the request could not be sent
+ *        (sending never raises SIGPIPE)
  *   -6   the reply did not arrive complete: the peer closed the connection,
- *        a receive failed, or the reply wait (TRX7150_REPLY_TIMEOUT_MS,
- *        default 3000 ms) ran out. After a time-out or a partial reply the
- *        connection is shut down; later commands on that id fail until it is
- *        closed and opened again.
+ *        a receive failed, or the reply wait ran out (the whole reply must
+ *        arrive within TRX7150_REPLY_TIMEOUT_MS milliseconds, read from the
+ *        environment at each call, default 3000; receives interrupted by a
+ *        signal are resumed). After any such failure the library shuts the
+ *        connection down, so a late reply can never be read as the answer
+ *        to the next command; the id stays in the list and every later
+ *        command on it fails at once (-5, or -6 for Get_Machine_Status and
+ *        Jog_Single_Axis) until TRX7150_Close_Device. Also: a reply that
+ *        announces more data than it carries (RS-485 read length above 1018,
+ *        Modbus byte count past the end of the reply); nothing is copied.
+ *        Get_Machine_Status and Jog_Single_Axis report an unknown id as -6.
  *   -7   the reply's echo of request byte 2 does not match the argument
  *   -8   a required pointer argument is null
- *   -9   the file cannot be opened or read
+ *   -9   the file cannot be opened, is not a regular file, or cannot be
+ *        read in full during the transfer (the transfer stops there)
  *   -10  RS-485 raw write length negative or above 1018
- *   -11  an argument does not fit the frame (address text of 16 characters
- *        or more, file name of 30 characters or more, file larger than
- *        2^31-1 bytes, file type other than 1 or 2, program name longer
- *        than 1022 characters, Modbus register count out of range)
- *   -12  not supported: nothing is sent
+ *   -11  an argument does not fit the frame; nothing is sent: address text
+ *        of 16 characters or more, file type other than 1 or 2, program
+ *        file name (after the last '/') of 30 characters or more, file
+ *        larger than 2^31-1 bytes, program name longer than 1022
+ *        characters, Modbus register count outside 1..125 (function 03) or
+ *        1..123 (function 16), the limits of the Modbus protocol
+ *   -12  not supported by the controller (Stop_Run, MB01): nothing is sent
+ *
+ * Checks happen in this order: null pointers (-8), argument bounds (-10,
+ * -11), the file (-9), then the exchange (-5, -6), then the reply (-1, -7).
+ * Diagnostic lines on standard output (Open only): "Select Success",
+ * "Select Fail", "Connect Timeout", "Socket Set FIONBIO Fail", and on any
+ * connection failure "add device failed" (nothing else open) or
+ * "add device failed: <code>".
  */
 #ifndef TRX7150DLL_H
 #define TRX7150DLL_H
@@ -126,16 +146,22 @@ _Static_assert(sizeof(version_info) == 12, "version_info must be 12 bytes");
 
 /* ---- Connection (open / close) ---------------------------------------- */
 
-/* Connects to address:port (1 s connect wait) and registers it under id.
- * Returns 0, -3, -4, -5, -8, -11 or a positive errno (see above). */
+/* Connects to address:port (IPv4 dotted text; 1 s connect wait) and
+ * registers it under id, at the tail of the list.
+ * Returns 0; -8 null address; -11 address of 16 characters or more; -4 id
+ * already open (nothing else happens); -5 same address text and port
+ * already open (not connected again), or no connection within 1 s; -3, -4
+ * socket mode switches or the wait failed; a positive errno when the
+ * connection was refused or failed. */
 TRX7150_API int32_t TRX7150_Open_Device(int32_t id, const char *address, int32_t port);
-/* Returns 0, -1 (nothing open), -2 (id not in the list). */
+/* Shuts down and closes the connection and removes the id.
+ * Returns 0, -1 (nothing open), -2 (id not in the list). */
 TRX7150_API int32_t TRX7150_Close_Device(int32_t id);
 
 /* ---- Queries ----------------------------------------------------------- */
 
-/* Returns 0, -1 (wrong head; record untouched), -6, -8. An unknown id
- * gives -6. */
+/* Returns 0, -1 (wrong head; record untouched), -6 (also: unknown id),
+ * -8. */
 TRX7150_API int32_t TRX7150_Get_Machine_Status(int32_t id, machine_status *status);
 /* Returns 0, -5, -6, -8. */
 TRX7150_API int32_t TRX7150_Get_Device_Para(int32_t id, device_para *para);
@@ -147,30 +173,34 @@ TRX7150_API int32_t TRX7150_Get_Axis_Current_Pos(int32_t id, int32_t axis, float
 TRX7150_API int32_t TRX7150_Get_Axis_Current_Speed(int32_t id, int32_t axis, float *value);
 /* Returns 0, -5, -6, -7, -8. */
 TRX7150_API int32_t TRX7150_Get_Input(int32_t id, int32_t input, int32_t *value);
-/* Returns 1 stopped, 0 moving, -5, -6, -7. */
+/* Returns 1 stopped, 0 moving (both are answers, not errors), -5, -6, -7. */
 TRX7150_API int32_t TRX7150_Check_Axis_Is_Stop(int32_t id, int32_t axis);
-/* Returns 0, -5, -6, -8. */
+/* library_version is always TRX7150_LIBRARY_VERSION. Returns 0, -5, -6, -8. */
 TRX7150_API int32_t TRX7150_Get_Version_Info(int32_t id, version_info *info);
 
 /* ---- Motion and outputs ------------------------------------------------ */
 
-/* mode 1 relative, 2 absolute. Returns 0, -6 (an unknown id gives -6). */
+/* mode 1 relative, 2 absolute. Reply not checked.
+ * Returns 0, -6 (also: unknown id or failed send). */
 TRX7150_API int32_t TRX7150_Jog_Single_Axis(int32_t id, int32_t axis, float position, float speed,
                                             float acceleration, float deceleration, int32_t mode);
-/* direction 1 or 2. Returns 0, -5, -6. */
+/* direction 1 or 2. Reply not checked. Returns 0, -5, -6. */
 TRX7150_API int32_t TRX7150_Home_Single_Axis(int32_t id, int32_t axis, float speed,
                                              float acceleration, float fall, int32_t direction);
-/* Returns 0, -5, -6, -7. */
+/* -7: reply byte 2 is not the axis. Returns 0, -5, -6, -7. */
 TRX7150_API int32_t TRX7150_Stop_Single_Axis(int32_t id, int32_t axis, int32_t mode);
-/* level 1 on, 0 off. Returns 0, -5, -6, -7. */
+/* level 1 on, 0 off. -7: reply byte 2 is not the output.
+ * Returns 0, -5, -6, -7. */
 TRX7150_API int32_t TRX7150_Set_Output(int32_t id, int32_t output, int32_t level);
-/* mask 3 (XY), 5 (XZ), 6 (YZ). Returns 0, -5, -6, -7. */
+/* mask 3 (XY), 5 (XZ), 6 (YZ). -7: reply byte 2 is not the mask.
+ * Returns 0, -5, -6, -7. */
 TRX7150_API int32_t TRX7150_Line_2Axis(int32_t id, int32_t mask, float target1, float target2,
                                        float speed, float acceleration, float deceleration);
-/* Returns 0, -5, -6, -7. */
+/* -7: reply byte 2 is not the mask. Returns 0, -5, -6, -7. */
 TRX7150_API int32_t TRX7150_Line_3Axis(int32_t id, int32_t mask, float x, float y, float z,
                                        float speed, float acceleration, float deceleration);
-/* Returns 0, -5, -6, -7. */
+/* direction 1 or 2. -7: reply byte 2 is not the mask.
+ * Returns 0, -5, -6, -7. */
 TRX7150_API int32_t TRX7150_Arc_2Axis(int32_t id, int32_t mask, float target1, float target2,
                                       float centre1, float centre2, float radius, float speed,
                                       float acceleration, float deceleration, int32_t direction);
@@ -183,30 +213,53 @@ TRX7150_API int32_t TRX7150_Stop_Run(int32_t id);
 
 /* ---- Files and stored programs ----------------------------------------- */
 
-/* type 1 firmware image, 2 compiled program (sent with its file name).
- * Returns 0, -5, -6, -8, -9, -11. */
+/* type 1 firmware image, 2 compiled program (sent with its file name, the
+ * part of the path after the last '/', at most 29 characters). Frames go
+ * one after another: start, data of 1000 bytes, last data of 1 to 1000.
+ * Returns 0; -8 null path; -11 bad type, name too long, file above 2^31-1
+ * bytes; -9 file not openable, not a regular file, or a read failed
+ * mid-transfer; -5 / -6 on any frame (the transfer stops there). */
 TRX7150_API int32_t TRX7150_Download_File(int32_t id, const char *path, int32_t type);
-/* Returns 0, -5, -6, -8, -11. */
+/* Starts the stored program of that name. Reply not checked.
+ * Returns 0, -5, -6, -8 null name, -11 name above 1022 characters. */
 TRX7150_API int32_t TRX7150_Start_Auto_Run(int32_t id, const char *name);
-/* Returns 0, -5, -6. */
+/* Reply not checked. Returns 0, -5, -6. */
 TRX7150_API int32_t TRX7150_Stop_Auto_Run(int32_t id);
-/* Returns 0, -5, -6, -8, -11. */
+/* Deletes the stored program of that name. Reply not checked.
+ * Returns 0, -5, -6, -8 null name, -11 name above 1022 characters. */
 TRX7150_API int32_t TRX7150_Delete_Script_File(int32_t id, const char *name);
 
 /* ---- RS-485 and Modbus pass-through ------------------------------------- */
 
-/* Returns 0, -5, -6, -8, -10. */
+/* Sends length bytes (0 to 1018) out of the RS-485 port.
+ * Returns 0, -5, -6, -8 null data, -10 length negative or above 1018. */
 TRX7150_API int32_t TRX7150_Write_Data_To_485(int32_t id, const uint8_t *data, int32_t length);
-/* buffer must hold *length + 1 bytes (at most 1019). Returns 0, -5, -6, -8. */
+/* Fetches what arrived on the RS-485 port: n bytes into buffer followed by
+ * a zero byte, n into *length. buffer must hold n + 1 bytes (1019 always
+ * suffice). Returns 0, -5, -6 (also: the reply announces more than 1018
+ * bytes; nothing is written), -8 a null pointer. */
 TRX7150_API int32_t TRX7150_Read_Data_From_485(int32_t id, uint8_t *buffer, int32_t *length);
-/* result and result_length are optional. Returns 0, -5, -6, -11. */
+/* Modbus RTU requests passed to the RS-485 bus (CRC added by the library).
+ * result and result_length are optional: when both are given, the reply's
+ * byte count m (reply byte 2) goes to *result_length and the m data bytes
+ * from reply byte 3 to result (256 bytes always suffice); otherwise the
+ * reply is read and discarded. A byte count running past the end of the
+ * reply gives -6 and copies nothing. Neither the reply's CRC nor its
+ * function code is checked.
+ * MB03 (read holding registers): register_count 1..125.
+ *   Returns 0, -5, -6, -11. */
 TRX7150_API int32_t TRX7150_MB03_Operation(int32_t id, int32_t slave, int32_t start_address,
                                            int32_t register_count, uint8_t *result,
                                            int32_t *result_length);
+/* MB05 (write single coil): on nonzero in its low 16 bits sends 0xFF00.
+ * Returns 0, -5, -6. */
 TRX7150_API int32_t TRX7150_MB05_Operation(int32_t id, int32_t slave, int32_t coil_address,
                                            int32_t on, uint8_t *result, int32_t *result_length);
+/* MB06 (write single register): low 16 bits of value. Returns 0, -5, -6. */
 TRX7150_API int32_t TRX7150_MB06_Operation(int32_t id, int32_t slave, int32_t register_address,
                                            int32_t value, uint8_t *result, int32_t *result_length);
+/* MB16 (write multiple registers): register_count 1..123 values in host
+ * order, sent high byte first. Returns 0, -5, -6, -8 null values, -11. */
 TRX7150_API int32_t TRX7150_MB16_Operation(int32_t id, int32_t slave, int32_t start_address,
                                            int32_t register_count, const uint16_t *values,
                                            uint8_t *result, int32_t *result_length);
