@@ -1,14 +1,62 @@
 #ifndef DXFTOTRX_H
 #define DXFTOTRX_H
 
-#include <QObject>
+#include "dxfobj.h"
 
-// Writes ordered drawing objects as a motion program file.
+#include <QObject>
+#include <QString>
+
+class QByteArray;
+
+// Writes ordered drawing objects as a motion program file: the parameter rows,
+// then each object (approached from the travel height where it does not start
+// at the current tool position), then a lift and a return to the X/Y origin.
+//
+// The converter remembers the tool position its rows leave behind, and keeps
+// it from one conversion to the next.
 class DxfToTrx : public QObject
 {
 public:
     DxfToTrx();
     ~DxfToTrx() override;
+
+    void setFilePath(const QString &path);
+    void setObjList(const DxfObjList &objs);
+    void setAxisPara(int axis, float speed, float acc, float dec);
+    void setLinePara(float speed, float acc, float dec);
+    void setArcPara(int axes, float speed, float acc, float dec);
+    void setZPara(float travel, float work);
+
+    // Writes the program file for the object list, replacing any file at the
+    // path. Returns the number of program rows written, or -1 when the file
+    // could not be written; then the file, the object list and the tool
+    // position are left as they were.
+    int runParse();
+
+    // A real value as program files carry it: the float widened to double,
+    // six significant digits (as QString::number(v, 'g', 6)).
+    static QString formatReal(float value);
+
+private:
+    struct Position
+    {
+        float x = 0, y = 0, z = 0;
+    };
+    class RowWriter;
+
+    void writeObject(RowWriter &out, const DxfObj &o, Position &pos) const;
+
+    DxfObjList m_objList;
+    float m_axisSpeed[3] = {0, 0, 0};
+    float m_axisAcc[3] = {0, 0, 0};
+    float m_axisDec[3] = {0, 0, 0};
+    float m_lineSpeed = 0, m_lineAcc = 0, m_lineDec = 0;
+    float m_arcAxes = 0;
+    float m_arcSpeed = 0, m_arcAcc = 0, m_arcDec = 0;
+    float m_zTravel = 0;
+    float m_zWork = 0;
+    QString m_filePath;
+    float m_lastX = 0, m_lastY = 0, m_lastZ = 0;
 };
 
 #endif

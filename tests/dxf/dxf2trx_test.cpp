@@ -1,0 +1,98 @@
+// The command-line conversion.
+
+#include "commands.h"
+#include "dxffixture.h"
+#include "dxfprocess.h"
+#include "dxftotrx.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace dxffixture;
+
+namespace {
+
+class Dxf2TrxTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        dxf = dir.filePath(QStringLiteral("part.dxf"));
+        ASSERT_TRUE(writeFile(dxf, drawing(line(1, 1, 0, 2, 2, 0) + arc(0, 0, 0, 3, 0, 45))));
+    }
+
+    QTemporaryDir dir;
+    QString dxf;
+};
+
+TEST_F(Dxf2TrxTest, WritesTheSameBytesAsTheImportOfAFreshView)
+{
+    DxfProcess process;
+    DxfToTrx converter;
+    const QString reference = dir.filePath(QStringLiteral("reference.trx"));
+    process.importDrawing(dxf, reference, &converter);
+
+    EXPECT_EQ(dxf2trxCommand({dxf}), 0);
+    const QByteArray written = readFile(dir.filePath(QStringLiteral("part.trx")));
+    EXPECT_FALSE(written.isEmpty());
+    EXPECT_EQ(written, readFile(reference));
+}
+
+struct ForceCase
+{
+    const char *name;
+    bool outputExists;
+    bool force;
+    int exitCode;
+    bool replaced;
+};
+
+void PrintTo(const ForceCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class Dxf2TrxForceTest : public Dxf2TrxTest, public ::testing::WithParamInterface<ForceCase>
+{
+};
+
+TEST_P(Dxf2TrxForceTest, OverwritesOnlyWhenForced)
+{
+    const ForceCase &c = GetParam();
+    const QString out = dir.filePath(QStringLiteral("out.trx"));
+    const QByteArray old = "row;0;device;TRX7150\r\n";
+    if (c.outputExists)
+        ASSERT_TRUE(writeFile(out, old));
+    QStringList args{dxf, out};
+    if (c.force)
+        args.prepend(QStringLiteral("--force"));
+    EXPECT_EQ(dxf2trxCommand(args), c.exitCode);
+    const QByteArray now = readFile(out);
+    if (c.replaced)
+        EXPECT_TRUE(now.startsWith("row;27;device;TRX7150\r\n")) << now.left(40).toStdString();
+    else
+        EXPECT_EQ(now, c.outputExists ? old : QByteArray());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Dxf2TrxForceTest,
+                         ::testing::Values(ForceCase{"NewFile", false, false, 0, true},
+                                           ForceCase{"NewFileForced", false, true, 0, true},
+                                           ForceCase{"ExistingKept", true, false, 1, false},
+                                           ForceCase{"ExistingForced", true, true, 0, true}),
+                         [](const ::testing::TestParamInfo<ForceCase> &info) {
+                             return info.param.name;
+                         });
+
+TEST_F(Dxf2TrxTest, BadArgumentsAndMissingDrawingFail)
+{
+    EXPECT_EQ(dxf2trxCommand({}), 2);
+    EXPECT_EQ(dxf2trxCommand({dxf, QStringLiteral("a.trx"), QStringLiteral("b.trx")}), 2);
+    EXPECT_EQ(dxf2trxCommand({dxf, QStringLiteral("--overwrite")}), 2);
+    const QString missing = dir.filePath(QStringLiteral("missing.dxf"));
+    EXPECT_EQ(dxf2trxCommand({missing}), 1);
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("missing.trx"))));
+    EXPECT_EQ(dxf2trxCommand({dxf, dir.filePath(QStringLiteral("nodir/x.trx"))}), 1);
+}
+
+}  // namespace

@@ -1,0 +1,130 @@
+// The whole import: drawing file in, program file and operator messages out.
+
+#include "dxffixture.h"
+#include "dxfprocess.h"
+#include "dxftotrx.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace dxffixture;
+
+namespace {
+
+struct PathCase
+{
+    const char *drawing;
+    const char *program;
+};
+
+class OutputPathTest : public ::testing::TestWithParam<PathCase>
+{
+};
+
+TEST_P(OutputPathTest, ReplacesOrAppendsTheExtension)
+{
+    EXPECT_EQ(DxfProcess::outputPathFor(QLatin1String(GetParam().drawing)),
+              QLatin1String(GetParam().program));
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, OutputPathTest,
+                         ::testing::Values(PathCase{"/d/part.dxf", "/d/part.trx"},
+                                           PathCase{"/d/PART.DXF", "/d/PART.trx"},
+                                           PathCase{"mixed.DxF", "mixed.trx"},
+                                           PathCase{"/d/drawing", "/d/drawing.trx"},
+                                           PathCase{"/d/old.dxf.bak", "/d/old.dxf.bak.trx"},
+                                           PathCase{"/d.dxf/plan", "/d.dxf/plan.trx"}));
+
+class ImportTest : public ::testing::Test
+{
+protected:
+    QString path(const char *name) const { return dir.filePath(QLatin1String(name)); }
+
+    QTemporaryDir dir;
+    DxfProcess process;
+    DxfToTrx converter;
+};
+
+TEST_F(ImportTest, OrdersAndConvertsAndReportsRowsAndSkippedKinds)
+{
+    const QString dxf = path("plate.dxf");
+    ASSERT_TRUE(writeFile(dxf, drawing(line(0, 0, 0, 10, 0, 0) + lwpolyline() + text("A")
+                                       + line(30, 0, 0, 40, 0, 0) + lwpolyline()
+                                       + line(30, 0, 0, 10, 0, 0))));
+    const QString trx = DxfProcess::outputPathFor(dxf);
+    const QVector<DxfImportMessage> messages = process.importDrawing(dxf, trx, &converter);
+
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_TRUE(messages[0].error);
+    EXPECT_TRUE(messages[0].text.contains(QLatin1String("LWPOLYLINE 2, TEXT 1")))
+        << messages[0].text.toStdString();
+    EXPECT_FALSE(messages[1].error);
+    EXPECT_TRUE(messages[1].text.contains(trx));
+    EXPECT_TRUE(messages[1].text.contains(QLatin1String("17")));
+    EXPECT_EQ(process.lastRowCount(), 17);
+
+    // The third line is cut second, run backwards; the path never breaks.
+    const QByteArray program = readFile(trx);
+    EXPECT_TRUE(program.startsWith("row;17;device;TRX7150\r\n"));
+    EXPECT_TRUE(program.contains("\r\n521;0;1;2;;;\r\n515;3;10;0;0;;\r\n521;0;1;2;;;\r\n"
+                                 "515;3;30;0;0;;\r\n521;0;1;2;;;\r\n515;3;40;0;0;;\r\n"));
+    EXPECT_TRUE(process.getQueue().isEmpty());
+}
+
+TEST_F(ImportTest, UnreadableDrawingWritesNothing)
+{
+    const QString dxf = path("missing.dxf");
+    const QString trx = path("missing.trx");
+    const QVector<DxfImportMessage> messages = process.importDrawing(dxf, trx, &converter);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].error);
+    EXPECT_EQ(messages[0].text, QStringLiteral("Open DXF Fail: %1").arg(dxf));
+    EXPECT_FALSE(QFile::exists(trx));
+    EXPECT_EQ(process.lastRowCount(), -1);
+}
+
+TEST_F(ImportTest, DrawingWithoutSupportedEntitiesIsReportedAndGivesTheBareProgram)
+{
+    const QString dxf = path("poly.dxf");
+    ASSERT_TRUE(writeFile(dxf, drawing(lwpolyline())));
+    const QString trx = path("poly.trx");
+    const QVector<DxfImportMessage> messages = process.importDrawing(dxf, trx, &converter);
+    ASSERT_EQ(messages.size(), 3);
+    EXPECT_TRUE(messages[0].error);
+    EXPECT_TRUE(messages[0].text.contains(dxf));
+    EXPECT_TRUE(messages[1].text.contains(QLatin1String("LWPOLYLINE 1")));
+    EXPECT_FALSE(messages[2].error);
+    EXPECT_EQ(process.lastRowCount(), 11);
+    EXPECT_TRUE(readFile(trx).startsWith("row;11;device;TRX7150\r\n"));
+}
+
+TEST_F(ImportTest, UnwritableProgramIsReported)
+{
+    const QString dxf = path("a.dxf");
+    ASSERT_TRUE(writeFile(dxf, drawing(line(0, 0, 0, 1, 1, 0))));
+    const QString trx = path("no/such/dir/a.trx");
+    const QVector<DxfImportMessage> messages = process.importDrawing(dxf, trx, &converter);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].error);
+    EXPECT_TRUE(messages[0].text.contains(trx));
+    EXPECT_EQ(process.lastRowCount(), -1);
+}
+
+TEST_F(ImportTest, SecondImportContinuesFromTheFirstOnesEnd)
+{
+    const QString first = path("first.dxf");
+    const QString second = path("second.dxf");
+    ASSERT_TRUE(writeFile(first, drawing(line(0, 0, 0, 5, 5, 0))));
+    ASSERT_TRUE(writeFile(second, drawing(line(5, 5, 0, 9, 9, 0))));
+    process.importDrawing(first, path("first.trx"), &converter);
+    process.importDrawing(second, path("second.trx"), &converter);
+    EXPECT_EQ(process.lastRowCount(), 13);  // meets: no approach rows
+
+    DxfProcess freshProcess;
+    DxfToTrx freshConverter;
+    freshProcess.importDrawing(second, path("fresh.trx"), &freshConverter);
+    EXPECT_EQ(freshProcess.lastRowCount(), 19);
+}
+
+}  // namespace

@@ -1,0 +1,289 @@
+// The converter: program rows, number texts and whole program files.
+
+#include "dxffixture.h"
+#include "dxfprocess.h"
+#include "dxftotrx.h"
+
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <vector>
+
+using dxffixture::readFile;
+using dxffixture::writeFile;
+
+namespace {
+
+DxfObj L(double x1, double y1, double z1, double x2, double y2, double z2)
+{
+    DxfObj o;
+    o.type = DxfObjType::Line;
+    o.x1 = x1;
+    o.y1 = y1;
+    o.z1 = z1;
+    o.x2 = x2;
+    o.y2 = y2;
+    o.z2 = z2;
+    return o;
+}
+
+DxfObj A(double cx, double cy, double cz, double r, double a1, double a2)
+{
+    DxfObj o;
+    o.type = DxfObjType::Arc;
+    o.cx = cx;
+    o.cy = cy;
+    o.cz = cz;
+    o.radius = r;
+    o.angle1 = a1;
+    o.angle2 = a2;
+    return o;
+}
+
+DxfObj C(double cx, double cy, double cz, double r)
+{
+    DxfObj o = A(cx, cy, cz, r, 0, 0);
+    o.type = DxfObjType::Circle;
+    return o;
+}
+
+DxfObj P(double x, double y, double z)
+{
+    DxfObj o;
+    o.type = DxfObjType::Point;
+    o.x1 = x;
+    o.y1 = y;
+    o.z1 = z;
+    return o;
+}
+
+const QString kWait = QStringLiteral("521;0;1;2;;;");
+const QString kLift = QStringLiteral("514;4;0;0;6;;");
+const QString kPlunge = QStringLiteral("514;4;0;0;10;;");
+
+// The rows every program starts with under the import settings.
+const QStringList kOpening = {QStringLiteral("259;0;50;200;200;;"),
+                              QStringLiteral("259;1;50;200;200;;"),
+                              QStringLiteral("259;2;50;200;200;;"),
+                              QStringLiteral("257;80;200;200;;;"),
+                              QStringLiteral("258;3;30;200;200;;"),
+                              kLift,
+                              kWait};
+const QStringList kClosing = {kLift, kWait, QStringLiteral("514;3;0;0;0;;"), kWait};
+
+class ConverterTest : public ::testing::Test
+{
+protected:
+    ConverterTest() { DxfProcess::applyImportSettings(&converter); }
+
+    // Converts objs and returns the file's lines (without line ends); checks
+    // that every line ends in CR LF and that the header counts the rows.
+    QStringList convert(const std::vector<DxfObj> &objs)
+    {
+        const QString path = dir.filePath(QStringLiteral("out.trx"));
+        converter.setFilePath(path);
+        converter.setObjList(DxfObjList(objs.begin(), objs.end()));
+        const int rows = converter.runParse();
+        const QByteArray bytes = readFile(path);
+        EXPECT_TRUE(bytes.endsWith("\r\n"));
+        EXPECT_EQ(bytes.count('\n'), bytes.count("\r\n"));
+        QStringList lines = QString::fromUtf8(bytes).split(QStringLiteral("\r\n"));
+        lines.removeLast();
+        EXPECT_EQ(rows, lines.size() - 1);
+        EXPECT_EQ(lines.value(0), QStringLiteral("row;%1;device;TRX7150").arg(rows));
+        return lines;
+    }
+
+    // The rows between the opening and the closing rows.
+    QStringList objectRows(const std::vector<DxfObj> &objs)
+    {
+        const QStringList lines = convert(objs);
+        if (lines.size() < 1 + kOpening.size() + kClosing.size()) {
+            ADD_FAILURE() << "program too short";
+            return {};
+        }
+        EXPECT_EQ(lines.mid(1, kOpening.size()), kOpening);
+        EXPECT_EQ(lines.mid(lines.size() - kClosing.size()), kClosing);
+        return lines.mid(1 + kOpening.size(), lines.size() - 1 - kOpening.size() - kClosing.size());
+    }
+
+    QTemporaryDir dir;
+    DxfToTrx converter;
+};
+
+struct RowsCase
+{
+    const char *name;
+    std::vector<DxfObj> objs;
+    QStringList rows;
+};
+
+void PrintTo(const RowsCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class ObjectRowsTest : public ConverterTest, public ::testing::WithParamInterface<RowsCase>
+{
+};
+
+TEST_P(ObjectRowsTest, WritesTheRows)
+{
+    EXPECT_EQ(objectRows(GetParam().objs), GetParam().rows);
+}
+
+QStringList approach(const QString &gotoRow)
+{
+    return {kLift, kWait, gotoRow, kWait, kPlunge, kWait};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ObjectRowsTest,
+    ::testing::Values(
+        RowsCase{"LineFromOriginMeets", {L(0, 0, 0, 10, 0, 0)}, {"515;3;10;0;0;;", kWait}},
+        RowsCase{"LineWithin0009Meets", {L(0.0009, -0.0009, 0.0009, 1, 2, 3)},
+                 {"515;3;1;2;3;;", kWait}},
+        RowsCase{"LineOff0011OnZIsApproached",
+                 {L(0, 0, 0.0011, 1, 2, 3)},
+                 approach("514;3;0;0;0.0011;;") + QStringList{"515;3;1;2;3;;", kWait}},
+        RowsCase{"ChainedLinesAfterElsewhere",
+                 {P(3, 3, 3), L(0, 0, 0, 10, 0, 0), L(10, 0, 0, 10, 10, 0)},
+                 QStringList{kLift, kWait, "516;3;3;3;;;", kWait}
+                     + approach("514;3;0;0;0;;")
+                     + QStringList{"515;3;10;0;0;;", kWait, "515;3;10;10;0;;", kWait}},
+        RowsCase{"CircleThatMeetsIsCounterClockwise",
+                 {L(0, 0, 0, 6, 2, 0), C(1, 2, 0, 5)},
+                 {"515;3;6;2;0;;", kWait, "523;6;2;1;2;;", kWait}},
+        RowsCase{"CircleApproachedIsClockwise",
+                 {C(1, 2, -1, 5)},
+                 approach("514;3;6;2;-1;;") + QStringList{"517;6;2;1;2;;", kWait}},
+        RowsCase{"ArcMeetsThoughZDiffers",
+                 {L(0, 0, 0, 10, 0, 5), A(0, 0, 5, 10, 0, 90)},
+                 {"515;3;10;0;5;;", kWait, "523;3.26795e-06;10;0;0;;", kWait}},
+        RowsCase{"ArcApproachedAtZeroHeight",
+                 {A(20, 0, 7, 10, 0, 90)},
+                 approach("514;3;30;0;0;;") + QStringList{"523;20;10;20;0;;", kWait}},
+        RowsCase{"ArcIsCutFromAngle1WhateverItsRecordSays",
+                 {L(0, 0, 0, 30, 0, 0), A(20, 0, 0, 10, 0, 90).reversed()},
+                 {"515;3;30;0;0;;", kWait, "523;20;10;20;0;;", kWait}},
+        RowsCase{"PointIsAlwaysApproachedFromAbove",
+                 {P(0, 0, 0), P(0, 0, 0)},
+                 {kLift, kWait, "516;0;0;0;;;", kWait, kLift, kWait, "516;0;0;0;;;", kWait}},
+        RowsCase{"SixSignificantDigits",
+                 {P(0.123456789, 123.45678, 1234567), P(200, 0.5, -0.25)},
+                 {kLift, kWait, "516;0.123457;123.457;1.23457e+06;;;", kWait, kLift, kWait,
+                  "516;200;0.5;-0.25;;;", kWait}},
+        RowsCase{"UnknownKindWritesNothing", {DxfObj()}, {}}),
+    [](const ::testing::TestParamInfo<RowsCase> &info) { return info.param.name; });
+
+TEST_F(ConverterTest, SingleLineProgramByteForByte)
+{
+    const QString path = dir.filePath(QStringLiteral("line.trx"));
+    ASSERT_TRUE(writeFile(path, QByteArray(4096, 'x')));  // an older, longer file
+    converter.setFilePath(path);
+    converter.setObjList({L(0, 0, 0, 10, 0, 0)});
+    EXPECT_EQ(converter.runParse(), 13);
+    EXPECT_EQ(readFile(path),
+              QByteArray("row;13;device;TRX7150\r\n"
+                         "259;0;50;200;200;;\r\n"
+                         "259;1;50;200;200;;\r\n"
+                         "259;2;50;200;200;;\r\n"
+                         "257;80;200;200;;;\r\n"
+                         "258;3;30;200;200;;\r\n"
+                         "514;4;0;0;6;;\r\n"
+                         "521;0;1;2;;;\r\n"
+                         "515;3;10;0;0;;\r\n"
+                         "521;0;1;2;;;\r\n"
+                         "514;4;0;0;6;;\r\n"
+                         "521;0;1;2;;;\r\n"
+                         "514;3;0;0;0;;\r\n"
+                         "521;0;1;2;;;\r\n"));
+}
+
+TEST_F(ConverterTest, EmptyListGivesElevenRows)
+{
+    const QStringList lines = convert({});
+    const QStringList want = QStringList{"row;11;device;TRX7150"} + kOpening + kClosing;
+    EXPECT_EQ(lines, want);
+}
+
+TEST_F(ConverterTest, CurrentPositionCarriesOverToTheNextConversion)
+{
+    objectRows({L(0, 0, 0, 10, 0, 0)});
+    // The previous program ended with a return to the origin, yet the
+    // converter continues from where the last object ended.
+    const QStringList continued{"515;3;20;0;0;;", kWait};
+    EXPECT_EQ(objectRows({L(10, 0, 0, 20, 0, 0)}), continued);
+    const QStringList approached = approach("514;3;0;0;0;;") + QStringList{"515;3;5;0;0;;", kWait};
+    EXPECT_EQ(objectRows({L(0, 0, 0, 5, 0, 0)}), approached);
+}
+
+TEST_F(ConverterTest, FailedWriteKeepsObjectsAndPosition)
+{
+    converter.setFilePath(dir.filePath(QStringLiteral("missing/out.trx")));
+    converter.setObjList({L(0, 0, 0, 10, 0, 0)});
+    EXPECT_EQ(converter.runParse(), -1);
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("missing/out.trx"))));
+
+    // The objects are still there and the position is still the origin.
+    const QString path = dir.filePath(QStringLiteral("out.trx"));
+    converter.setFilePath(path);
+    EXPECT_EQ(converter.runParse(), 13);
+    EXPECT_TRUE(readFile(path).contains("\r\n515;3;10;0;0;;\r\n"));
+}
+
+struct RealCase
+{
+    float value;
+    const char *text;
+};
+
+class RealTextTest : public ::testing::TestWithParam<RealCase>
+{
+};
+
+TEST_P(RealTextTest, SixSignificantDigits)
+{
+    EXPECT_EQ(DxfToTrx::formatReal(GetParam().value), QLatin1String(GetParam().text));
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, RealTextTest,
+                         ::testing::Values(RealCase{200, "200"}, RealCase{0.5f, "0.5"},
+                                           RealCase{12.3456789f, "12.3457"},
+                                           RealCase{1234567, "1.23457e+06"},
+                                           RealCase{-0.25f, "-0.25"},
+                                           RealCase{0.123456789f, "0.123457"},
+                                           RealCase{123.45678f, "123.457"},
+                                           RealCase{999999, "999999"},
+                                           RealCase{-999999, "-999999"},
+                                           RealCase{1000000, "1e+06"},
+                                           RealCase{0.0001f, "0.0001"},
+                                           RealCase{0.00001f, "1e-05"}, RealCase{0, "0"}));
+
+// Whole numbers take a shortcut; every value must still read exactly as the
+// general rendering.
+TEST(RealText, SameAsGeneralRendering)
+{
+    std::mt19937 rng(7);
+    std::vector<float> values = {-0.0f, 1e6f - 1, -1e6f + 1, 1e6f, 16777216.0f, 1e-30f,
+                                 std::ldexp(1.0f, 100)};
+    for (int i = 0; i < 200000; ++i) {
+        uint32_t bits = rng();
+        float f;
+        std::memcpy(&f, &bits, sizeof f);
+        values.push_back(f);
+        values.push_back(static_cast<float>(static_cast<int>(rng() % 4000000) - 2000000));
+        values.push_back(static_cast<float>(static_cast<int>(rng() % 200000) - 100000) / 64);
+    }
+    for (float f : values) {
+        ASSERT_EQ(DxfToTrx::formatReal(f), QString::number(static_cast<double>(f), 'g', 6))
+            << "value " << f;
+    }
+}
+
+}  // namespace

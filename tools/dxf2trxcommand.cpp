@@ -1,0 +1,55 @@
+#include "commands.h"
+
+#include "dxfprocess.h"
+#include "dxftotrx.h"
+
+#include <QFileInfo>
+#include <QTextStream>
+
+#include <cstdio>
+
+// dxf2trx DRAWING.dxf [OUTPUT.trx] [--force]
+// Converts a drawing exactly as the "OpenDXF" button does in a freshly opened
+// device view. An existing output file is kept unless --force is given.
+int dxf2trxCommand(const QStringList &args)
+{
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    bool force = false;
+    QStringList paths;
+    for (const QString &arg : args) {
+        if (arg == QLatin1String("--force")) {
+            force = true;
+        } else if (arg.startsWith(QLatin1String("--"))) {
+            err << "dxf2trx: unknown option " << arg << "\n";
+            return 2;
+        } else {
+            paths.append(arg);
+        }
+    }
+    if (paths.isEmpty() || paths.size() > 2 || paths.first().isEmpty()) {
+        err << "usage: trx7150-tool dxf2trx DRAWING.dxf [OUTPUT.trx] [--force]\n";
+        return 2;
+    }
+    const QString dxfPath = paths.at(0);
+    const QString trxPath = paths.size() > 1 ? paths.at(1) : DxfProcess::outputPathFor(dxfPath);
+    if (trxPath.isEmpty()) {
+        err << "usage: trx7150-tool dxf2trx DRAWING.dxf [OUTPUT.trx] [--force]\n";
+        return 2;
+    }
+    if (!QFileInfo(dxfPath).isFile()) {
+        err << "dxf2trx: no such drawing: " << dxfPath << "\n";
+        return 1;
+    }
+    if (QFileInfo::exists(trxPath) && !force) {
+        err << "dxf2trx: " << trxPath << " already exists; use --force to overwrite it\n";
+        return 1;
+    }
+
+    DxfProcess process;
+    DxfToTrx converter;
+    const QVector<DxfImportMessage> messages = process.importDrawing(dxfPath, trxPath, &converter);
+    for (const DxfImportMessage &m : messages)
+        (m.error ? err : out) << m.text << "\n";
+    return process.lastRowCount() >= 0 ? 0 : 1;
+}

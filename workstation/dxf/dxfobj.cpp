@@ -1,0 +1,75 @@
+#include "dxfobj.h"
+
+#include <cmath>
+
+namespace {
+// The controller's own value of pi; arc end points must match it, not the
+// exact value.
+constexpr double kShortPi = 3.141592;
+
+inline bool near(double a, double b)
+{
+    return std::fabs(a - b) < kDxfPointTolerance;  // false for NaN
+}
+}  // namespace
+
+DxfObj DxfObj::reversed() const
+{
+    DxfObj r = *this;
+    r.x1 = x2;
+    r.y1 = y2;
+    r.z1 = z2;
+    r.x2 = x1;
+    r.y2 = y1;
+    r.z2 = z1;
+    return r;
+}
+
+void DxfObj::completeEnds()
+{
+    switch (type) {
+    case Arc: {
+        const QPointF s = pointOnArc(cx, cy, angle1, radius);
+        const QPointF e = pointOnArc(cx, cy, angle2, radius);
+        x1 = s.x();
+        y1 = s.y();
+        z1 = cz;
+        x2 = e.x();
+        y2 = e.y();
+        z2 = cz;
+        break;
+    }
+    case Circle:
+        x1 = cx + radius;
+        y1 = cy;
+        z1 = cz;
+        x2 = x1;
+        y2 = y1;
+        z2 = z1;
+        break;
+    case Point:
+        x2 = x1;
+        y2 = y1;
+        z2 = z1;
+        break;
+    default:
+        break;
+    }
+}
+
+QPointF pointOnArc(double cx, double cy, double a, double r)
+{
+    const float fcx = toSingle(cx);
+    const float fcy = toSingle(cy);
+    const float fa = toSingle(a);
+    const float fr = toSingle(r);
+    const double theta = fa * kShortPi / 180.0;
+    const float x = toSingle(fcx + fr * std::cos(theta));
+    const float y = toSingle(fcy + fr * std::sin(theta));
+    return QPointF(x, y);
+}
+
+bool endMeetsStart(const DxfObj &a, const DxfObj &b)
+{
+    return near(a.x2, b.x1) && near(a.y2, b.y1) && near(a.z2, b.z1);
+}

@@ -1,0 +1,73 @@
+#ifndef DXFOBJ_H
+#define DXFOBJ_H
+
+#include <QPointF>
+#include <QVector>
+
+#include <cstdint>
+
+// Kind of a drawing object; the values are stored in DxfObj::type.
+enum DxfObjType : int32_t
+{
+    Line = 1,
+    Circle = 2,
+    Arc = 3,
+    Point = 4,
+};
+
+// One drawing object, held by value from the reader through the ordering to
+// the converter.
+//
+// What each kind holds:
+// - Line: x1..z2 are its two end points as read, first point as start.
+// - Point: x1..z1 is the point; its end point x2..z2 is the same point.
+// - Arc: cx..cz, radius and angle1/angle2 (degrees, counter-clockwise, as
+//   read). The ordering fills the start (x1, y1) and end (x2, y2) from the
+//   angles with pointOnArc(); z1 and z2 are the centre's z.
+// - Circle: cx..cz and radius as read. The ordering fills the start with the
+//   point at angle zero (cx + radius, cy, cz); the end point equals the start.
+// Everything else stays 0.
+struct DxfObj
+{
+    int32_t type = 0;
+    double x1 = 0, y1 = 0, z1 = 0;
+    double x2 = 0, y2 = 0, z2 = 0;
+    double radius = 0;
+    double cx = 0, cy = 0, cz = 0;
+    double angle1 = 0, angle2 = 0;
+
+    // The same object run the other way: start and end points exchanged,
+    // everything else kept.
+    DxfObj reversed() const;
+
+    // Fills the fields that only follow from the others (see above). Lines
+    // are left alone; calling it twice changes nothing.
+    void completeEnds();
+};
+
+using DxfObjList = QVector<DxfObj>;
+
+// Distance within which two points count as the same, on each axis.
+constexpr double kDxfPointTolerance = 0.001;
+
+// v rounded to single precision. The store through a volatile keeps the
+// optimiser from dropping the rounding when the result is widened again
+// (GCC 12 does so for vectorised pairs of such conversions).
+inline float toSingle(double v)
+{
+    volatile float f = static_cast<float>(v);
+    return f;
+}
+
+// The point at angle a (degrees, counter-clockwise) on the circle of radius r
+// about (cx, cy). The inputs are narrowed to float, the angle is turned into
+// radians with the controller's pi of 3.141592, and each coordinate is
+// rounded to float. The ordering and the converter both use it, so both see
+// the very same arc end points.
+QPointF pointOnArc(double cx, double cy, double a, double r);
+
+// True when a's end point and b's start point agree within the tolerance on
+// all three axes (strictly; a coordinate that is not a number never agrees).
+bool endMeetsStart(const DxfObj &a, const DxfObj &b);
+
+#endif

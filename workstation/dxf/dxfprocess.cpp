@@ -1,0 +1,127 @@
+#include "dxfprocess.h"
+
+#include "dxfreader.h"
+#include "dxftotrx.h"
+
+#include <dl_dxf.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QStringList>
+
+#include <memory>
+
+Q_LOGGING_CATEGORY(lcDxfProcess, "trx.dxfprocess", QtWarningMsg)
+
+#define DXFPROCESS_TRACE() \
+    qCDebug(lcDxfProcess).noquote() << QStringLiteral("[dxfprocess:%1:%2]").arg(QLatin1String(__func__)).arg(__LINE__)
+
+namespace {
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("QObject", text);
+}
+}  // namespace
+
+DxfProcess::DxfProcess() = default;
+
+DxfProcess::~DxfProcess()
+{
+    delete m_reader;
+}
+
+QString DxfProcess::outputPathFor(const QString &dxfPath)
+{
+    static const QLatin1String dxf(".dxf");
+    if (dxfPath.endsWith(dxf, Qt::CaseInsensitive))
+        return dxfPath.left(dxfPath.size() - dxf.size()) + QLatin1String(".trx");
+    return dxfPath + QLatin1String(".trx");
+}
+
+bool DxfProcess::openDxf(const QString &path)
+{
+    delete m_reader;
+    m_reader = new DxfReader;
+    std::unique_ptr<DL_Dxf> dxf(new DL_Dxf);
+    bool ok = false;
+    try {
+        ok = dxf->in(QFile::encodeName(path).toStdString(), m_reader);
+    } catch (...) {
+        // The reader library reports some malformed input by throwing.
+        ok = false;
+    }
+    if (!ok) {
+        DXFPROCESS_TRACE() << "cannot read" << path;
+        m_reader->clearLists();
+        return false;
+    }
+    m_reader->sortObj();
+    return true;
+}
+
+DxfObjList DxfProcess::getQueue() const
+{
+    return m_reader ? m_reader->queue() : DxfObjList();
+}
+
+QMap<QString, int> DxfProcess::skippedKinds() const
+{
+    return m_reader ? m_reader->skippedKinds() : QMap<QString, int>();
+}
+
+void DxfProcess::clearLists()
+{
+    if (m_reader)
+        m_reader->clearLists();
+}
+
+void DxfProcess::applyImportSettings(DxfToTrx *converter)
+{
+    for (int axis = 0; axis < 3; ++axis)
+        converter->setAxisPara(axis, 50, 200, 200);
+    converter->setLinePara(80, 200, 200);
+    converter->setArcPara(3, 30, 200, 200);
+    converter->setZPara(6, 10);
+}
+
+QVector<DxfImportMessage> DxfProcess::importDrawing(const QString &dxfPath, const QString &trxPath,
+                                                    DxfToTrx *converter)
+{
+    QVector<DxfImportMessage> messages;
+    m_lastRowCount = -1;
+    DXFPROCESS_TRACE() << "Dxf FilePath: " + dxfPath;
+    if (!converter)
+        return messages;
+
+    if (!openDxf(dxfPath)) {
+        messages.append({tr("Open DXF Fail: %1").arg(dxfPath), true});
+        return messages;
+    }
+    const DxfObjList queue = getQueue();
+    const QMap<QString, int> skipped = skippedKinds();
+    clearLists();
+
+    if (queue.isEmpty())
+        messages.append({tr("No point, line, arc or circle in DXF: %1").arg(dxfPath), true});
+    if (!skipped.isEmpty()) {
+        QStringList parts;
+        for (auto it = skipped.constBegin(); it != skipped.constEnd(); ++it)
+            parts.append(QStringLiteral("%1 %2").arg(it.key()).arg(it.value()));
+        messages.append({tr("DXF entities not imported: %1").arg(parts.join(QLatin1String(", "))),
+                         true});
+    }
+
+    converter->setFilePath(trxPath);
+    converter->setObjList(queue);
+    applyImportSettings(converter);
+    const int rows = converter->runParse();
+    if (rows < 0) {
+        messages.append({tr("Write Program Fail: %1").arg(trxPath), true});
+        return messages;
+    }
+    m_lastRowCount = rows;
+    messages.append(
+        {tr("DXF Convert Success, File Path：%1  Rows：%2").arg(trxPath).arg(rows), false});
+    return messages;
+}

@@ -1,0 +1,280 @@
+#include "dxftotrx.h"
+
+#include <QByteArray>
+#include <QLoggingCategory>
+#include <QSaveFile>
+
+#include <cmath>
+
+Q_LOGGING_CATEGORY(lcDxfToTrx, "trx.dxftotrx", QtWarningMsg)
+
+#define DXFTOTRX_TRACE() \
+    qCDebug(lcDxfToTrx).noquote() << QStringLiteral("[dxftotrx:%1:%2]").arg(QLatin1String(__func__)).arg(__LINE__)
+
+namespace {
+// Program function codes written by the converter.
+constexpr int kSetSinglePara = 259;
+constexpr int kSetLinePara = 257;
+constexpr int kSetArcPara = 258;
+constexpr int kStartSingleAbs = 514;
+constexpr int kStart2LineInter = 515;
+constexpr int kStart3LineInter = 516;
+constexpr int kStart2ArcCw = 517;
+constexpr int kStart2ArcCcw = 523;
+constexpr int kWaitAxisDone = 521;
+
+// Axis masks of "Start Single Abs": Z alone, or X and Y.
+constexpr int kMaskZ = 4;
+constexpr int kMaskXY = 3;
+
+inline bool near(float a, float b)
+{
+    return std::fabs(a - b) < kDxfPointTolerance;
+}
+
+void appendInt(QByteArray &out, long long v)
+{
+    char buf[24];
+    char *p = buf + sizeof buf;
+    const bool negative = v < 0;
+    unsigned long long u = negative ? 0ull - static_cast<unsigned long long>(v)
+                                    : static_cast<unsigned long long>(v);
+    do {
+        *--p = static_cast<char>('0' + u % 10);
+        u /= 10;
+    } while (u != 0);
+    if (negative)
+        *--p = '-';
+    out.append(p, static_cast<int>(buf + sizeof buf - p));
+}
+
+void appendReal(QByteArray &out, float value)
+{
+    const double v = value;
+    // Whole numbers below a million print as plain integers in six-digit
+    // general notation; they are most of what a program holds, so they skip
+    // the general formatter. Negative zero goes the general way.
+    if (v == std::trunc(v) && std::fabs(v) < 1e6 && !(v == 0 && std::signbit(v))) {
+        appendInt(out, static_cast<long long>(v));
+        return;
+    }
+    out.append(QString::number(v, 'g', 6).toLatin1());
+}
+}  // namespace
+
+// Collects program rows in memory: "code;p1;p2;p3;p4;p5;" and CR LF each.
+class DxfToTrx::RowWriter
+{
+public:
+    QByteArray bytes;
+    int rows = 0;
+
+    RowWriter &code(int c)
+    {
+        appendInt(bytes, c);
+        bytes.append(';');
+        return *this;
+    }
+    RowWriter &i(int v)
+    {
+        appendInt(bytes, v);
+        bytes.append(';');
+        return *this;
+    }
+    RowWriter &r(float v)
+    {
+        appendReal(bytes, v);
+        bytes.append(';');
+        return *this;
+    }
+    // Ends the row after the given number of empty fields.
+    void end(int emptyFields)
+    {
+        bytes.append(emptyFields, ';');
+        bytes.append("\r\n", 2);
+        ++rows;
+    }
+
+    void wait() { code(kWaitAxisDone).i(0).i(1).i(2).end(2); }
+    void zTo(float z)
+    {
+        code(kStartSingleAbs).i(kMaskZ).r(0).r(0).r(z).end(1);
+        wait();
+    }
+    void goTo(float x, float y, float z)
+    {
+        code(kStartSingleAbs).i(kMaskXY).r(x).r(y).r(z).end(1);
+        wait();
+    }
+};
+
+DxfToTrx::DxfToTrx() = default;
+DxfToTrx::~DxfToTrx() = default;
+
+void DxfToTrx::setFilePath(const QString &path)
+{
+    m_filePath = path;
+}
+
+void DxfToTrx::setObjList(const DxfObjList &objs)
+{
+    m_objList = objs;
+}
+
+void DxfToTrx::setAxisPara(int axis, float speed, float acc, float dec)
+{
+    if (axis < 0 || axis > 2)
+        return;
+    m_axisSpeed[axis] = speed;
+    m_axisAcc[axis] = acc;
+    m_axisDec[axis] = dec;
+}
+
+void DxfToTrx::setLinePara(float speed, float acc, float dec)
+{
+    m_lineSpeed = speed;
+    m_lineAcc = acc;
+    m_lineDec = dec;
+}
+
+void DxfToTrx::setArcPara(int axes, float speed, float acc, float dec)
+{
+    m_arcAxes = static_cast<float>(axes);
+    m_arcSpeed = speed;
+    m_arcAcc = acc;
+    m_arcDec = dec;
+}
+
+void DxfToTrx::setZPara(float travel, float work)
+{
+    m_zTravel = travel;
+    m_zWork = work;
+}
+
+QString DxfToTrx::formatReal(float value)
+{
+    QByteArray out;
+    appendReal(out, value);
+    return QString::fromLatin1(out);
+}
+
+void DxfToTrx::writeObject(RowWriter &out, const DxfObj &o, Position &pos) const
+{
+    switch (o.type) {
+    case DxfObjType::Line: {
+        const float sx = toSingle(o.x1), sy = toSingle(o.y1),
+                    sz = toSingle(o.z1);
+        const float ex = toSingle(o.x2), ey = toSingle(o.y2),
+                    ez = toSingle(o.z2);
+        if (!(near(sx, pos.x) && near(sy, pos.y) && near(sz, pos.z))) {
+            out.zTo(m_zTravel);
+            out.goTo(sx, sy, sz);
+            out.zTo(m_zWork);
+        }
+        out.code(kStart2LineInter).i(kMaskXY).r(ex).r(ey).r(ez).end(1);
+        out.wait();
+        pos = {ex, ey, ez};
+        break;
+    }
+    case DxfObjType::Circle: {
+        // The start is the point at angle zero, summed before narrowing.
+        const float sx = toSingle(o.cx + o.radius), sy = toSingle(o.cy),
+                    sz = toSingle(o.cz);
+        const float cx = toSingle(o.cx), cy = toSingle(o.cy);
+        if (near(sx, pos.x) && near(sy, pos.y) && near(sz, pos.z)) {
+            out.code(kStart2ArcCcw).r(sx).r(sy).r(cx).r(cy).end(1);
+        } else {
+            out.zTo(m_zTravel);
+            out.goTo(sx, sy, sz);
+            out.zTo(m_zWork);
+            out.code(kStart2ArcCw).r(sx).r(sy).r(cx).r(cy).end(1);
+        }
+        out.wait();
+        pos = {sx, sy, sz};
+        break;
+    }
+    case DxfObjType::Arc: {
+        // Always cut counter-clockwise from angle1 to angle2, whatever
+        // orientation the ordering gave the record.
+        const QPointF s = pointOnArc(o.cx, o.cy, o.angle1, o.radius);
+        const QPointF e = pointOnArc(o.cx, o.cy, o.angle2, o.radius);
+        const float sx = toSingle(s.x()), sy = toSingle(s.y());
+        const float ex = toSingle(e.x()), ey = toSingle(e.y());
+        if (!(near(sx, pos.x) && near(sy, pos.y))) {
+            out.zTo(m_zTravel);
+            out.goTo(sx, sy, 0);
+            out.zTo(m_zWork);
+        }
+        out.code(kStart2ArcCcw)
+            .r(ex)
+            .r(ey)
+            .r(toSingle(o.cx))
+            .r(toSingle(o.cy))
+            .end(1);
+        out.wait();
+        pos = {ex, ey, 0};
+        break;
+    }
+    case DxfObjType::Point: {
+        const float x = toSingle(o.x1), y = toSingle(o.y1),
+                    z = toSingle(o.z1);
+        out.zTo(m_zTravel);
+        out.code(kStart3LineInter).r(x).r(y).r(z).end(2);
+        out.wait();
+        pos = {x, y, z};
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+int DxfToTrx::runParse()
+{
+    RowWriter out;
+    out.bytes.reserve(64 * (11 + 3 * m_objList.size()));
+    for (int axis = 0; axis < 3; ++axis) {
+        out.code(kSetSinglePara)
+            .i(axis)
+            .r(m_axisSpeed[axis])
+            .r(m_axisAcc[axis])
+            .r(m_axisDec[axis])
+            .end(1);
+    }
+    out.code(kSetLinePara).r(m_lineSpeed).r(m_lineAcc).r(m_lineDec).end(2);
+    out.code(kSetArcPara)
+        .i(static_cast<int>(m_arcAxes))
+        .r(m_arcSpeed)
+        .r(m_arcAcc)
+        .r(m_arcDec)
+        .end(1);
+    out.zTo(m_zTravel);
+
+    Position pos{m_lastX, m_lastY, m_lastZ};
+    for (const DxfObj &o : m_objList)
+        writeObject(out, o, pos);
+
+    out.zTo(m_zTravel);
+    out.goTo(0, 0, 0);
+
+    // The whole file, header first, goes out in one piece and replaces the
+    // old file only once it is complete: a failed write leaves no half file.
+    QByteArray header = "row;";
+    appendInt(header, out.rows);
+    header.append(";device;TRX7150\r\n");
+
+    QSaveFile file(m_filePath);
+    file.setDirectWriteFallback(true);
+    if (!file.open(QIODevice::WriteOnly) || file.write(header) != header.size()
+        || file.write(out.bytes) != out.bytes.size() || !file.commit()) {
+        DXFTOTRX_TRACE() << "DxfToTrx Open File Failed" << m_filePath << file.errorString();
+        return -1;
+    }
+    DXFTOTRX_TRACE() << "wrote" << out.rows << "rows to" << m_filePath;
+
+    m_lastX = pos.x;
+    m_lastY = pos.y;
+    m_lastZ = pos.z;
+    m_objList.clear();
+    return out.rows;
+}
