@@ -8,6 +8,7 @@ packages=(
   libdxflib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
+  fonts-wqy-microhei
 )
 
 missing=()

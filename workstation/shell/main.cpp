@@ -13,9 +13,11 @@ namespace {
 
 // Hidden option for tools/screenshot.sh: connect to the --controller target,
 // open the first device's tab, let it refresh for about a second, save a
-// picture of the main window to FILE and quit (exit code 0 when saved).
+// picture of the main window to FILE and quit (exit code 0 when saved). The
+// window is enlarged so that the device view's pages show without clipping.
 void takeScreenshot(MainWindow *window, const QString &file)
 {
+    window->resize(1366, 900);
     QPushButton *confirm = window->connectDialog()->findChild<QPushButton *>(QStringLiteral("pbConfirm"));
     if (confirm)
         confirm->click();
