@@ -3,13 +3,12 @@
 #define TRX_TESTS_LIBRARYTEST_H
 
 #include "scriptedpeer.h"
+#include "tempdir.h"
 #include "transport.h"
 #include "trx7150dll.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <string>
 #include <vector>
 
 namespace trxtest {
@@ -40,37 +39,6 @@ protected:
             ids.push_back(n->id);
         return ids;
     }
-};
-
-// A temporary folder of the test's own, removed with its contents.
-class TempDir
-{
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir &) = delete;
-    TempDir &operator=(const TempDir &) = delete;
-
-    const std::string &path() const { return m_path; }
-    // Writes `bytes` to path()/relative (creating one level of sub-folder)
-    // and returns the full path.
-    std::string write(const std::string &relative, const Bytes &bytes) const;
-
-private:
-    std::string m_path;
-};
-
-// Sets an environment variable for the lifetime of the object.
-class ScopedEnv
-{
-public:
-    ScopedEnv(const char *name, const char *value);
-    ~ScopedEnv();
-
-private:
-    std::string m_name;
-    std::string m_old;
-    bool m_hadOld;
 };
 
 } // namespace trxtest

@@ -1,6 +1,6 @@
-#include "librarytest.h"
+#include "tempdir.h"
 
-#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
