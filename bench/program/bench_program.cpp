@@ -143,7 +143,28 @@ void BM_CompileInEditor(benchmark::State &state)
 }
 BENCHMARK(BM_CompileInEditor)->Unit(benchmark::kMillisecond)->Iterations(20);
 
-// The parts on their own: reading the file, encoding the records.
+// The parts on their own: taking the rows out of the table, reading the
+// file, writing it, encoding the records.
+void BM_RowsFromEditor(benchmark::State &state)
+{
+    QTabWidget tabs;
+    QComboBox files;
+    ProgramPage page(&tabs, &files, &tabs);
+    page.openFilePath(fixture().path);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(page.currentTable()->rows());
+}
+BENCHMARK(BM_RowsFromEditor)->Unit(benchmark::kMillisecond);
+
+void BM_WriteFile(benchmark::State &state)
+{
+    const QVector<ProgramRow> rows = makeRows(kRows);
+    const QString path = fixture().dir.filePath("written.trx");
+    for (auto _ : state)
+        ProgramFile::write(path, rows, nullptr);
+}
+BENCHMARK(BM_WriteFile)->Unit(benchmark::kMillisecond);
+
 void BM_ReadFile(benchmark::State &state)
 {
     for (auto _ : state)

@@ -275,8 +275,9 @@ void ProgramPage::compile()
         tell(uiText("File Not Save, Save And Compile"));
         return;
     }
+    // Saving takes the rows over from the table, whether the file could be
+    // written or not.
     saveTable(table, program.fileDir());
-    program.setRows(table->rows(), false);
     QString error;
     if (!program.compile(&error)) {
         warn(uiText("Compile Fail, File Path：%1").arg(program.compiledPath()));
