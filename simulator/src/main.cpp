@@ -89,6 +89,7 @@ int main(int argc, char **argv)
     std::signal(SIGPIPE, SIG_IGN);
 
     trxsim::SimulatorServer server;
+    server.setRequestLogging(false);
     if (haveFirmware)
         server.setFirmwareVersion(uint32_t(firmware));
     if (haveSerial)

@@ -32,6 +32,7 @@ struct FaultRule {
     SimulatorServer::Fault fault;
     int code;
     int times;
+    int after;
 };
 } // namespace
 
@@ -42,6 +43,7 @@ struct SimulatorServer::Impl {
     std::vector<FaultRule> faults;
     Clock::time_point lastTick = Clock::now();
     bool clockRunning = true;
+    bool logRequests = true;
 
     std::atomic<int> quietMs{5};
     std::atomic<int> splitPauseMs{5};
@@ -60,6 +62,7 @@ struct SimulatorServer::Impl {
         int id = 0;
         std::thread thread;
         std::atomic<bool> done{false};
+        std::vector<uint8_t> inbox; // received, not yet framed
     };
     std::mutex connMtx;
     std::list<Connection> connections;
@@ -81,10 +84,10 @@ struct SimulatorServer::Impl {
     void serve(Connection *c);
     // Waits until fd is readable; false on stop, time-out or error.
     bool waitReadable(int fd, int timeoutMs);
-    // Reads until buf holds `want` bytes; false when the peer went away.
-    bool readUpTo(int fd, std::vector<uint8_t> &buf, size_t want);
-    // Appends whatever arrives until the line is quiet (or buf holds max).
-    void readUntilQuiet(int fd, std::vector<uint8_t> &buf, size_t max);
+    // Receives until the inbox holds `want` bytes; false when the peer went away.
+    bool fill(Connection *c, size_t want);
+    // Receives whatever arrives until the line is quiet (or the inbox holds max).
+    void fillUntilQuiet(Connection *c, size_t max);
     bool sendAll(int fd, const uint8_t *data, size_t n);
     Fault takeFault(uint8_t code);
     void reapFinished();
@@ -103,32 +106,30 @@ bool SimulatorServer::Impl::waitReadable(int fd, int timeoutMs)
     }
 }
 
-bool SimulatorServer::Impl::readUpTo(int fd, std::vector<uint8_t> &buf, size_t want)
+bool SimulatorServer::Impl::fill(Connection *c, size_t want)
 {
-    while (buf.size() < want) {
-        if (!waitReadable(fd, -1))
-            return false;
-        uint8_t tmp[WireFormat::MaxFrame];
-        const ssize_t n = ::recv(fd, tmp, std::min(sizeof tmp, want - buf.size()), 0);
+    while (c->inbox.size() < want) {
+        uint8_t tmp[16 * 1024];
+        const ssize_t n = ::recv(c->fd, tmp, sizeof tmp, 0); // stop() shuts the socket down to end this
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
+        if (n <= 0 || stopping)
             return false;
-        buf.insert(buf.end(), tmp, tmp + n);
+        c->inbox.insert(c->inbox.end(), tmp, tmp + n);
     }
     return true;
 }
 
-void SimulatorServer::Impl::readUntilQuiet(int fd, std::vector<uint8_t> &buf, size_t max)
+void SimulatorServer::Impl::fillUntilQuiet(Connection *c, size_t max)
 {
-    while (buf.size() < max && waitReadable(fd, quietMs.load())) {
+    while (c->inbox.size() < max && waitReadable(c->fd, quietMs.load())) {
         uint8_t tmp[WireFormat::MaxFrame];
-        const ssize_t n = ::recv(fd, tmp, std::min(sizeof tmp, max - buf.size()), 0);
+        const ssize_t n = ::recv(c->fd, tmp, std::min(sizeof tmp, max - c->inbox.size()), 0);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             return;
-        buf.insert(buf.end(), tmp, tmp + n);
+        c->inbox.insert(c->inbox.end(), tmp, tmp + n);
     }
 }
 
@@ -151,6 +152,10 @@ SimulatorServer::Fault SimulatorServer::Impl::takeFault(uint8_t code)
     for (auto it = faults.begin(); it != faults.end(); ++it) {
         if (it->code >= 0 && it->code != code)
             continue;
+        if (it->after > 0) {
+            --it->after;
+            return Fault::None;
+        }
         const Fault f = it->fault;
         if (it->times > 0 && --it->times == 0)
             faults.erase(it);
@@ -163,13 +168,14 @@ void SimulatorServer::Impl::serve(Connection *c)
 {
     const int fd = c->fd;
     for (;;) {
-        std::vector<uint8_t> req;
+        // Frame the next request from the bytes received so far.
         bool ok = true;
         bool valid = true;
+        size_t length = 0;
         for (;;) {
-            const WireFormat::Need need = WireFormat::requestNeed(req.data(), req.size());
+            const WireFormat::Need need = WireFormat::requestNeed(c->inbox.data(), c->inbox.size());
             if (need.kind == WireFormat::Need::More) {
-                ok = readUpTo(fd, req, need.length);
+                ok = fill(c, need.length);
                 if (!ok)
                     break;
                 continue;
@@ -177,23 +183,32 @@ void SimulatorServer::Impl::serve(Connection *c)
             if (need.kind == WireFormat::Need::Invalid) {
                 // Not a request this controller knows: take what came with
                 // it and do not answer.
-                readUntilQuiet(fd, req, WireFormat::MaxFrame);
+                fillUntilQuiet(c, WireFormat::MaxFrame);
+                length = std::max<size_t>(1, std::min(c->inbox.size(), WireFormat::MaxFrame));
                 valid = false;
                 break;
             }
-            ok = readUpTo(fd, req, need.length);
-            if (ok && need.kind == WireFormat::Need::NameTail)
-                readUntilQuiet(fd, req, WireFormat::MaxFrame);
+            ok = fill(c, need.length);
+            length = need.length;
+            if (ok && need.kind == WireFormat::Need::NameTail) {
+                // The name is everything that came with the head, and what
+                // follows it before the line goes quiet.
+                fillUntilQuiet(c, WireFormat::MaxFrame);
+                length = std::min(c->inbox.size(), WireFormat::MaxFrame);
+            }
             break;
         }
         if (!ok)
             break;
+        std::vector<uint8_t> req(c->inbox.begin(), c->inbox.begin() + long(length));
+        c->inbox.erase(c->inbox.begin(), c->inbox.begin() + long(length));
 
         std::vector<uint8_t> reply;
         Fault fault = Fault::None;
         {
             std::lock_guard<std::mutex> lock(mtx);
-            log.push_back(req);
+            if (logRequests)
+                log.push_back(req);
             if (valid) {
                 syncClockLocked();
                 fault = takeFault(req[1]);
@@ -405,12 +420,18 @@ void SimulatorServer::clearRequests()
     d->log.clear();
 }
 
-void SimulatorServer::injectFault(Fault fault, int code, int times)
+void SimulatorServer::setRequestLogging(bool on)
+{
+    std::lock_guard<std::mutex> lock(d->mtx);
+    d->logRequests = on;
+}
+
+void SimulatorServer::injectFault(Fault fault, int code, int times, int after)
 {
     if (fault == Fault::None || times == 0)
         return;
     std::lock_guard<std::mutex> lock(d->mtx);
-    d->faults.push_back({fault, code, times});
+    d->faults.push_back({fault, code, times, std::max(0, after)});
 }
 
 void SimulatorServer::clearFaults()

@@ -80,14 +80,16 @@ inline std::vector<uint8_t> arc(int mask, float a, float b, float ca, float cb, 
 inline std::vector<uint8_t> named(uint8_t code, const std::string &name)
 {
     std::vector<uint8_t> f{1, code};
-    f.insert(f.end(), name.begin(), name.end());
+    for (char ch : name)
+        f.push_back(uint8_t(ch));
     return f;
 }
 inline std::vector<uint8_t> downloadStart(int type, uint32_t size, const std::string &name)
 {
     std::vector<uint8_t> f{1, 0x14, 1, uint8_t(type)};
     putU32(f, size);
-    f.insert(f.end(), name.begin(), name.end());
+    for (char ch : name)
+        f.push_back(uint8_t(ch));
     return f;
 }
 inline std::vector<uint8_t> downloadData(int phase, const uint8_t *data, size_t n)

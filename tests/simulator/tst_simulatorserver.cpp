@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -244,6 +245,20 @@ TEST_F(ServerTest, ShortReplyThenClose)
     EXPECT_EQ(again.exchange(StatusRequest, 664).size(), 664u) << "the server itself goes on";
 }
 
+TEST_F(ServerTest, FaultAfterSomeUnharmedReplies)
+{
+    // A controller that drops the line during the third frame of a transfer.
+    server.injectFault(SimulatorServer::Fault::ShortReplyThenClose, 0x14, 1, 2);
+    const Bytes data(1000, 7);
+    const Bytes start = frames::downloadStart(1, 3000, "");
+    const Bytes chunk = frames::downloadData(2, data.data(), data.size());
+    EXPECT_EQ(client->exchange({1, 0x17}, 10).size(), 10u) << "other codes do not count";
+    EXPECT_EQ(client->exchange(start, 8).size(), 8u);
+    EXPECT_EQ(client->exchange(chunk, 1008).size(), 1008u);
+    EXPECT_LT(client->exchange(chunk, 1008).size(), 1008u);
+    EXPECT_TRUE(client->peerClosed());
+}
+
 TEST_F(ServerTest, SilenceAnswersNothingButKeepsServing)
 {
     server.injectFault(SimulatorServer::Fault::Silence, 0x17);
@@ -478,6 +493,77 @@ TEST_F(ServerTest, MotionIsAcknowledgedAtOnceAndRunsOnTheClock)
     EXPECT_FLOAT_EQ(frames::getF(r, 8), 40.0f);
     EXPECT_EQ(frames::getU32(r, 4 + 44) & 0xBu, 0x8u) << "X stopped";
 }
+
+// How the wire commands map onto the axes: modes, masks, arc senses.
+struct WireMotionCase {
+    const char *name;
+    std::vector<Bytes> requests; // each followed by enough clock to finish
+    Bytes last;                  // then this one, and `seconds` of clock
+    double seconds;
+    std::array<float, 3> expected;
+};
+
+class WireMotion : public ServerTest, public ::testing::WithParamInterface<WireMotionCase>
+{
+};
+
+TEST_P(WireMotion, AxesGoWhereTheCommandSays)
+{
+    const WireMotionCase &c = GetParam();
+    server.setClockRunning(false);
+    for (const Bytes &r : c.requests) {
+        ASSERT_EQ(client->exchange(r, r.size()).size(), r.size());
+        server.advanceClock(20);
+    }
+    ASSERT_EQ(client->exchange(c.last, c.last.size()).size(), c.last.size());
+    server.advanceClock(c.seconds);
+    const Bytes st = status();
+    for (size_t a = 0; a < 3; ++a)
+        EXPECT_NEAR(frames::getF(st, 4 + 4 * a), c.expected[a], 0.05) << "axis " << a;
+}
+
+constexpr float Fast = 1e6f; // acceleration that makes the speed a step
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, WireMotion,
+    ::testing::Values(
+        WireMotionCase{"RelativeTwice", {frames::jog(1, 4, 10, Fast, Fast, 1)}, frames::jog(1, 4, 10, Fast, Fast, 1),
+                       20, {0, 8, 0}},
+        WireMotionCase{"Absolute", {frames::jog(2, 4, 10, Fast, Fast, 1)}, frames::jog(2, -3, 10, Fast, Fast, 2), 20,
+                       {0, 0, -3}},
+        WireMotionCase{"UnknownModeIgnored", {}, frames::jog(0, 4, 10, Fast, Fast, 3), 20, {0, 0, 0}},
+        WireMotionCase{"JogStoppedBySingleAxisStop",
+                       {frames::jog(0, 99999, 10, Fast, Fast, 1), {1, 0x07, 0, 1}},
+                       frames::jog(0, 0, 10, Fast, Fast, 1),
+                       1,
+                       {200, 0, 0}},
+        WireMotionCase{"Line2MaskXZ", {}, frames::line2(5, 3, 4, 10, Fast, Fast), 20, {3, 0, 4}},
+        WireMotionCase{"Line2MaskYZ", {}, frames::line2(6, 3, 4, 10, Fast, Fast), 20, {0, 3, 4}},
+        WireMotionCase{"Line2MaskWithOneAxisIgnored", {}, frames::line2(2, 3, 4, 10, Fast, Fast), 20, {0, 0, 0}},
+        WireMotionCase{"Line3MaskZeroIsXYZ", {}, frames::line3(0, 1, 2, 3, 10, Fast, Fast), 20, {1, 2, 3}},
+        // Half circle from (10, 0) about the origin, stopped half way: the
+        // sense shows in the sign of Y.
+        WireMotionCase{"ArcDirection1IsClockwise",
+                       {frames::jog(0, 10, 10, Fast, Fast, 2)},
+                       frames::arc(3, -10, 0, 0, 0, 10, 10, Fast, Fast, 1),
+                       3.14159265f / 2,
+                       {0, -10, 0}},
+        WireMotionCase{"ArcDirection2IsCounterClockwise",
+                       {frames::jog(0, 10, 10, Fast, Fast, 2)},
+                       frames::arc(3, -10, 0, 0, 0, 10, 10, Fast, Fast, 2),
+                       3.14159265f / 2,
+                       {0, 10, 0}},
+        WireMotionCase{"ArcInYZPlane",
+                       {frames::jog(1, 10, 10, Fast, Fast, 2)},
+                       frames::arc(6, 0, 10, 0, 0, 10, 10, Fast, Fast, 2),
+                       20,
+                       {0, 0, 10}},
+        WireMotionCase{"HomingEndsAtZero",
+                       {frames::jog(0, 25, 10, Fast, Fast, 2)},
+                       frames::home(0, 20, 400, 5, 1),
+                       20,
+                       {0, 0, 0}}),
+    [](const ::testing::TestParamInfo<WireMotionCase> &i) { return std::string(i.param.name); });
 
 TEST_F(ServerTest, RealTimeClockMovesTheAxes)
 {

@@ -50,10 +50,14 @@ public:
     // connections (for tests that check the exact bytes).
     std::vector<std::vector<uint8_t>> requests() const;
     void clearRequests();
+    // The log is on by default; a long-running simulator turns it off.
+    void setRequestLogging(bool on);
 
-    // Fault injection: the next `times` replies to requests with command
-    // code `code` (-1: any command) get the fault; times -1 means always.
-    void injectFault(Fault fault, int code = -1, int times = 1);
+    // Fault injection: after `after` unharmed matching replies, the next
+    // `times` replies to requests with command code `code` (-1: any
+    // command) get the fault; times -1 means always. Rules apply in the
+    // order they were given; the first that matches a request decides.
+    void injectFault(Fault fault, int code = -1, int times = 1, int after = 0);
     void clearFaults();
     // Pause between the segments of a split reply (default 5 ms).
     void setSplitPauseMs(int ms);
