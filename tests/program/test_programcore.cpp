@@ -66,7 +66,11 @@ INSTANTIATE_TEST_SUITE_P(Positions, FunctionTablePosition,
                                            PositionCase{3, true, 0x101}, PositionCase{7, true, 0x20A},
                                            PositionCase{11, true, 0x20B}, PositionCase{25, true, 0x20C},
                                            PositionCase{26, true, 0x20D}, PositionCase{27, true, 0x20E},
-                                           PositionCase{-1, false, 0}, PositionCase{28, false, 0}));
+                                           PositionCase{-1, false, 0}, PositionCase{28, false, 0}),
+                         [](const ::testing::TestParamInfo<PositionCase> &info) {
+                             const int p = info.param.position;
+                             return (p < 0 ? std::string("minus") : std::string("pos")) + std::to_string(p < 0 ? -p : p);
+                         });
 
 struct NameCase
 {
@@ -85,7 +89,10 @@ INSTANTIATE_TEST_SUITE_P(Names, FunctionTableName,
                          ::testing::Values(NameCase{0x000, "---"}, NameCase{0x101, "Set Line Para"},
                                            NameCase{0x20C, "Wait Axis Home Done"}, NameCase{0x402, "Ex Output Op"},
                                            NameCase{0x20D, ""}, NameCase{0x20E, ""}, NameCase{0x999, ""},
-                                           NameCase{0xFFFF, ""}));
+                                           NameCase{0xFFFF, ""}),
+                         [](const ::testing::TestParamInfo<NameCase> &info) {
+                             return "code" + QByteArray::number(info.param.code, 16).toUpper().toStdString();
+                         });
 
 TEST(FunctionTable, ChooserListMatchesCodesAndNames)
 {
@@ -341,7 +348,11 @@ TEST_P(ModelInsert, BelowCurrentOrAtEnd)
 
 INSTANTIATE_TEST_SUITE_P(Rows, ModelInsert,
                          ::testing::Values(InsertCase{-1, 0, 0}, InsertCase{-1, 5, 5}, InsertCase{3, 5, 4},
-                                           InsertCase{0, 5, 1}, InsertCase{4, 5, 5}));
+                                           InsertCase{0, 5, 1}, InsertCase{4, 5, 5}),
+                         [](const ::testing::TestParamInfo<InsertCase> &info) {
+                             return "rows" + std::to_string(info.param.rows) + "current"
+                                    + (info.param.current < 0 ? std::string("None") : std::to_string(info.param.current));
+                         });
 
 TEST(ProgramModel, MoveRow)
 {
@@ -389,7 +400,10 @@ INSTANTIATE_TEST_SUITE_P(Names, ModelName,
                                            NameProblemCase{"a\\b", false}, NameProblemCase{"a:b", false},
                                            NameProblemCase{"a*b", false}, NameProblemCase{"a?b", false},
                                            NameProblemCase{"a\tb", false}, NameProblemCase{"..", false},
-                                           NameProblemCase{" x", false}));
+                                           NameProblemCase{" x", false}),
+                         [](const ::testing::TestParamInfo<NameProblemCase> &info) {
+                             return std::string(info.param.acceptable ? "accepted" : "refused") + std::to_string(info.index);
+                         });
 
 TEST(ProgramModel, PathParts)
 {
