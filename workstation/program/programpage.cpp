@@ -166,7 +166,7 @@ QString ProgramPage::askOpenPath()
 
 QString ProgramPage::askSaveDir()
 {
-    return QFileDialog::getExistingDirectory(nullptr, uiText("Choose Save Dir"), QStringLiteral("./"),
+    return QFileDialog::getExistingDirectory(m_dialogParent, uiText("Choose Save Dir"), QStringLiteral("./"),
                                              QFileDialog::ShowDirsOnly);
 }
 
