@@ -34,6 +34,7 @@ private slots:
     void dialogRefusesAddress();
     void idRule();
     void closeConnectNeedsDeviceItem();
+    void windowEndLeavesConnectionsOpen();
     void doubleClickOpensOneTabPerDevice();
     void closingTabKeepsOthers();
     void disconnectTurnsStatusRowToDisconnect();
@@ -274,6 +275,19 @@ void TestMainWindow::closeConnectNeedsDeviceItem()
     QCOMPARE(logLines(window), before);
     QCOMPARE(deviceItems(window).size(), 1);
     QCOMPARE(TRX7150::openIds(), QList<int>{0});
+}
+
+void TestMainWindow::windowEndLeavesConnectionsOpen()
+{
+    {
+        MainWindow window;
+        connectThroughDialog(window, QStringLiteral("127.0.0.1"), QString::number(simPort(0)));
+        doubleClick(window, deviceItem(window, 0));
+        QCOMPARE(tabTexts(window), QStringList{"TRX7150-0"});
+    }
+    // The connection belongs to the library until the process ends.
+    machine_status status{};
+    QCOMPARE(TRX7150_Get_Machine_Status(0, &status), 0);
 }
 
 void TestMainWindow::doubleClickOpensOneTabPerDevice()
