@@ -343,7 +343,7 @@ void MotionModel::place(const Motion &m)
 
 void MotionModel::finish(Motion &m)
 {
-    const bool reachedEnd = m.kind != Kind::Home && m.s >= m.length;
+    const bool reachedEnd = m.kind != Kind::Home && !m.cutShort && m.s >= m.length;
     if (reachedEnd) {
         if (m.kind == Kind::Arc) {
             const double u = 1.0;
@@ -468,22 +468,15 @@ void MotionModel::stepMotion(Motion &m, double h)
                 if (std::fabs(m_pos[i] - m_limitMin[i]) < 1e-6)
                     m_pos[i] = m_limitMin[i];
             }
-            m.length = m.s; // ends here, not at the planned end
-            done = true;
+            m.cutShort = true;
             m.pending = false;
-            for (int i = 0; i < AxisCount; ++i)
-                if (m.mask & (1u << i))
-                    m_speed[i] = 0;
-            m.kind = m.kind == Kind::Arc ? Kind::Line : m.kind; // keep the clamped position on finish
-            m.start = m_pos;
-            m.delta = {};
-            m.s = m.length = 0;
+            done = true;
         }
     }
 
     if (done) {
-        m.state = State::Stopping;
-        m.v = -1; // marker: finished
+        m.v = 0;
+        m.done = true;
     }
 }
 
@@ -498,8 +491,7 @@ void MotionModel::advance(double seconds)
             stepMotion(m, h);
         std::vector<Motion> finished;
         for (size_t i = 0; i < m_motions.size();) {
-            if (m_motions[i].v < 0 || (m_motions[i].state == State::Stopping && m_motions[i].v == 0)) {
-                m_motions[i].v = 0;
+            if (m_motions[i].done) {
                 finish(m_motions[i]);
                 finished.push_back(m_motions[i]);
                 m_motions.erase(m_motions.begin() + long(i));

@@ -97,6 +97,8 @@ private:
         // homing
         double homeSwitch = 0, homeElapsed = 0, homeLimit = 0;
         bool homeFound = false, homeTimedOut = false;
+        bool done = false;     // ended; removed after this step
+        bool cutShort = false; // ended before its planned end (soft limit)
         // a single-axis target waiting for this motion to stop
         bool pending = false;
         double pendingTarget = 0, pendingSpeed = 0, pendingAcc = 0, pendingDec = 0;
