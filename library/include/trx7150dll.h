@@ -18,13 +18,14 @@
  *   -2   Open: socket layer version mismatch (never on Linux)
  *        Close: the device id is not in the list
  *   -3   Open: switching the socket to non-blocking mode failed
- *   -4   Open: the id is already open, select() failed, or switching the
- *        socket back to blocking mode failed
+ *   -4   Open: the id is already open, the wait for the connection failed,
+ *        or switching the socket back to blocking mode failed
  *   -5   Open: no connection within 1 s, the socket became ready without a
  *        completed connection, or the same address and port are already open
  *        Commands: the id is not open, its entry is not connected (also after
  *        an earlier -6, see there), or the request could not be sent
- *        (sending never raises SIGPIPE)
+ *        (sending never raises SIGPIPE; a failed send shuts the connection
+ *        down like a failed receive)
  *   -6   the reply did not arrive complete: the peer closed the connection,
  *        a receive failed, or the reply wait ran out (the whole reply must
  *        arrive within TRX7150_REPLY_TIMEOUT_MS milliseconds, read from the
@@ -35,7 +36,8 @@
  *        command on it fails at once (-5, or -6 for Get_Machine_Status and
  *        Jog_Single_Axis) until TRX7150_Close_Device. Also: a reply that
  *        announces more data than it carries (RS-485 read length above 1018,
- *        Modbus byte count past the end of the reply); nothing is copied.
+ *        Modbus byte count past the end of the reply): nothing is copied,
+ *        and as the reply was read in full the connection stays usable.
  *        Get_Machine_Status and Jog_Single_Axis report an unknown id as -6.
  *   -7   the reply's echo of request byte 2 does not match the argument
  *   -8   a required pointer argument is null
