@@ -4,27 +4,54 @@
 #include <cmath>
 
 namespace {
-// Grid spacing. Four tolerances wide: a query box of 1.5 tolerances either
-// side of a point (the extra half absorbs rounding of the box edges) then
-// spans at most two cells per axis.
-constexpr double kCellSize = 4 * kDxfPointTolerance;
+// Grid spacing. A query box of 1.5 tolerances either side of a point (the
+// extra half absorbs rounding of the box edges) spans at most two cells per
+// axis, and mostly one. Cells are centred on multiples of the spacing, so
+// round coordinates (z = 0 above all) sit in the middle of a cell.
+constexpr double kCellSize = 8 * kDxfPointTolerance;
 constexpr double kQueryReach = 1.5 * kDxfPointTolerance;
 // Cell numbers are clamped here so that huge coordinates cannot overflow;
 // clamping keeps neighbouring points in neighbouring (or the same) cells.
 constexpr double kCellLimit = 1e15;
 }  // namespace
 
-size_t DxfEndIndex::CellKeyHash::operator()(const CellKey &k) const
+uint64_t DxfEndIndex::hashOf(const CellKey &k)
 {
     uint64_t h = static_cast<uint64_t>(k.x) * 0x9E3779B97F4A7C15ull;
-    h ^= static_cast<uint64_t>(k.y) + 0x632BE59BD9B4E019ull + (h << 6) + (h >> 2);
-    h ^= static_cast<uint64_t>(k.z) * 0xC2B2AE3D27D4EB4Full + (h << 6) + (h >> 2);
-    return static_cast<size_t>(h ^ (h >> 29));
+    h = (h ^ (h >> 31) ^ static_cast<uint64_t>(k.y)) * 0xBF58476D1CE4E5B9ull;
+    h = (h ^ (h >> 29) ^ static_cast<uint64_t>(k.z)) * 0x94D049BB133111EBull;
+    return h ^ (h >> 32);
+}
+
+int64_t DxfEndIndex::findCell(const CellKey &k) const
+{
+    for (uint64_t slot = hashOf(k) & m_slotMask;; slot = (slot + 1) & m_slotMask) {
+        const uint32_t cell = m_slotCells[slot];
+        if (cell == UINT32_MAX)
+            return -1;
+        if (m_cellKeys[cell] == k)
+            return cell;
+    }
+}
+
+uint32_t DxfEndIndex::cellFor(const CellKey &k)
+{
+    for (uint64_t slot = hashOf(k) & m_slotMask;; slot = (slot + 1) & m_slotMask) {
+        const uint32_t cell = m_slotCells[slot];
+        if (cell == UINT32_MAX) {
+            m_slotCells[slot] = static_cast<uint32_t>(m_cells.size());
+            m_cells.emplace_back();
+            m_cellKeys.push_back(k);
+            return m_slotCells[slot];
+        }
+        if (m_cellKeys[cell] == k)
+            return cell;
+    }
 }
 
 int64_t DxfEndIndex::cellOf(double v)
 {
-    const double c = std::floor(v / kCellSize);
+    const double c = std::floor(v / kCellSize + 0.5);
     return static_cast<int64_t>(std::max(-kCellLimit, std::min(kCellLimit, c)));
 }
 
@@ -45,16 +72,21 @@ DxfEndIndex::DxfEndIndex(const DxfObjList &objs, int first)
     };
     std::vector<Keyed> keyed;
     keyed.reserve(static_cast<size_t>(objs.size() - first) * 2);
-    m_cellOfKey.reserve(static_cast<size_t>(objs.size() - first) * 2);
+    // Two points per object at most, so twice that many slots keep the
+    // table at most half full.
+    uint64_t slots = 16;
+    while (slots < static_cast<uint64_t>(objs.size() - first) * 4)
+        slots *= 2;
+    m_cells.reserve(static_cast<size_t>(objs.size() - first) * 2);
+    m_cellKeys.reserve(static_cast<size_t>(objs.size() - first) * 2);
+    m_slotCells.assign(slots, UINT32_MAX);
+    m_slotMask = slots - 1;
     auto enter = [&](double x, double y, double z, uint32_t entry) {
         if (!finite(x, y, z))
             return;
-        const CellKey key{cellOf(x), cellOf(y), cellOf(z)};
-        auto it = m_cellOfKey.emplace(key, static_cast<uint32_t>(m_cells.size())).first;
-        if (it->second == m_cells.size())
-            m_cells.emplace_back();
-        ++m_cells[it->second].end;  // count for now
-        keyed.push_back({it->second, entry});
+        const uint32_t cell = cellFor(CellKey{cellOf(x), cellOf(y), cellOf(z)});
+        ++m_cells[cell].end;  // count for now
+        keyed.push_back({cell, entry});
     };
     for (int i = first; i < objs.size(); ++i) {
         const DxfObj &o = objs[i];
@@ -88,10 +120,10 @@ DxfEndIndex::Match DxfEndIndex::firstConnecting(const DxfObj &last)
     for (int64_t cx = x0; cx <= x1; ++cx) {
         for (int64_t cy = y0; cy <= y1; ++cy) {
             for (int64_t cz = z0; cz <= z1; ++cz) {
-                const auto it = m_cellOfKey.find(CellKey{cx, cy, cz});
-                if (it == m_cellOfKey.end())
+                const int64_t found = findCell(CellKey{cx, cy, cz});
+                if (found < 0)
                     continue;
-                Cell &cell = m_cells[it->second];
+                Cell &cell = m_cells[static_cast<size_t>(found)];
                 for (uint32_t k = cell.begin; k < cell.end; ++k) {
                     const uint32_t entry = m_entries[k];
                     if (entry >= bestEntry)

@@ -4,7 +4,6 @@
 #include "dxfobj.h"
 
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 // Spatial index over the start and end points of a list of drawing objects,
@@ -43,10 +42,6 @@ private:
         int64_t x, y, z;
         bool operator==(const CellKey &o) const { return x == o.x && y == o.y && z == o.z; }
     };
-    struct CellKeyHash
-    {
-        size_t operator()(const CellKey &k) const;
-    };
     struct Cell
     {
         uint32_t begin = 0;  // first entry in m_entries not yet known to be removed
@@ -55,6 +50,11 @@ private:
 
     static int64_t cellOf(double v);
     static bool finite(double x, double y, double z);
+    static uint64_t hashOf(const CellKey &k);
+
+    // Cell number of a key, or -1; and the same, creating the cell if needed.
+    int64_t findCell(const CellKey &k) const;
+    uint32_t cellFor(const CellKey &k);
 
     const DxfObjList &m_objs;
     std::vector<uint8_t> m_removed;
@@ -63,7 +63,12 @@ private:
     // a cell is the earliest object, own orientation first.
     std::vector<uint32_t> m_entries;
     std::vector<Cell> m_cells;
-    std::unordered_map<CellKey, uint32_t, CellKeyHash> m_cellOfKey;
+    std::vector<CellKey> m_cellKeys;
+    // Open-addressing table from cell key to cell number; slots with
+    // UINT32_MAX are free. Its size is a power of two, kept at least twice the
+    // number of cells.
+    std::vector<uint32_t> m_slotCells;
+    uint64_t m_slotMask = 0;
 };
 
 #endif
