@@ -51,7 +51,6 @@ bool RawClient::send(const std::vector<uint8_t> &frame)
 std::vector<uint8_t> RawClient::receive(size_t n, int timeoutMs)
 {
     std::vector<uint8_t> out;
-    m_reads = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (out.size() < n) {
         const int left = int(std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -68,7 +67,6 @@ std::vector<uint8_t> RawClient::receive(size_t n, int timeoutMs)
             continue;
         if (r <= 0)
             break;
-        ++m_reads;
         out.insert(out.end(), buf, buf + r);
     }
     return out;

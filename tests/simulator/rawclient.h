@@ -20,15 +20,12 @@ public:
     // Reads until n bytes are there, the peer closes or timeoutMs passes;
     // returns what arrived.
     std::vector<uint8_t> receive(size_t n, int timeoutMs = 2000);
-    // Number of separate reads it took to assemble the last receive().
-    int lastReadCount() const { return m_reads; }
     // True when the peer closed or reset the connection (within timeoutMs).
     bool peerClosed(int timeoutMs = 2000);
     std::vector<uint8_t> exchange(const std::vector<uint8_t> &frame, size_t replyLength, int timeoutMs = 2000);
 
 private:
     int m_fd = -1;
-    int m_reads = 0;
 };
 
 #endif

@@ -224,11 +224,15 @@ TEST_F(ServerTest, WrongEchoOnlyForTheChosenCode)
 
 TEST_F(ServerTest, SplitReplyArrivesInSegmentsWithoutTouchingTheNext)
 {
-    server.setSplitPauseMs(30);
+    server.setSplitPauseMs(200);
     server.injectFault(SimulatorServer::Fault::SplitReply, 0x03);
-    const Bytes r = status();
-    EXPECT_EQ(r.size(), 664u);
-    EXPECT_GE(client->lastReadCount(), 2);
+    ASSERT_TRUE(client->send(StatusRequest));
+    Bytes r = client->receive(664, 100);
+    EXPECT_GT(r.size(), 0u) << "the first segment comes at once";
+    EXPECT_LT(r.size(), 664u) << "the rest only after the pause";
+    const Bytes rest = client->receive(664 - r.size(), 3000);
+    r.insert(r.end(), rest.begin(), rest.end());
+    ASSERT_EQ(r.size(), 664u);
     EXPECT_EQ(r[1], 0x03);
     EXPECT_EQ(client->exchange({1, 0x17}, 10).size(), 10u);
     EXPECT_FALSE(client->peerClosed(50)) << "no stray bytes after the version reply";
