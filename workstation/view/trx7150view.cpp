@@ -1,15 +1,764 @@
 #include "trx7150view.h"
+#include "ui_trx7150view.h"
 
-// Temporary bodies; replaced by the device view.
-TRX7150View::TRX7150View(QWidget *parent) : QWidget(parent) {}
-TRX7150View::~TRX7150View() = default;
-void TRX7150View::initPages() {}
+#include <QEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QDir>
+#include <QFileInfo>
+#include <QHideEvent>
+#include <QLoggingCategory>
+#include <QMessageBox>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QtCharts/QChartView>
+
+#include <cstring>
+
+#include "dxfprocess.h"
+#include "dxftotrx.h"
+#include "newfile.h"
+#include "programpage.h"
+#include "speedcurve.h"
+
+Q_LOGGING_CATEGORY(lcTrx7150View, "trx.trx7150view", QtWarningMsg)
+
+// qCDebug tests the category before anything is formatted.
+#define VIEW_TRACE()                                                                    \
+    qCDebug(lcTrx7150View).noquote().nospace() << "[trx7150view:" << __func__ << ":" \
+                                               << __LINE__ << "] "
+
+namespace {
+
+constexpr int kRefreshPeriodMs = 100;
+constexpr float kJogDistance = 99999.0f;
+constexpr int kStopMode = 1;
+constexpr int kModeRelative = 1;
+constexpr int kModeAbsolute = 2;
+constexpr int kInterpolationAxis = 7;
+constexpr int kFileNameSlot = int(sizeof(machine_status::file_name[0]));
+constexpr int kIpField = int(sizeof(device_para::ip));
+
+const QColor kBlack(0, 0, 0, 255);
+const QColor kRed(255, 0, 0, 255);
+
+// The widgets of one axis on the "Single-JOG" page.
+struct AxisFields
+{
+    QLineEdit *targetPos;
+    QLineEdit *targetSpeed;
+    QLineEdit *targetAcc;
+    QLineEdit *targetDec;
+    QLineEdit *homeSpeed;
+    QLineEdit *homeAccDec;
+    QLineEdit *homeDir;
+    QLineEdit *homeFall;
+};
+
+AxisFields axisFields(const Ui::TRX7150View *ui, int axis)
+{
+    switch (axis) {
+    case 0:
+        return {ui->leXTargetPos, ui->leXTargetSpeed, ui->leXTargetAcc, ui->leXTargetDec,
+                ui->leXHomeSpeed, ui->leXHomeAccDec, ui->leXHomeDir, ui->leXHomeFall};
+    case 1:
+        return {ui->leYTargetPos, ui->leYTargetSpeed, ui->leYTargetAcc, ui->leYTargetDec,
+                ui->leYHomeSpeed, ui->leYHomeAccDec, ui->leYHomeDir, ui->leYHomeFall};
+    default:
+        return {ui->leZTargetPos, ui->leZTargetSpeed, ui->leZTargetAcc, ui->leZTargetDec,
+                ui->leZHomeSpeed, ui->leZHomeAccDec, ui->leZHomeDir, ui->leZHomeFall};
+    }
+}
+
+float fieldFloat(const QLineEdit *edit)
+{
+    return edit->text().toFloat(); // not a number: 0
+}
+
+int fieldInt(const QLineEdit *edit)
+{
+    return edit->text().toInt(nullptr, 10); // not a number or out of range: 0
+}
+
+// Axis mask of a two-axis move from its three check boxes; -1 when fewer
+// than two axes are checked.
+int twoAxisMask(bool x, bool y, bool z)
+{
+    if (x && y)
+        return 3;
+    if (x && z)
+        return 5;
+    if (y && z)
+        return 6;
+    return -1;
+}
+
+QString realText(float value)
+{
+    return QStringLiteral("%1").arg(double(value), 0, 'g', -1, QLatin1Char(' '));
+}
+
+} // namespace
+
+TRX7150View::TRX7150View(QWidget *parent)
+    : QWidget(parent)
+    , ui(new Ui::TRX7150View)
+{
+    ui->setupUi(this);
+
+    m_registry = nullptr;
+    m_deviceId = 0;
+
+    m_refreshTimer = new QTimer;
+    QObject::connect(m_refreshTimer, &QTimer::timeout, this, &TRX7150View::refreshData);
+
+    m_dxfProcess = new DxfProcess;
+    m_dxfToTrx = new DxfToTrx;
+
+    qRegisterMetaType<machine_status>("struct machine_status");
+
+    m_refreshTimer->start(kRefreshPeriodMs);
+
+    m_newFileDialog = new NewFile;
+    QObject::connect(m_newFileDialog, &NewFile::fileName, this, &TRX7150View::createNewFile);
+    QObject::connect(ui->programTab, &QTabWidget::tabCloseRequested, this,
+                     &TRX7150View::removeFileTab);
+
+    m_programPage = new ProgramPage(ui->programTab, ui->cbFileList, this);
+    QObject::connect(m_programPage, &ProgramPage::debugMessage, this, &TRX7150View::debugMessage);
+
+    ui->leSoftVersion->setReadOnly(true);
+    ui->leControllerVersion->setReadOnly(true);
+    ui->leLibVersion->setReadOnly(true);
+    ui->leControllerProductNum->setReadOnly(true);
+    ui->leSoftVersion->setText(QStringLiteral("20210902"));
+
+    setTextSize(10);
+
+    // A jog runs only while its button is held: watch the buttons for the
+    // ways a press can end without a release.
+    for (QAbstractButton *button : {ui->pbXF, ui->pbXR, ui->pbYF, ui->pbYR, ui->pbZF, ui->pbZR})
+        button->installEventFilter(this);
+}
+
+TRX7150View::~TRX7150View()
+{
+    stopRunningJog();
+    delete ui;
+    ui = nullptr;
+    VIEW_TRACE() << "view " << objectName() << " destroyed";
+    m_refreshTimer->stop();
+    delete m_refreshTimer;
+    delete m_newFileDialog;
+    delete m_programPage;
+    delete m_dxfProcess;
+    delete m_dxfToTrx;
+    delete m_speedCurve;
+    delete m_posCurve;
+}
+
+void TRX7150View::initPages()
+{
+    setPageTitles();
+
+    for (QWidget *indicator : {static_cast<QWidget *>(ui->cbIn0), static_cast<QWidget *>(ui->cbIn1),
+                               static_cast<QWidget *>(ui->cbIn2), static_cast<QWidget *>(ui->cbIn3),
+                               static_cast<QWidget *>(ui->cbXLimitP), static_cast<QWidget *>(ui->cbXLimitN),
+                               static_cast<QWidget *>(ui->cbYLimitP), static_cast<QWidget *>(ui->cbYLimitN),
+                               static_cast<QWidget *>(ui->cbZLimitP), static_cast<QWidget *>(ui->cbZLimitN)})
+        indicator->setEnabled(false);
+
+    for (QLineEdit *edit : {ui->leXRealPos, ui->leYRealPos, ui->leZRealPos, ui->leXRealSpeed,
+                            ui->leYRealSpeed, ui->leZRealSpeed})
+        edit->setReadOnly(true);
+}
+
+void TRX7150View::setPageTitles()
+{
+    ui->tw->setTabText(0, QObject::tr("Single-JOG"));
+    ui->tw->setTabText(1, QObject::tr("Interply"));
+    ui->tw->setTabText(2, QObject::tr("IO&EXIO"));
+    ui->tw->setTabText(3, QObject::tr("Para"));
+    ui->tw->setTabText(4, QObject::tr("Auto"));
+    ui->tw->setTabText(5, QObject::tr("RealtimeCurve"));
+    ui->tw->setTabText(6, QObject::tr("About"));
+    ui->tw->setTabText(7, QObject::tr("Draw"));
+    ui->tbCurve->setTabText(0, QObject::tr("SpeedCurve"));
+    ui->tbCurve->setTabText(1, QObject::tr("PosCurve"));
+}
+
 void TRX7150View::setDeviceInfo(int id, TRX7150 *registry)
 {
     if (!m_registry)
         m_registry = registry;
     m_deviceId = id;
 }
-void TRX7150View::refreshVersionInfo() {}
-void TRX7150View::createSpeedCurve() {}
-void TRX7150View::createPosCurve() {}
+
+void TRX7150View::createSpeedCurve()
+{
+    if (m_speedCurve)
+        return;
+    m_speedCurve = new SpeedCurve;
+    m_speedCurve->buildChart(QObject::tr("X Y ZSpeed Curve"));
+    auto *layout = new QVBoxLayout(ui->widgetX);
+    layout->addWidget(m_speedCurve->chartView());
+}
+
+void TRX7150View::createPosCurve()
+{
+    if (m_posCurve)
+        return;
+    m_posCurve = new SpeedCurve;
+    m_posCurve->buildChart(QObject::tr("X Y ZPos Curve"));
+    auto *layout = new QVBoxLayout(ui->widgetPos);
+    layout->addWidget(m_posCurve->chartView());
+}
+
+// ---- live status ---------------------------------------------------------
+
+void TRX7150View::refreshData()
+{
+    machine_status record;
+    std::memset(&record, 0, sizeof record);
+    if (!m_registry)
+        return;
+
+    const int result = TRX7150_Get_Machine_Status(m_deviceId, &record);
+    if (result != 0) {
+        emit status(objectName(), 0, 0, 0, 0, 0);
+        return;
+    }
+    refreshMachineData(record);
+}
+
+void TRX7150View::refreshMachineData(machine_status info)
+{
+    QLineEdit *const positions[] = {ui->leXRealPos, ui->leYRealPos, ui->leZRealPos};
+    QLineEdit *const speeds[] = {ui->leXRealSpeed, ui->leYRealSpeed, ui->leZRealSpeed};
+    for (int axis = 0; axis < 3; ++axis) {
+        positions[axis]->setText(realText(info.real_pos[axis]));
+        speeds[axis]->setText(realText(info.real_speed[axis]));
+    }
+
+    // A slot holds at most 30 bytes; a name filling it has no terminator.
+    QStringList names;
+    for (const auto &slot : info.file_name) {
+        const int length = int(qstrnlen(slot, kFileNameSlot));
+        if (length > 0)
+            names << QString::fromUtf8(slot, length);
+    }
+    QComboBox *const list = ui->cbFileList;
+    if (!names.isEmpty()) {
+        list->setMaxCount(names.size());
+        list->insertItems(list->count(), names);
+        for (int i = 0; i < names.size(); ++i)
+            list->setItemText(i, names.at(i));
+    } else {
+        list->setMaxCount(0);
+        list->clear();
+    }
+
+    QCheckBox *const inputs[] = {ui->cbIn0, ui->cbIn1, ui->cbIn2, ui->cbIn3};
+    for (int i = 0; i < 4; ++i)
+        inputs[i]->setChecked((info.input_status & (1u << i)) == 0);
+
+    QCheckBox *const limitsPos[] = {ui->cbXLimitP, ui->cbYLimitP, ui->cbZLimitP};
+    QCheckBox *const limitsNeg[] = {ui->cbXLimitN, ui->cbYLimitN, ui->cbZLimitN};
+    QPushButton *const pauses[] = {ui->pbXPause, ui->pbYPause, ui->pbZPause};
+    for (int axis = 0; axis < 3; ++axis) {
+        limitsPos[axis]->setChecked(info.limit_pos & (1u << axis));
+        limitsNeg[axis]->setChecked(info.limit_neg & (1u << axis));
+        pauses[axis]->setText((info.axis_status[axis] & TRX7150_AXIS_PAUSED) ? QObject::tr("Resume")
+                                                                              : QObject::tr("Pause"));
+    }
+
+    ++m_refreshCount;
+    if (m_speedCurve) {
+        for (int axis = 0; axis < 3; ++axis)
+            m_speedCurve->addSpeedPoint(axis, m_refreshCount, info.real_speed[axis]);
+    }
+    if (m_posCurve)
+        m_posCurve->addPosPoint(info.real_pos[0], info.real_pos[1]);
+
+    emit status(objectName(), 1, int(info.device_status), int(info.axis_status[0]),
+                int(info.axis_status[1]), int(info.axis_status[2]));
+}
+
+void TRX7150View::setTextSize(int size)
+{
+    QFont font = ui->pbXF->font();
+    font.setPixelSize(size);
+    ui->pbXF->setFont(font);
+}
+
+void TRX7150View::run()
+{
+}
+
+void TRX7150View::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (!ui)
+        return;
+    switch (event->type()) {
+    case QEvent::LanguageChange:
+        ui->retranslateUi(this);
+        setPageTitles();
+        VIEW_TRACE() << "language changed";
+        break;
+    case QEvent::ActivationChange:
+        if (!isActiveWindow())
+            stopRunningJog();
+        break;
+    default:
+        break;
+    }
+}
+
+void TRX7150View::hideEvent(QHideEvent *event)
+{
+    // Switching or closing the device tab hides the view.
+    stopRunningJog();
+    QWidget::hideEvent(event);
+}
+
+bool TRX7150View::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusOut || event->type() == QEvent::Hide)
+        stopRunningJog();
+    return QWidget::eventFilter(watched, event);
+}
+
+void TRX7150View::reportFailure(const QString &command, int code)
+{
+    emit debugMessage(QObject::tr("Controller: %1 %2 Fail, Err Code：%3")
+                          .arg(m_deviceId)
+                          .arg(command)
+                          .arg(code),
+                      kRed);
+}
+
+// ---- manual axis control ----------------------------------------------------
+
+void TRX7150View::jog(int axis, float direction)
+{
+    if (!m_registry)
+        return;
+    const AxisFields fields = axisFields(ui, axis);
+    const float dec = fieldFloat(fields.targetDec);
+    const float acc = fieldFloat(fields.targetAcc);
+    const float speed = fieldFloat(fields.targetSpeed);
+    m_jogAxis = axis;
+    m_jogInterruptedAxis = -1;
+    const int result = TRX7150_Jog_Single_Axis(m_deviceId, axis, direction * kJogDistance, speed, acc,
+                                               dec, kModeRelative);
+    if (result != 0)
+        reportFailure(QStringLiteral("Jog"), result);
+}
+
+void TRX7150View::jogReleased(int axis)
+{
+    if (m_jogInterruptedAxis == axis) {
+        // The stop went out when the press was interrupted.
+        m_jogInterruptedAxis = -1;
+        return;
+    }
+    if (m_jogAxis == axis)
+        m_jogAxis = -1;
+    stopAxis(axis);
+}
+
+void TRX7150View::stopRunningJog()
+{
+    if (m_jogAxis < 0)
+        return;
+    const int axis = m_jogAxis;
+    m_jogAxis = -1;
+    m_jogInterruptedAxis = axis;
+    VIEW_TRACE() << "jog of axis " << axis << " interrupted";
+    if (ui) {
+        // The press is over: a late release must not count again.
+        for (QAbstractButton *button : {ui->pbXF, ui->pbXR, ui->pbYF, ui->pbYR, ui->pbZF, ui->pbZR})
+            button->setDown(false);
+    }
+    stopAxis(axis);
+}
+
+void TRX7150View::stopAxis(int axis)
+{
+    if (!m_registry)
+        return;
+    const int result = TRX7150_Stop_Single_Axis(m_deviceId, axis, kStopMode);
+    if (result != 0)
+        reportFailure(QStringLiteral("Stop"), result);
+}
+
+void TRX7150View::positionAxis(int axis, int mode)
+{
+    if (!m_registry)
+        return;
+    const AxisFields fields = axisFields(ui, axis);
+    const float pos = fieldFloat(fields.targetPos);
+    const float speed = fieldFloat(fields.targetSpeed);
+    const float acc = fieldFloat(fields.targetAcc);
+    const float dec = fieldFloat(fields.targetDec);
+    const int result = TRX7150_Jog_Single_Axis(m_deviceId, axis, pos, speed, acc, dec, mode);
+    if (result != 0)
+        reportFailure(QStringLiteral("Jog"), result);
+}
+
+void TRX7150View::homeAxis(int axis)
+{
+    const AxisFields fields = axisFields(ui, axis);
+    const float speed = fieldFloat(fields.homeSpeed);
+    const float accDec = fieldFloat(fields.homeAccDec);
+    const float fall = fieldFloat(fields.homeFall);
+    int dir = fieldInt(fields.homeDir);
+    if (dir != 1 && dir != 2)
+        dir = 1;
+    if (!m_registry)
+        return;
+    const int result = TRX7150_Home_Single_Axis(m_deviceId, axis, speed, accDec, fall, dir);
+    if (result != 0)
+        reportFailure(QStringLiteral("Home"), result);
+}
+
+void TRX7150View::toggleAxisPause(int axis)
+{
+    if (!m_registry)
+        return;
+    int result;
+    QString command;
+    if (m_axisPaused[axis] == 0) {
+        result = TRX7150_Pause_Run(m_deviceId, axis);
+        command = QStringLiteral("Pause");
+        m_axisPaused[axis] = 1;
+    } else {
+        result = TRX7150_Resume_Run(m_deviceId, axis);
+        command = QStringLiteral("Resume");
+        m_axisPaused[axis] = 0;
+    }
+    if (result != 0)
+        reportFailure(command, result);
+}
+
+void TRX7150View::on_pbXF_pressed() { jog(0, +1.0f); }
+void TRX7150View::on_pbXR_pressed() { jog(0, -1.0f); }
+void TRX7150View::on_pbXF_released() { jogReleased(0); }
+void TRX7150View::on_pbXR_released() { jogReleased(0); }
+void TRX7150View::on_pbYF_pressed() { jog(1, +1.0f); }
+void TRX7150View::on_pbYR_pressed() { jog(1, -1.0f); }
+void TRX7150View::on_pbYF_released() { jogReleased(1); }
+void TRX7150View::on_pbYR_released() { jogReleased(1); }
+void TRX7150View::on_pbZF_pressed() { jog(2, +1.0f); }
+void TRX7150View::on_pbZR_pressed() { jog(2, -1.0f); }
+void TRX7150View::on_pbZF_released() { jogReleased(2); }
+void TRX7150View::on_pbZR_released() { jogReleased(2); }
+void TRX7150View::on_pbXStop_clicked() { stopAxis(0); }
+void TRX7150View::on_pbYStop_clicked() { stopAxis(1); }
+void TRX7150View::on_pbZStop_clicked() { stopAxis(2); }
+void TRX7150View::on_pbXPause_clicked() { toggleAxisPause(0); }
+void TRX7150View::on_pbYPause_clicked() { toggleAxisPause(1); }
+void TRX7150View::on_pbZPause_clicked() { toggleAxisPause(2); }
+
+void TRX7150View::on_pbXAbsRun_clicked() { positionAxis(0, kModeAbsolute); }
+void TRX7150View::on_pbXRelRun_clicked() { positionAxis(0, kModeRelative); }
+void TRX7150View::on_pbXAbsRelStop_clicked() { stopAxis(0); }
+void TRX7150View::on_pbXHomeStart_clicked() { homeAxis(0); }
+void TRX7150View::on_pbXHomeStop_clicked() { stopAxis(0); }
+void TRX7150View::on_pbYAbsRun_clicked() { positionAxis(1, kModeAbsolute); }
+void TRX7150View::on_pbYRelRun_clicked() { positionAxis(1, kModeRelative); }
+void TRX7150View::on_pbYAbsRelStop_clicked() { stopAxis(1); }
+void TRX7150View::on_pbYHomeStart_clicked() { homeAxis(1); }
+void TRX7150View::on_pbYHomeStop_clicked() { stopAxis(1); }
+void TRX7150View::on_pbZAbsRun_clicked() { positionAxis(2, kModeAbsolute); }
+void TRX7150View::on_pbZRelRun_clicked() { positionAxis(2, kModeRelative); }
+void TRX7150View::on_pbZAbsRelStop_clicked() { stopAxis(2); }
+void TRX7150View::on_pbZHomeStart_clicked() { homeAxis(2); }
+void TRX7150View::on_pbZHomeStop_clicked() { stopAxis(2); }
+
+// ---- interpolation and I/O ----------------------------------------------------
+
+void TRX7150View::on_pb2LineStart_2_clicked()
+{
+    const float x = fieldFloat(ui->leX2LineTargetPos_2);
+    const float y = fieldFloat(ui->leY2LineTargetPos_2);
+    const float speed = fieldFloat(ui->le2LineTargetSpeed_2);
+    const float acc = fieldFloat(ui->le2LineTargetAcc_2);
+    const float dec = fieldFloat(ui->le2LineTargetDec_2);
+    const int mask = twoAxisMask(ui->cbX2Line_2->isChecked(), ui->cbY2Line_2->isChecked(),
+                                 ui->cbZ2Line_2->isChecked());
+    if (mask < 0) {
+        VIEW_TRACE() << "2-axis line needs two axes";
+        return;
+    }
+    if (!m_registry)
+        return;
+    const int result = TRX7150_Line_2Axis(m_deviceId, mask, x, y, speed, acc, dec);
+    if (result != 0)
+        reportFailure(QStringLiteral("2Line Inter"), result);
+}
+
+void TRX7150View::on_pb3LineStart_2_clicked()
+{
+    const float x = fieldFloat(ui->leX3LineTargetPos_2);
+    const float y = fieldFloat(ui->leY3LineTargetPos_2);
+    const float z = fieldFloat(ui->leZ3LineTargetPos_2);
+    const float speed = fieldFloat(ui->le3LineTargetSpeed_2);
+    const float acc = fieldFloat(ui->le3LineTargetAcc_2);
+    const float dec = fieldFloat(ui->le3LineTargetDec_2);
+    if (!m_registry)
+        return;
+    const int result = TRX7150_Line_3Axis(m_deviceId, 0, x, y, z, speed, acc, dec);
+    if (result != 0)
+        reportFailure(QStringLiteral("3Line Inter"), result);
+}
+
+void TRX7150View::on_pb2ArcStart_2_clicked()
+{
+    const float x = fieldFloat(ui->leX2ArcTargetPos_2);
+    const float y = fieldFloat(ui->leY2ArcTargetPos_2);
+    const float centerX = fieldFloat(ui->le2ArcTargetCenterX_2);
+    const float centerY = fieldFloat(ui->le2ArcTargetCenterY_2);
+    const float radius = fieldFloat(ui->le2ArcTargetRadius_2);
+    const float speed = fieldFloat(ui->le2ArcTargetSpeed_2);
+    const float acc = fieldFloat(ui->le2ArcTargetAcc_2);
+    const float dec = fieldFloat(ui->le2ArcTargetDec_2);
+    const int mask = twoAxisMask(ui->cbX2Arc_2->isChecked(), ui->cbY2Arc_2->isChecked(),
+                                 ui->cbZ2Arc_2->isChecked());
+    if (mask < 0) {
+        VIEW_TRACE() << "2-axis arc needs two axes";
+        return;
+    }
+    const int dir = ui->cb2ArcDir->isChecked() ? 2 : 1;
+    if (!m_registry)
+        return;
+    const int result = TRX7150_Arc_2Axis(m_deviceId, mask, x, y, centerX, centerY, radius, speed,
+                                         acc, dec, dir);
+    if (result != 0)
+        reportFailure(QStringLiteral("2Arc Inter"), result);
+}
+
+void TRX7150View::on_pb2LineStop_2_clicked() { stopAxis(0); }
+void TRX7150View::on_pb3LineStop_2_clicked() { stopAxis(0); }
+void TRX7150View::on_pb2ArcStop_2_clicked() { stopAxis(0); }
+
+void TRX7150View::toggleInterpolationPause(int group, QAbstractButton *button)
+{
+    if (!m_registry)
+        return;
+    int result;
+    QString command;
+    if (m_interpolationPaused[group] == 0) {
+        result = TRX7150_Pause_Run(m_deviceId, kInterpolationAxis);
+        command = QStringLiteral("Pause");
+        button->setText(QObject::tr("Resume"));
+        m_interpolationPaused[group] = 1;
+    } else {
+        result = TRX7150_Resume_Run(m_deviceId, kInterpolationAxis);
+        command = QStringLiteral("Resume");
+        button->setText(QObject::tr("Pause"));
+        m_interpolationPaused[group] = 0;
+    }
+    if (result != 0)
+        reportFailure(command, result);
+}
+
+void TRX7150View::on_pb2LinePause_clicked() { toggleInterpolationPause(0, ui->pb2LinePause); }
+void TRX7150View::on_pb3LinePause_clicked() { toggleInterpolationPause(1, ui->pb3LinePause); }
+void TRX7150View::on_pb2ArcPause_clicked() { toggleInterpolationPause(2, ui->pb2ArcPause); }
+
+void TRX7150View::setOutput(int output, QAbstractButton *box)
+{
+    const int level = box->isChecked() ? 1 : 0;
+    if (!m_registry)
+        return;
+    const int result = TRX7150_Set_Output(m_deviceId, output, level);
+    if (result != 0)
+        reportFailure(QStringLiteral("Output"), result);
+}
+
+void TRX7150View::on_cbOut0_clicked()
+{
+    VIEW_TRACE() << "OUT0 " << (ui->cbOut0->isChecked() ? "on" : "off");
+    setOutput(0, ui->cbOut0);
+}
+void TRX7150View::on_cbOut1_clicked() { setOutput(1, ui->cbOut1); }
+void TRX7150View::on_cbOut2_clicked() { setOutput(2, ui->cbOut2); }
+void TRX7150View::on_cbOut3_clicked() { setOutput(3, ui->cbOut3); }
+
+void TRX7150View::on_pbNewExIo_clicked()
+{
+}
+
+// ---- parameters ---------------------------------------------------------------
+
+void TRX7150View::on_pbUploadPara_clicked()
+{
+    if (!m_registry)
+        return;
+    device_para para;
+    std::memset(&para, 0, sizeof para);
+    const int result = TRX7150_Get_Device_Para(m_deviceId, &para);
+    if (result != 0) {
+        emit debugMessage(QObject::tr("Controller: %1 Para Read Fail").arg(m_deviceId), kRed);
+        return;
+    }
+
+    ui->leId->setText(QStringLiteral("%1").arg(para.id, 0, 10));
+    ui->le232Bound->setText(QStringLiteral("%1").arg(para.rs232_baud, 0, 10));
+    ui->le485Bound->setText(QStringLiteral("%1").arg(para.rs485_baud, 0, 10));
+    ui->leIp->setText(QString::fromUtf8(para.ip, int(qstrnlen(para.ip, kIpField))));
+    ui->lePort->setText(QStringLiteral("%1").arg(para.port, 0, 10));
+    const struct {
+        QLineEdit *lead, *div, *homeTime, *limitMax, *limitMin;
+    } axes[] = {
+        {ui->leXLead, ui->leXDiv, ui->leXHometime, ui->leXSoftLimitMax, ui->leXSoftLimitMin},
+        {ui->leYLead, ui->leYDiv, ui->leYHometime, ui->leYSoftLimitMax, ui->leYSoftLimitMin},
+        {ui->leZLead, ui->leZDiv, ui->leZHometime, ui->leZSoftLimitMax, ui->leZSoftLimitMin},
+    };
+    for (int axis = 0; axis < 3; ++axis) {
+        axes[axis].lead->setText(QStringLiteral("%1").arg(para.lead[axis], 0, 10));
+        axes[axis].div->setText(QStringLiteral("%1").arg(para.div[axis], 0, 10));
+        axes[axis].homeTime->setText(QStringLiteral("%1").arg(para.home_time[axis], 0, 10));
+        axes[axis].limitMax->setText(QStringLiteral("%1").arg(para.soft_limit_max[axis], 0, 10));
+        axes[axis].limitMin->setText(QStringLiteral("%1").arg(para.soft_limit_min[axis], 0, 10));
+    }
+    emit debugMessage(QObject::tr("Controller: %1 Para Read Success").arg(m_deviceId), kBlack);
+}
+
+void TRX7150View::on_pbDownloadPara_clicked()
+{
+    const QString ip = ui->leIp->text();
+    if (ip.isEmpty() || ip.size() >= kIpField) {
+        VIEW_TRACE() << "IP text refused: " << ip.size() << " characters";
+        emit debugMessage(QObject::tr("Controller: %1 Para Error, Can't Download").arg(m_deviceId),
+                          kBlack);
+        return;
+    }
+    if (!m_registry)
+        return;
+
+    device_para para;
+    std::memset(&para, 0, sizeof para);
+    para.id = uint32_t(fieldInt(ui->leId));
+    para.rs232_baud = uint32_t(fieldInt(ui->le232Bound));
+    para.rs485_baud = uint32_t(fieldInt(ui->le485Bound));
+    const QByteArray ipBytes = ip.toLatin1();
+    std::memcpy(para.ip, ipBytes.constData(), size_t(ipBytes.size()));
+    para.port = fieldInt(ui->lePort);
+    const struct {
+        QLineEdit *lead, *div, *homeTime, *limitMax, *limitMin;
+    } axes[] = {
+        {ui->leXLead, ui->leXDiv, ui->leXHometime, ui->leXSoftLimitMax, ui->leXSoftLimitMin},
+        {ui->leYLead, ui->leYDiv, ui->leYHometime, ui->leYSoftLimitMax, ui->leYSoftLimitMin},
+        {ui->leZLead, ui->leZDiv, ui->leZHometime, ui->leZSoftLimitMax, ui->leZSoftLimitMin},
+    };
+    for (int axis = 0; axis < 3; ++axis) {
+        para.lead[axis] = fieldInt(axes[axis].lead);
+        para.div[axis] = fieldInt(axes[axis].div);
+        para.home_time[axis] = fieldInt(axes[axis].homeTime);
+        para.soft_limit_max[axis] = fieldInt(axes[axis].limitMax);
+        para.soft_limit_min[axis] = fieldInt(axes[axis].limitMin);
+    }
+
+    const int result = TRX7150_Set_Device_Para(m_deviceId, &para);
+    if (result != 0) {
+        emit debugMessage(QObject::tr("Controller: %1 Para Set Fail").arg(m_deviceId), kRed);
+        return;
+    }
+    emit debugMessage(QObject::tr("Controller: %1 Para Set Success").arg(m_deviceId), kBlack);
+}
+
+void TRX7150View::on_pbResetPara_clicked()
+{
+}
+
+// ---- versions and firmware ------------------------------------------------------
+
+void TRX7150View::refreshVersionInfo()
+{
+    if (!m_registry)
+        return;
+    version_info info;
+    std::memset(&info, 0, sizeof info);
+    if (TRX7150_Get_Version_Info(m_deviceId, &info) != 0)
+        return;
+    ui->leControllerVersion->setText(QStringLiteral("%1").arg(info.firmware_version, 0, 10));
+    ui->leControllerProductNum->setText(QStringLiteral("%1").arg(info.serial_number, 0, 10));
+    ui->leLibVersion->setText(QStringLiteral("%1").arg(info.library_version, 0, 10));
+}
+
+void TRX7150View::on_pbGetVersionText_clicked()
+{
+    refreshVersionInfo();
+}
+
+void TRX7150View::on_pbUpdate_clicked()
+{
+    const QString path = QFileDialog::getOpenFileName(this, QObject::tr("Open Device Firm"), QString(),
+                                                      QObject::tr("Firm(*.bin)"));
+    if (path.isEmpty())
+        return;
+    VIEW_TRACE() << "firmware " << path;
+    if (!m_registry)
+        return;
+
+    emit debugMessage(QObject::tr("Controller: %1 Start Download File").arg(m_deviceId), kBlack);
+    const QByteArray localPath = QFile::encodeName(path);
+    const int result = TRX7150_Download_File(m_deviceId, localPath.constData(), 1);
+    if (result != 0) {
+        emit debugMessage(QObject::tr("Controller: %1 Update Fail, Err Code：%2")
+                              .arg(m_deviceId)
+                              .arg(result),
+                          kRed);
+        return;
+    }
+    emit debugMessage(QObject::tr("Controller: %1 Update Success").arg(m_deviceId), kBlack);
+}
+
+// ---- program page -----------------------------------------------------------------
+
+void TRX7150View::createNewFile(QString name) { m_programPage->createNewFile(name); }
+void TRX7150View::removeFileTab(int index) { m_programPage->removeFileTab(index); }
+void TRX7150View::tableWidgetItemDoubleClick(QTableWidgetItem *item, QPoint pos)
+{
+    m_programPage->tableWidgetItemDoubleClick(item, pos);
+}
+void TRX7150View::saveCurrentFile(QString dir) { m_programPage->saveCurrentFile(dir); }
+
+void TRX7150View::on_pbNewLine_clicked() { m_programPage->newLine(); }
+void TRX7150View::on_pbDelLine_clicked() { m_programPage->delLine(); }
+void TRX7150View::on_pbUpLine_clicked() { m_programPage->upLine(); }
+void TRX7150View::on_pbDownLine_clicked() { m_programPage->downLine(); }
+void TRX7150View::on_pbOpenFile_clicked() { m_programPage->openFile(); }
+void TRX7150View::on_pbNewFile_clicked() { m_newFileDialog->show(); }
+void TRX7150View::on_pbSaveFile_clicked() { m_programPage->saveFile(); }
+void TRX7150View::on_pbCloseFile_clicked() { m_programPage->deleteStoredProgram(m_registry, m_deviceId); }
+void TRX7150View::on_pbTranslateFile_clicked() { m_programPage->compile(); }
+void TRX7150View::on_pbDownloadFile_clicked() { m_programPage->download(m_registry, m_deviceId); }
+void TRX7150View::on_pbStartAutoRun_clicked() { m_programPage->startAutoRun(m_registry, m_deviceId); }
+void TRX7150View::on_pbStopAutoRun_clicked() { m_programPage->stopAutoRun(m_registry, m_deviceId); }
+
+// ---- drawing import -----------------------------------------------------------------
+
+void TRX7150View::on_pb_OpenDxf_clicked()
+{
+    const QString path = QFileDialog::getOpenFileName(this, QObject::tr("打开dxf文件"), QString(),
+                                                      QObject::tr("图形文件(*.dxf)"));
+    if (path.isEmpty())
+        return;
+    VIEW_TRACE() << "Dxf FilePath: " << path;
+
+    const QString output = DxfProcess::outputPathFor(path);
+    if (QFileInfo::exists(output)) {
+        const auto answer = QMessageBox::question(
+            this, QObject::tr("OpenDXF"),
+            QObject::tr("%1 already exists. Overwrite it?").arg(QDir::toNativeSeparators(output)));
+        if (answer != QMessageBox::Yes)
+            return;
+    }
+    const QVector<DxfImportMessage> messages = m_dxfProcess->importDrawing(path, output, m_dxfToTrx);
+    for (const DxfImportMessage &message : messages)
+        emit debugMessage(message.text, message.error ? kRed : kBlack);
+}

@@ -2,13 +2,33 @@
 #define TRX7150VIEW_H
 
 #include <QColor>
+#include <QMetaType>
+#include <QPoint>
 #include <QString>
 #include <QWidget>
 
+#include "trx7150dll.h"
+
+class DxfProcess;
+class DxfToTrx;
+class NewFile;
+class ProgramPage;
+class QAbstractButton;
+class QTableWidgetItem;
+class QTimer;
+class SpeedCurve;
 class TRX7150;
 
-// Operates one connected controller (placeholder interface; the full view
-// replaces it).
+namespace Ui {
+class TRX7150View;
+}
+
+Q_DECLARE_METATYPE(machine_status)
+
+// Operates one connected controller: shows its live status every 100 ms and
+// carries the pages for manual moves, interpolation, I/O, parameters,
+// programs, curves, versions and drawing import. Every library call is made
+// with m_deviceId and only while a registry has been given.
 class TRX7150View : public QWidget
 {
     Q_OBJECT
@@ -22,13 +42,144 @@ public:
     void createSpeedCurve();
     void createPosCurve();
 
+    // Successful refresh cycles so far; the time base of the speed chart.
+    int refreshCount() const { return m_refreshCount; }
+    SpeedCurve *speedCurve() const { return m_speedCurve; }
+    SpeedCurve *posCurve() const { return m_posCurve; }
+
 signals:
+    void showMachineData(machine_status info);
     void debugMessage(QString text, QColor color);
     void status(QString device, int link, int deviceStatus, int xStatus, int yStatus, int zStatus);
 
+public slots:
+    void refreshData();
+    void refreshMachineData(machine_status info);
+    void setTextSize(int size);
+    void run();
+
+    // Program page (forwarded to the ProgramPage).
+    void createNewFile(QString name);
+    void removeFileTab(int index);
+    void tableWidgetItemDoubleClick(QTableWidgetItem *item, QPoint pos);
+    void saveCurrentFile(QString dir);
+
+protected:
+    void changeEvent(QEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private slots:
+    // Live rows: jog while held, stop, pause.
+    void on_pbXF_pressed();
+    void on_pbXR_pressed();
+    void on_pbXF_released();
+    void on_pbXR_released();
+    void on_pbYF_pressed();
+    void on_pbYR_pressed();
+    void on_pbYF_released();
+    void on_pbYR_released();
+    void on_pbZF_pressed();
+    void on_pbZR_pressed();
+    void on_pbZF_released();
+    void on_pbZR_released();
+    void on_pbXStop_clicked();
+    void on_pbYStop_clicked();
+    void on_pbZStop_clicked();
+    void on_pbXPause_clicked();
+    void on_pbYPause_clicked();
+    void on_pbZPause_clicked();
+
+    // "Single-JOG" page.
+    void on_pbXAbsRun_clicked();
+    void on_pbXRelRun_clicked();
+    void on_pbXAbsRelStop_clicked();
+    void on_pbXHomeStart_clicked();
+    void on_pbXHomeStop_clicked();
+    void on_pbYAbsRun_clicked();
+    void on_pbYRelRun_clicked();
+    void on_pbYAbsRelStop_clicked();
+    void on_pbYHomeStart_clicked();
+    void on_pbYHomeStop_clicked();
+    void on_pbZAbsRun_clicked();
+    void on_pbZRelRun_clicked();
+    void on_pbZAbsRelStop_clicked();
+    void on_pbZHomeStart_clicked();
+    void on_pbZHomeStop_clicked();
+
+    // "Interply" page.
+    void on_pb2LineStart_2_clicked();
+    void on_pb3LineStart_2_clicked();
+    void on_pb2ArcStart_2_clicked();
+    void on_pb2LineStop_2_clicked();
+    void on_pb3LineStop_2_clicked();
+    void on_pb2ArcStop_2_clicked();
+    void on_pb2LinePause_clicked();
+    void on_pb3LinePause_clicked();
+    void on_pb2ArcPause_clicked();
+
+    // "IO&EXIO" page.
+    void on_cbOut0_clicked();
+    void on_cbOut1_clicked();
+    void on_cbOut2_clicked();
+    void on_cbOut3_clicked();
+    void on_pbNewExIo_clicked();
+
+    // "Para" page.
+    void on_pbUploadPara_clicked();
+    void on_pbDownloadPara_clicked();
+    void on_pbResetPara_clicked();
+
+    // "About" page.
+    void on_pbGetVersionText_clicked();
+    void on_pbUpdate_clicked();
+
+    // "Auto" page.
+    void on_pbNewLine_clicked();
+    void on_pbDelLine_clicked();
+    void on_pbUpLine_clicked();
+    void on_pbDownLine_clicked();
+    void on_pbOpenFile_clicked();
+    void on_pbNewFile_clicked();
+    void on_pbSaveFile_clicked();
+    void on_pbCloseFile_clicked();
+    void on_pbTranslateFile_clicked();
+    void on_pbDownloadFile_clicked();
+    void on_pbStartAutoRun_clicked();
+    void on_pbStopAutoRun_clicked();
+
+    // "Draw" page.
+    void on_pb_OpenDxf_clicked();
+
 private:
+    void setPageTitles();
+    void jog(int axis, float direction);
+    void jogReleased(int axis);
+    void stopRunningJog();
+    void stopAxis(int axis);
+    void positionAxis(int axis, int mode);
+    void homeAxis(int axis);
+    void toggleAxisPause(int axis);
+    void toggleInterpolationPause(int group, QAbstractButton *button);
+    void setOutput(int output, QAbstractButton *box);
+    void reportFailure(const QString &command, int code);
+
+    Ui::TRX7150View *ui = nullptr;
+    QTimer *m_refreshTimer = nullptr;
+    SpeedCurve *m_speedCurve = nullptr;
+    SpeedCurve *m_posCurve = nullptr;
+    NewFile *m_newFileDialog = nullptr;
+    DxfProcess *m_dxfProcess = nullptr;
+    DxfToTrx *m_dxfToTrx = nullptr;
+    ProgramPage *m_programPage = nullptr;
     TRX7150 *m_registry = nullptr;
     int m_deviceId = 0;
+
+    int m_axisPaused[3] = {0, 0, 0};          // pause toggles of X, Y, Z
+    int m_interpolationPaused[3] = {0, 0, 0}; // 2-axis line, 3-axis line, arc
+    int m_jogAxis = -1;            // axis jogging while its button is held, -1 none
+    int m_jogInterruptedAxis = -1; // jog stopped before its button was released
+    int m_refreshCount = 0;
 };
 
 #endif

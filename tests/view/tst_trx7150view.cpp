@@ -1,0 +1,882 @@
+#include <QtTest>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QtCharts/QChart>
+#include <QtCharts/QChartView>
+#include <QtCharts/QSplineSeries>
+
+#include <cstring>
+#include <memory>
+
+#include "speedcurve.h"
+#include "trx7150dll.h"
+#include "trx7150view.h"
+#include "trxsim/simulatorserver.h"
+
+namespace {
+
+constexpr int kDeviceId = 0;
+constexpr int kClosedId = 77; // never opened
+constexpr int kWaitMs = 15000;
+
+// The view only tests the registry pointer for null and never dereferences it.
+TRX7150 *registryToken()
+{
+    static char token;
+    return reinterpret_cast<TRX7150 *>(&token);
+}
+
+// Request frames of the controller protocol, built by hand from the layout
+// (head 0x01, code, little-endian fields).
+class Frame
+{
+public:
+    explicit Frame(quint8 code) { m_bytes.append(char(0x01)).append(char(code)); }
+    Frame &byte(int value)
+    {
+        m_bytes.append(char(quint8(value)));
+        return *this;
+    }
+    Frame &real(float value)
+    {
+        quint32 bits;
+        std::memcpy(&bits, &value, 4);
+        for (int i = 0; i < 4; ++i)
+            m_bytes.append(char((bits >> (8 * i)) & 0xFF));
+        return *this;
+    }
+    Frame &raw(const void *data, int size)
+    {
+        m_bytes.append(static_cast<const char *>(data), size);
+        return *this;
+    }
+    operator QByteArray() const { return m_bytes; }
+
+private:
+    QByteArray m_bytes;
+};
+
+QByteArray jogFrame(int axis, float pos, float speed, float acc, float dec, int mode)
+{
+    return Frame(0x04).byte(axis).real(pos).real(speed).real(acc).real(dec).byte(mode);
+}
+QByteArray stopFrame(int axis) { return Frame(0x07).byte(axis).byte(1); }
+QByteArray homeFrame(int axis, float speed, float acc, float fall, int dir)
+{
+    return Frame(0x06).byte(axis).real(speed).real(acc).real(fall).byte(dir);
+}
+QByteArray line2Frame(int mask, float a, float b, float speed, float acc, float dec)
+{
+    return Frame(0x0F).byte(mask).real(a).real(b).real(speed).real(acc).real(dec);
+}
+QByteArray line3Frame(float x, float y, float z, float speed, float acc, float dec)
+{
+    return Frame(0x11).byte(0).real(x).real(y).real(z).real(speed).real(acc).real(dec);
+}
+QByteArray arcFrame(int mask, float a, float b, float ca, float cb, float r, float speed, float acc,
+                    float dec, int dir)
+{
+    return Frame(0x10).byte(mask).real(a).real(b).real(ca).real(cb).real(r).real(speed).real(acc).real(dec).byte(dir);
+}
+QByteArray pauseFrame(int axis) { return Frame(0x19).byte(axis); }
+QByteArray resumeFrame(int axis) { return Frame(0x1A).byte(axis); }
+QByteArray outputFrame(int output, int level) { return Frame(0x0B).byte(output).byte(level); }
+
+using Frames = QList<QByteArray>;
+
+// One emitted debugMessage.
+struct Message
+{
+    QString text;
+    QColor color;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Frames)
+
+class TestTrx7150View : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+
+    void pageTitlesAndIndicators();
+    void withoutRegistryNothingIsSent();
+    void statusRecordIsShown_data();
+    void statusRecordIsShown();
+    void programListFollowsStatus();
+    void statusRowAndFailedRefresh();
+    void refreshShowsSimulatorState();
+    void aboutShowsVersions();
+    void buttonsSendTheirCommand_data();
+    void buttonsSendTheirCommand();
+    void pauseTogglesAlternate_data();
+    void pauseTogglesAlternate();
+    void pauseTogglesArePerView();
+    void jogStopsWhenPressIsInterrupted_data();
+    void jogStopsWhenPressIsInterrupted();
+    void failedCommandsAreReported_data();
+    void failedCommandsAreReported();
+    void parameterRoundTrip();
+    void parameterDownloadRefusesBadIp_data();
+    void parameterDownloadRefusesBadIp();
+    void firmwareUpdate_data();
+    void firmwareUpdate();
+    void curvesAreFedByRefresh();
+    void absoluteMoveEndsAtTarget();
+    void twoAxisLineEndsAtTargets();
+
+private:
+    std::unique_ptr<TRX7150View> makeView(bool withRegistry = true, int id = kDeviceId);
+    Frames commands() const; // requests other than status reads
+    void waitAxesIdle();
+    static void apply(TRX7150View *view, const QString &setup);
+    static void perform(TRX7150View *view, const QString &actions);
+
+    trxsim::SimulatorServer m_server;
+    bool m_connected = false;
+    QList<Message> m_messages;
+};
+
+void TestTrx7150View::initTestCase()
+{
+    qRegisterMetaType<Frames>();
+    std::string error;
+    QVERIFY2(m_server.start("127.0.0.1", 0, &error), error.c_str());
+    QCOMPARE(TRX7150_Open_Device(kDeviceId, "127.0.0.1", m_server.port()), 0);
+    m_connected = true;
+}
+
+void TestTrx7150View::cleanupTestCase()
+{
+    if (m_connected)
+        TRX7150_Close_Device(kDeviceId);
+    m_server.stop();
+}
+
+void TestTrx7150View::init()
+{
+    m_messages.clear();
+    m_server.clearRequests();
+}
+
+std::unique_ptr<TRX7150View> TestTrx7150View::makeView(bool withRegistry, int id)
+{
+    auto view = std::make_unique<TRX7150View>();
+    view->initPages();
+    if (withRegistry)
+        view->setDeviceInfo(id, registryToken());
+    view->createSpeedCurve();
+    view->createPosCurve();
+    view->setObjectName(QStringLiteral("TRX7150-%1").arg(id));
+    QObject::connect(view.get(), &TRX7150View::debugMessage, this,
+                     [this](const QString &text, const QColor &color) { m_messages.append({text, color}); });
+    return view;
+}
+
+Frames TestTrx7150View::commands() const
+{
+    Frames frames;
+    for (const auto &request : m_server.requests()) {
+        if (request.size() >= 2 && request[1] == 0x03)
+            continue; // periodic status read
+        frames.append(QByteArray(reinterpret_cast<const char *>(request.data()), int(request.size())));
+    }
+    return frames;
+}
+
+void TestTrx7150View::waitAxesIdle()
+{
+    for (int axis : {0, 1, 2, 7})
+        TRX7150_Resume_Run(kDeviceId, axis);
+    for (int axis = 0; axis < 3; ++axis) {
+        TRX7150_Stop_Single_Axis(kDeviceId, axis, 1);
+        QTRY_VERIFY_WITH_TIMEOUT(TRX7150_Check_Axis_Is_Stop(kDeviceId, axis) == 1, kWaitMs);
+    }
+}
+
+// "leXTargetPos=12.5;cbX2Line_2=1": line edit texts and check box states.
+void TestTrx7150View::apply(TRX7150View *view, const QString &setup)
+{
+    for (const QString &assignment : setup.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QString name = assignment.section(QLatin1Char('='), 0, 0);
+        const QString value = assignment.section(QLatin1Char('='), 1);
+        if (auto *edit = view->findChild<QLineEdit *>(name))
+            edit->setText(value);
+        else if (auto *box = view->findChild<QCheckBox *>(name))
+            box->setChecked(value == QLatin1String("1"));
+        else
+            QFAIL(qPrintable(QStringLiteral("no field %1").arg(name)));
+    }
+}
+
+// "click:pbXAbsRun press:pbXF release:pbXF"
+void TestTrx7150View::perform(TRX7150View *view, const QString &actions)
+{
+    for (const QString &action : actions.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QString verb = action.section(QLatin1Char(':'), 0, 0);
+        auto *button = view->findChild<QAbstractButton *>(action.section(QLatin1Char(':'), 1));
+        QVERIFY2(button, qPrintable(action));
+        if (verb == QLatin1String("click"))
+            button->click();
+        else if (verb == QLatin1String("press"))
+            QTest::mousePress(button, Qt::LeftButton);
+        else if (verb == QLatin1String("release"))
+            QTest::mouseRelease(button, Qt::LeftButton);
+        else
+            QFAIL(qPrintable(action));
+    }
+}
+
+void TestTrx7150View::pageTitlesAndIndicators()
+{
+    auto view = makeView(false);
+    auto *tw = view->findChild<QTabWidget *>(QStringLiteral("tw"));
+    QVERIFY(tw);
+    const QStringList titles = {"Single-JOG", "Interply", "IO&EXIO", "Para", "Auto", "RealtimeCurve", "About", "Draw"};
+    const QStringList pages = {"jogTab", "interplyTab", "expandTab", "paraTab", "autoTab", "realtimecurveTab", "aboutTab", "graphTab"};
+    QCOMPARE(tw->count(), titles.size());
+    for (int i = 0; i < titles.size(); ++i) {
+        QCOMPARE(tw->tabText(i), titles.at(i));
+        QCOMPARE(tw->widget(i)->objectName(), pages.at(i));
+    }
+    auto *curves = view->findChild<QTabWidget *>(QStringLiteral("tbCurve"));
+    QCOMPARE(curves->tabText(0), QStringLiteral("SpeedCurve"));
+    QCOMPARE(curves->tabText(1), QStringLiteral("PosCurve"));
+    QCOMPARE(view->speedCurve()->chartView()->chart()->title(), QStringLiteral("X Y ZSpeed Curve"));
+    QCOMPARE(view->posCurve()->chartView()->chart()->title(), QStringLiteral("X Y ZPos Curve"));
+
+    for (const char *name : {"cbIn0", "cbIn3", "cbXLimitP", "cbZLimitN"})
+        QVERIFY2(!view->findChild<QCheckBox *>(name)->isEnabled(), name);
+    QVERIFY(view->findChild<QCheckBox *>("cbOut2")->isEnabled());
+    for (const char *name : {"leXRealPos", "leZRealSpeed", "leSoftVersion", "leLibVersion"})
+        QVERIFY2(view->findChild<QLineEdit *>(name)->isReadOnly(), name);
+    QCOMPARE(view->findChild<QLineEdit *>("leSoftVersion")->text(), QStringLiteral("20210902"));
+}
+
+void TestTrx7150View::withoutRegistryNothingIsSent()
+{
+    auto view = makeView(false);
+    QSignalSpy statusSpy(view.get(), &TRX7150View::status);
+    apply(view.get(), QStringLiteral("cbX2Line_2=1;cbY2Line_2=1;cbX2Arc_2=1;cbY2Arc_2=1;leIp=10.0.0.1"));
+    const QStringList buttons = {
+        "pbXF", "pbXR", "pbYF", "pbZR", "pbXStop", "pbYPause", "pbXAbsRun", "pbYRelRun",
+        "pbZAbsRelStop", "pbXHomeStart", "pbZHomeStop", "pb2LineStart_2", "pb3LineStart_2",
+        "pb2ArcStart_2", "pb2LineStop_2", "pb2LinePause", "pb3LinePause", "pb2ArcPause", "cbOut0",
+        "cbOut3", "pbUploadPara", "pbDownloadPara", "pbGetVersionText", "pbStartAutoRun",
+        "pbStopAutoRun", "pbCloseFile"};
+    for (const QString &name : buttons)
+        perform(view.get(), QStringLiteral("click:") + name);
+    view->refreshVersionInfo();
+    QTest::qWait(250); // two refresh periods: the timer runs but must stay silent
+    QCOMPARE(m_server.requests().size(), size_t(0));
+    QCOMPARE(statusSpy.count(), 0);
+    QVERIFY(m_messages.isEmpty());
+    QVERIFY(view->findChild<QLineEdit *>("leControllerVersion")->text().isEmpty());
+}
+
+void TestTrx7150View::statusRecordIsShown_data()
+{
+    QTest::addColumn<float>("pos");
+    QTest::addColumn<QString>("posText");
+    QTest::addColumn<quint32>("inputs");
+    QTest::addColumn<QString>("inputChecks");
+    QTest::addColumn<quint32>("axisStatus");
+    QTest::addColumn<QString>("pauseText");
+
+    QTest::newRow("fraction, inputs active") << 12.5f << "12.5" << 0u << "1111" << 0x1u << "Pause";
+    QTest::newRow("large, inputs idle") << 1234567.0f << "1.23457e+06" << 0xFu << "0000" << 0x2u << "Resume";
+    QTest::newRow("half, mixed") << 0.5f << "0.5" << 0x5u << "0101" << 0x3u << "Resume";
+    QTest::newRow("negative") << -40.25f << "-40.25" << 0x8u << "1110" << 0x8u << "Pause";
+}
+
+void TestTrx7150View::statusRecordIsShown()
+{
+    QFETCH(float, pos);
+    QFETCH(QString, posText);
+    QFETCH(quint32, inputs);
+    QFETCH(QString, inputChecks);
+    QFETCH(quint32, axisStatus);
+    QFETCH(QString, pauseText);
+
+    auto view = makeView(false);
+    machine_status record;
+    std::memset(&record, 0, sizeof record);
+    record.real_pos[0] = pos;
+    record.real_speed[2] = pos;
+    record.input_status = inputs;
+    record.limit_pos = 0x5; // X and Z
+    record.limit_neg = 0x2; // Y
+    record.axis_status[0] = axisStatus;
+    view->refreshMachineData(record);
+
+    QCOMPARE(view->findChild<QLineEdit *>("leXRealPos")->text(), posText);
+    QCOMPARE(view->findChild<QLineEdit *>("leZRealSpeed")->text(), posText);
+    QCOMPARE(view->findChild<QLineEdit *>("leYRealPos")->text(), QStringLiteral("0"));
+    for (int i = 0; i < 4; ++i) {
+        auto *box = view->findChild<QCheckBox *>(QStringLiteral("cbIn%1").arg(i));
+        QCOMPARE(box->isChecked(), inputChecks.at(i) == QLatin1Char('1'));
+    }
+    QVERIFY(view->findChild<QCheckBox *>("cbXLimitP")->isChecked());
+    QVERIFY(!view->findChild<QCheckBox *>("cbYLimitP")->isChecked());
+    QVERIFY(view->findChild<QCheckBox *>("cbZLimitP")->isChecked());
+    QVERIFY(view->findChild<QCheckBox *>("cbYLimitN")->isChecked());
+    QVERIFY(!view->findChild<QCheckBox *>("cbXLimitN")->isChecked());
+    QCOMPARE(view->findChild<QPushButton *>("pbXPause")->text(), pauseText);
+    QCOMPARE(view->findChild<QPushButton *>("pbYPause")->text(), QStringLiteral("Pause"));
+}
+
+void TestTrx7150View::programListFollowsStatus()
+{
+    auto view = makeView(false);
+    auto *list = view->findChild<QComboBox *>("cbFileList");
+    machine_status record;
+    std::memset(&record, 0, sizeof record);
+
+    // Slots 0, 2 and 3 filled, slot 1 empty; slot 3 fills all 30 bytes
+    // without a terminator and must not run into slot 4.
+    std::strcpy(record.file_name[0], "first.elo");
+    std::strcpy(record.file_name[2], "second.elo");
+    std::memset(record.file_name[3], 'a', sizeof record.file_name[3]);
+    std::strcpy(record.file_name[4], "fourth.elo");
+    view->refreshMachineData(record);
+    QCOMPARE(list->count(), 4);
+    QCOMPARE(list->itemText(0), QStringLiteral("first.elo"));
+    QCOMPARE(list->itemText(1), QStringLiteral("second.elo"));
+    QCOMPARE(list->itemText(2), QString(30, QLatin1Char('a')));
+    QCOMPARE(list->itemText(3), QStringLiteral("fourth.elo"));
+
+    // Three names with the third current, then two: two items, a valid current.
+    std::memset(record.file_name, 0, sizeof record.file_name);
+    std::strcpy(record.file_name[0], "a.elo");
+    std::strcpy(record.file_name[1], "b.elo");
+    std::strcpy(record.file_name[2], "c.elo");
+    view->refreshMachineData(record);
+    QCOMPARE(list->count(), 3);
+    list->setCurrentIndex(2);
+    std::memset(record.file_name[2], 0, sizeof record.file_name[2]);
+    view->refreshMachineData(record);
+    QCOMPARE(list->count(), 2);
+    QVERIFY(list->currentIndex() >= 0 && list->currentIndex() < 2);
+    QCOMPARE(list->itemText(1), QStringLiteral("b.elo"));
+
+    // Repeated identical records keep the list as it is.
+    list->setCurrentIndex(1);
+    view->refreshMachineData(record);
+    QCOMPARE(list->count(), 2);
+    QCOMPARE(list->currentText(), QStringLiteral("b.elo"));
+
+    std::memset(record.file_name, 0, sizeof record.file_name);
+    view->refreshMachineData(record);
+    QCOMPARE(list->count(), 0);
+}
+
+void TestTrx7150View::statusRowAndFailedRefresh()
+{
+    auto view = makeView(true, kClosedId);
+    QSignalSpy spy(view.get(), &TRX7150View::status);
+    machine_status record;
+    std::memset(&record, 0, sizeof record);
+    record.real_pos[1] = 7.5f;
+    record.device_status = 0x1;
+    record.axis_status[0] = 0x208;
+    record.axis_status[1] = 0x41;
+    record.axis_status[2] = 0x802;
+    view->refreshMachineData(record);
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.at(0), (QVariantList{QStringLiteral("TRX7150-77"), 1, 1, 0x208, 0x41, 0x802}));
+
+    // The id is not open: every cycle reports link 0 and the display stays.
+    spy.clear();
+    QTRY_VERIFY_WITH_TIMEOUT(spy.count() >= 2, kWaitMs);
+    QCOMPARE(spy.at(1), (QVariantList{QStringLiteral("TRX7150-77"), 0, 0, 0, 0, 0}));
+    QCOMPARE(view->findChild<QLineEdit *>("leYRealPos")->text(), QStringLiteral("7.5"));
+    QVERIFY(m_messages.isEmpty());
+}
+
+void TestTrx7150View::refreshShowsSimulatorState()
+{
+    waitAxesIdle();
+    auto view = makeView();
+    QSignalSpy spy(view.get(), &TRX7150View::status);
+    QVERIFY(spy.wait(kWaitMs));
+    QCOMPARE(spy.last().at(1).toInt(), 1);
+
+    machine_status direct;
+    QCOMPARE(TRX7150_Get_Machine_Status(kDeviceId, &direct), 0);
+    const char *names[] = {"leXRealPos", "leYRealPos", "leZRealPos"};
+    QTRY_VERIFY_WITH_TIMEOUT(spy.count() >= 3, kWaitMs);
+    for (int axis = 0; axis < 3; ++axis) {
+        const QString expected = QStringLiteral("%1").arg(double(direct.real_pos[axis]), 0, 'g', -1);
+        QCOMPARE(view->findChild<QLineEdit *>(names[axis])->text(), expected);
+    }
+    QCOMPARE(spy.last().at(2).toInt(), int(direct.device_status));
+    QCOMPARE(spy.last().at(3).toInt(), int(direct.axis_status[0]));
+}
+
+void TestTrx7150View::aboutShowsVersions()
+{
+    auto view = makeView();
+    version_info direct;
+    QCOMPARE(TRX7150_Get_Version_Info(kDeviceId, &direct), 0);
+    view->refreshVersionInfo();
+    QCOMPARE(view->findChild<QLineEdit *>("leLibVersion")->text(), QStringLiteral("20220329"));
+    QCOMPARE(view->findChild<QLineEdit *>("leControllerVersion")->text(),
+             QString::number(direct.firmware_version));
+    QCOMPARE(view->findChild<QLineEdit *>("leControllerProductNum")->text(),
+             QString::number(direct.serial_number));
+    QCOMPARE(view->findChild<QLineEdit *>("leSoftVersion")->text(), QStringLiteral("20210902"));
+
+    view->findChild<QLineEdit *>("leLibVersion")->clear();
+    m_server.clearRequests();
+    perform(view.get(), QStringLiteral("click:pbGetVersionText"));
+    QCOMPARE(view->findChild<QLineEdit *>("leLibVersion")->text(), QStringLiteral("20220329"));
+    QCOMPARE(commands(), Frames{QByteArray(Frame(0x17))});
+}
+
+void TestTrx7150View::buttonsSendTheirCommand_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("actions");
+    QTest::addColumn<Frames>("expected");
+
+    QTest::newRow("X+ held then released") << "" << "press:pbXF release:pbXF"
+        << Frames{jogFrame(0, 99999.0f, 20, 200, 200, 1), stopFrame(0)};
+    QTest::newRow("Y- held then released") << "leYTargetSpeed=35;leYTargetAcc=150;leYTargetDec=120" << "press:pbYR release:pbYR"
+        << Frames{jogFrame(1, -99999.0f, 35, 150, 120, 1), stopFrame(1)};
+    QTest::newRow("Z+ uses Z fields") << "leZTargetSpeed=abc" << "press:pbZF release:pbZF"
+        << Frames{jogFrame(2, 99999.0f, 0, 200, 200, 1), stopFrame(2)};
+    QTest::newRow("Abs") << "leXTargetPos=12.5" << "click:pbXAbsRun"
+        << Frames{jogFrame(0, 12.5f, 20, 200, 200, 2)};
+    QTest::newRow("Rel") << "leXTargetPos=12.5" << "click:pbXRelRun"
+        << Frames{jogFrame(0, 12.5f, 20, 200, 200, 1)};
+    QTest::newRow("Z Abs non-numeric target") << "leZTargetPos=x1" << "click:pbZAbsRun"
+        << Frames{jogFrame(2, 0, 20, 200, 200, 2)};
+    QTest::newRow("positioning stop") << "" << "click:pbYAbsRelStop" << Frames{stopFrame(1)};
+    QTest::newRow("homing stop") << "" << "click:pbZHomeStop" << Frames{stopFrame(2)};
+    QTest::newRow("live row stops") << "" << "click:pbXStop click:pbYStop click:pbZStop"
+        << Frames{stopFrame(0), stopFrame(1), stopFrame(2)};
+    QTest::newRow("home dir 2 stays 2") << "leXHomeDir=2" << "click:pbXHomeStart"
+        << Frames{homeFrame(0, 50, 200, 5, 2)};
+    QTest::newRow("home dir 1") << "leYHomeDir=1;leYHomeSpeed=12.5;leYHomeFall=3" << "click:pbYHomeStart"
+        << Frames{homeFrame(1, 12.5f, 200, 3, 1)};
+    QTest::newRow("home dir 0 becomes 1") << "leXHomeDir=0" << "click:pbXHomeStart"
+        << Frames{homeFrame(0, 50, 200, 5, 1)};
+    QTest::newRow("home dir 3 becomes 1") << "leZHomeDir=3" << "click:pbZHomeStart"
+        << Frames{homeFrame(2, 50, 200, 5, 1)};
+    QTest::newRow("home dir abc becomes 1") << "leXHomeDir=abc" << "click:pbXHomeStart"
+        << Frames{homeFrame(0, 50, 200, 5, 1)};
+
+    const QString line2 = QStringLiteral("leX2LineTargetPos_2=30;leY2LineTargetPos_2=-40;");
+    QTest::newRow("2Line X+Y mask 3") << line2 + "cbX2Line_2=1;cbY2Line_2=1" << "click:pb2LineStart_2"
+        << Frames{line2Frame(3, 30, -40, 10, 10, 10)};
+    QTest::newRow("2Line X+Z mask 5") << line2 + "cbX2Line_2=1;cbZ2Line_2=1" << "click:pb2LineStart_2"
+        << Frames{line2Frame(5, 30, -40, 10, 10, 10)};
+    QTest::newRow("2Line Y+Z mask 6") << line2 + "cbY2Line_2=1;cbZ2Line_2=1" << "click:pb2LineStart_2"
+        << Frames{line2Frame(6, 30, -40, 10, 10, 10)};
+    QTest::newRow("2Line all three mask 3") << line2 + "cbX2Line_2=1;cbY2Line_2=1;cbZ2Line_2=1" << "click:pb2LineStart_2"
+        << Frames{line2Frame(3, 30, -40, 10, 10, 10)};
+    QTest::newRow("2Line only Y sends nothing") << line2 + "cbY2Line_2=1" << "click:pb2LineStart_2" << Frames{};
+    QTest::newRow("2Line none sends nothing") << line2 << "click:pb2LineStart_2" << Frames{};
+    QTest::newRow("3Line mask 0") << "leX3LineTargetPos_2=1;leY3LineTargetPos_2=2;leZ3LineTargetPos_2=3;le3LineTargetSpeed_2=4"
+        << "click:pb3LineStart_2" << Frames{line3Frame(1, 2, 3, 4, 10, 10)};
+    const QString arc = QStringLiteral("leX2ArcTargetPos_2=10;leY2ArcTargetPos_2=0;le2ArcTargetCenterX_2=5;"
+                                       "le2ArcTargetCenterY_2=0;le2ArcTargetRadius_2=5;");
+    QTest::newRow("2Arc Y+Z with Dir") << arc + "cbY2Arc_2=1;cbZ2Arc_2=1;cb2ArcDir=1" << "click:pb2ArcStart_2"
+        << Frames{arcFrame(6, 10, 0, 5, 0, 5, 10, 10, 10, 2)};
+    QTest::newRow("2Arc X+Y without Dir") << arc + "cbX2Arc_2=1;cbY2Arc_2=1" << "click:pb2ArcStart_2"
+        << Frames{arcFrame(3, 10, 0, 5, 0, 5, 10, 10, 10, 1)};
+    QTest::newRow("2Arc X+Z") << arc + "cbX2Arc_2=1;cbZ2Arc_2=1" << "click:pb2ArcStart_2"
+        << Frames{arcFrame(5, 10, 0, 5, 0, 5, 10, 10, 10, 1)};
+    QTest::newRow("2Arc only Z sends nothing") << arc + "cbZ2Arc_2=1;cb2ArcDir=1" << "click:pb2ArcStart_2" << Frames{};
+    QTest::newRow("interpolation stops stop X") << "" << "click:pb2LineStop_2 click:pb3LineStop_2 click:pb2ArcStop_2"
+        << Frames{stopFrame(0), stopFrame(0), stopFrame(0)};
+    QTest::newRow("OUT2 on then off") << "" << "click:cbOut2 click:cbOut2"
+        << Frames{outputFrame(2, 1), outputFrame(2, 0)};
+    QTest::newRow("OUT0 and OUT3") << "" << "click:cbOut0 click:cbOut3"
+        << Frames{outputFrame(0, 1), outputFrame(3, 1)};
+    QTest::newRow("New ExIO and Reset send nothing") << "" << "click:pbNewExIo click:pbResetPara" << Frames{};
+}
+
+void TestTrx7150View::buttonsSendTheirCommand()
+{
+    QFETCH(QString, setup);
+    QFETCH(QString, actions);
+    QFETCH(Frames, expected);
+
+    auto view = makeView();
+    view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+    apply(view.get(), setup);
+    m_server.clearRequests();
+    perform(view.get(), actions);
+    QCOMPARE(commands(), expected);
+    QVERIFY(m_messages.isEmpty()); // successes stay silent
+    waitAxesIdle();
+}
+
+void TestTrx7150View::pauseTogglesAlternate_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("axis");
+    QTest::addColumn<bool>("textFollowsClicks");
+
+    QTest::newRow("X") << "pbXPause" << 0 << false;
+    QTest::newRow("Y") << "pbYPause" << 1 << false;
+    QTest::newRow("Z") << "pbZPause" << 2 << false;
+    QTest::newRow("2Line") << "pb2LinePause" << 7 << true;
+    QTest::newRow("3Line") << "pb3LinePause" << 7 << true;
+    QTest::newRow("2Arc") << "pb2ArcPause" << 7 << true;
+}
+
+void TestTrx7150View::pauseTogglesAlternate()
+{
+    QFETCH(QString, button);
+    QFETCH(int, axis);
+    QFETCH(bool, textFollowsClicks);
+
+    auto view = makeView();
+    auto *pb = view->findChild<QPushButton *>(button);
+    perform(view.get(), "click:" + button);
+    if (textFollowsClicks)
+        QCOMPARE(pb->text(), QStringLiteral("Resume"));
+    perform(view.get(), "click:" + button);
+    if (textFollowsClicks)
+        QCOMPARE(pb->text(), QStringLiteral("Pause"));
+    perform(view.get(), "click:" + button);
+    QCOMPARE(commands(), (Frames{pauseFrame(axis), resumeFrame(axis), pauseFrame(axis)}));
+    TRX7150_Resume_Run(kDeviceId, axis);
+}
+
+void TestTrx7150View::pauseTogglesArePerView()
+{
+    auto first = makeView();
+    auto second = makeView();
+    perform(first.get(), QStringLiteral("click:pbXPause click:pb2ArcPause"));
+    perform(second.get(), QStringLiteral("click:pbXPause click:pb2ArcPause"));
+    // The three interpolation groups keep separate toggles too.
+    perform(second.get(), QStringLiteral("click:pb2LinePause"));
+    QCOMPARE(commands(), (Frames{pauseFrame(0), pauseFrame(7), pauseFrame(0), pauseFrame(7), pauseFrame(7)}));
+    waitAxesIdle();
+}
+
+void TestTrx7150View::jogStopsWhenPressIsInterrupted_data()
+{
+    QTest::addColumn<QString>("interruption");
+    QTest::newRow("focus moves to another field") << "focus";
+    QTest::newRow("window deactivated") << "window";
+    QTest::newRow("device tab switched") << "tabswitch";
+    QTest::newRow("device tab closed") << "tabclose";
+    QTest::newRow("view destroyed") << "destroy";
+}
+
+void TestTrx7150View::jogStopsWhenPressIsInterrupted()
+{
+    QFETCH(QString, interruption);
+
+    QTabWidget tabs;
+    auto view = makeView();
+    TRX7150View *raw = view.get();
+    tabs.addTab(view.release(), QStringLiteral("TRX7150-0"));
+    tabs.addTab(new QWidget, QStringLiteral("other"));
+    tabs.show();
+    tabs.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&tabs));
+
+    auto *forward = raw->findChild<QPushButton *>("pbXF");
+    m_server.clearRequests();
+    QTest::mousePress(forward, Qt::LeftButton);
+    QVERIFY(forward->isDown());
+
+    std::unique_ptr<QWidget> otherWindow;
+    bool viewAlive = true;
+    if (interruption == QLatin1String("focus")) {
+        QVERIFY(forward->hasFocus());
+        raw->findChild<QLineEdit *>("leXTargetPos")->setFocus(Qt::OtherFocusReason);
+    } else if (interruption == QLatin1String("window")) {
+        otherWindow = std::make_unique<QWidget>();
+        otherWindow->show();
+        otherWindow->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(otherWindow.get()));
+    } else if (interruption == QLatin1String("tabswitch")) {
+        tabs.setCurrentIndex(1);
+    } else if (interruption == QLatin1String("tabclose")) {
+        tabs.removeTab(0);
+        delete raw;
+        viewAlive = false;
+    } else {
+        delete raw;
+        viewAlive = false;
+    }
+
+    const Frames expected{jogFrame(0, 99999.0f, 20, 200, 200, 1), stopFrame(0)};
+    QCOMPARE(commands(), expected);
+    if (viewAlive) {
+        // The late release must not send a second stop.
+        QTest::mouseRelease(forward, Qt::LeftButton);
+        QCOMPARE(commands(), expected);
+        // The next press jogs again and its release stops it.
+        if (interruption == QLatin1String("tabswitch"))
+            tabs.setCurrentIndex(0);
+        m_server.clearRequests();
+        perform(raw, QStringLiteral("press:pbXF release:pbXF"));
+        QCOMPARE(commands(), expected);
+    }
+    waitAxesIdle();
+}
+
+void TestTrx7150View::failedCommandsAreReported_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("actions");
+    QTest::addColumn<QString>("message");
+
+    // The library reports -6 for a jog on an id that is not open, -5 for
+    // the other commands.
+    QTest::newRow("jog") << "" << "press:pbXF" << "Controller: 77 Jog Fail, Err Code：-6";
+    QTest::newRow("abs") << "" << "click:pbYAbsRun" << "Controller: 77 Jog Fail, Err Code：-6";
+    QTest::newRow("stop") << "" << "click:pbZStop" << "Controller: 77 Stop Fail, Err Code：-5";
+    QTest::newRow("home") << "" << "click:pbXHomeStart" << "Controller: 77 Home Fail, Err Code：-5";
+    QTest::newRow("pause") << "" << "click:pbXPause" << "Controller: 77 Pause Fail, Err Code：-5";
+    QTest::newRow("2Line") << "cbX2Line_2=1;cbY2Line_2=1" << "click:pb2LineStart_2" << "Controller: 77 2Line Inter Fail, Err Code：-5";
+    QTest::newRow("3Line") << "" << "click:pb3LineStart_2" << "Controller: 77 3Line Inter Fail, Err Code：-5";
+    QTest::newRow("2Arc") << "cbX2Arc_2=1;cbY2Arc_2=1" << "click:pb2ArcStart_2" << "Controller: 77 2Arc Inter Fail, Err Code：-5";
+    QTest::newRow("interpolation pause") << "" << "click:pb3LinePause" << "Controller: 77 Pause Fail, Err Code：-5";
+    QTest::newRow("output") << "" << "click:cbOut1" << "Controller: 77 Output Fail, Err Code：-5";
+    QTest::newRow("para read") << "" << "click:pbUploadPara" << "Controller: 77 Para Read Fail";
+    QTest::newRow("para write") << "leIp=10.0.0.2" << "click:pbDownloadPara" << "Controller: 77 Para Set Fail";
+}
+
+void TestTrx7150View::failedCommandsAreReported()
+{
+    QFETCH(QString, setup);
+    QFETCH(QString, actions);
+    QFETCH(QString, message);
+
+    auto view = makeView(true, kClosedId);
+    view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+    apply(view.get(), setup);
+    perform(view.get(), actions);
+    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(m_messages.at(0).text, message);
+    QCOMPARE(m_messages.at(0).color, QColor(Qt::red));
+}
+
+void TestTrx7150View::parameterRoundTrip()
+{
+    device_para original;
+    QCOMPARE(TRX7150_Get_Device_Para(kDeviceId, &original), 0);
+
+    device_para seeded;
+    std::memset(&seeded, 0, sizeof seeded);
+    seeded.id = 4294967295u;
+    seeded.rs232_baud = 115200;
+    seeded.rs485_baud = 3000000000u;
+    std::strcpy(seeded.ip, "192.168.0.30");
+    seeded.port = 8088;
+    for (int axis = 0; axis < 3; ++axis) {
+        seeded.div[axis] = 1600 + axis;
+        seeded.lead[axis] = 5 + axis;
+        seeded.soft_limit_max[axis] = 1000 + axis;
+        seeded.soft_limit_min[axis] = -1000 - axis;
+        seeded.home_time[axis] = 30 + axis;
+    }
+    QCOMPARE(TRX7150_Set_Device_Para(kDeviceId, &seeded), 0);
+
+    auto view = makeView();
+    m_server.clearRequests();
+    perform(view.get(), QStringLiteral("click:pbUploadPara"));
+    QCOMPARE(view->findChild<QLineEdit *>("leId")->text(), QStringLiteral("4294967295"));
+    QCOMPARE(view->findChild<QLineEdit *>("le232Bound")->text(), QStringLiteral("115200"));
+    QCOMPARE(view->findChild<QLineEdit *>("le485Bound")->text(), QStringLiteral("3000000000"));
+    QCOMPARE(view->findChild<QLineEdit *>("leIp")->text(), QStringLiteral("192.168.0.30"));
+    QCOMPARE(view->findChild<QLineEdit *>("lePort")->text(), QStringLiteral("8088"));
+    QCOMPARE(view->findChild<QLineEdit *>("leYDiv")->text(), QStringLiteral("1601"));
+    QCOMPARE(view->findChild<QLineEdit *>("leZLead")->text(), QStringLiteral("7"));
+    QCOMPARE(view->findChild<QLineEdit *>("leXSoftLimitMax")->text(), QStringLiteral("1000"));
+    QCOMPARE(view->findChild<QLineEdit *>("leZSoftLimitMin")->text(), QStringLiteral("-1002"));
+    QCOMPARE(view->findChild<QLineEdit *>("leYHometime")->text(), QStringLiteral("31"));
+    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(m_messages.at(0).text, QStringLiteral("Controller: 0 Para Read Success"));
+    QCOMPARE(m_messages.at(0).color, QColor(0, 0, 0, 255));
+
+    // Back unchanged: only the values above the signed range turn into 0;
+    // the address bytes travel exactly as they came.
+    m_messages.clear();
+    m_server.clearRequests();
+    perform(view.get(), QStringLiteral("click:pbDownloadPara"));
+    device_para expected = seeded;
+    expected.id = 0;
+    expected.rs485_baud = 0;
+    QCOMPARE(commands(), Frames{QByteArray(Frame(0x13).raw(&expected, sizeof expected))});
+    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(m_messages.at(0).text, QStringLiteral("Controller: 0 Para Set Success"));
+
+    // An emptied field is sent as 0.
+    view->findChild<QLineEdit *>("leXLead")->clear();
+    m_server.clearRequests();
+    perform(view.get(), QStringLiteral("click:pbDownloadPara"));
+    expected.lead[0] = 0;
+    QCOMPARE(commands(), Frames{QByteArray(Frame(0x13).raw(&expected, sizeof expected))});
+
+    QCOMPARE(TRX7150_Set_Device_Para(kDeviceId, &original), 0);
+}
+
+void TestTrx7150View::parameterDownloadRefusesBadIp_data()
+{
+    QTest::addColumn<bool>("withRegistry");
+    QTest::addColumn<QString>("ip");
+    QTest::addColumn<bool>("refused");
+
+    QTest::newRow("empty, connected") << true << "" << true;
+    QTest::newRow("empty, no registry") << false << "" << true;
+    QTest::newRow("16 characters") << true << "192.168.100.2001" << true;
+    QTest::newRow("20 characters") << true << "1234567890.234567890" << true;
+    QTest::newRow("15 characters fit") << true << "192.168.100.200" << false;
+}
+
+void TestTrx7150View::parameterDownloadRefusesBadIp()
+{
+    QFETCH(bool, withRegistry);
+    QFETCH(QString, ip);
+    QFETCH(bool, refused);
+
+    device_para original;
+    QCOMPARE(TRX7150_Get_Device_Para(kDeviceId, &original), 0);
+    auto view = makeView(withRegistry);
+    apply(view.get(), QStringLiteral("leIp=") + ip);
+    m_server.clearRequests();
+    perform(view.get(), QStringLiteral("click:pbDownloadPara"));
+    QCOMPARE(m_messages.size(), 1);
+    if (refused) {
+        QCOMPARE(m_messages.at(0).text, QStringLiteral("Controller: 0 Para Error, Can't Download"));
+        QVERIFY(commands().isEmpty());
+        return;
+    }
+    const Frames sent = commands();
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(sent.at(0).mid(2 + 12, 16), ip.toLatin1() + QByteArray(16 - ip.size(), '\0'));
+    QCOMPARE(TRX7150_Set_Device_Para(kDeviceId, &original), 0);
+}
+
+void TestTrx7150View::firmwareUpdate_data()
+{
+    QTest::addColumn<int>("id");
+    QTest::addColumn<bool>("choose");
+    QTest::addColumn<QStringList>("texts");
+
+    QTest::newRow("accepted") << kDeviceId << true
+        << QStringList{"Controller: 0 Start Download File", "Controller: 0 Update Success"};
+    QTest::newRow("transfer fails") << kClosedId << true
+        << QStringList{"Controller: 77 Start Download File", "Controller: 77 Update Fail, Err Code：-5"};
+    QTest::newRow("dialog cancelled") << kDeviceId << false << QStringList{};
+}
+
+void TestTrx7150View::firmwareUpdate()
+{
+    QFETCH(int, id);
+    QFETCH(bool, choose);
+    QFETCH(QStringList, texts);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString image = dir.filePath(QStringLiteral("firm.bin"));
+    {
+        QFile file(image);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(2500, '\x5A'));
+    }
+
+    auto view = makeView(true, id);
+    m_server.clearRequests();
+    // Answer the file dialog once it is up; keep trying until it has gone,
+    // since the dialog may still be loading its directory on the first tick.
+    QTimer answer;
+    answer.setInterval(20);
+    QObject::connect(&answer, &QTimer::timeout, &answer, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        if (!choose) {
+            dialog->reject();
+            return;
+        }
+        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        QVERIFY(name);
+        name->setText(image);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    answer.start();
+    perform(view.get(), QStringLiteral("click:pbUpdate"));
+    answer.stop();
+    QStringList seen;
+    for (const Message &message : m_messages)
+        seen << message.text;
+    QCOMPARE(seen, texts);
+    if (texts.size() == 2)
+        QCOMPARE(m_messages.at(1).color, id == kDeviceId ? QColor(0, 0, 0) : QColor(Qt::red));
+    const Frames sent = commands();
+    if (id == kDeviceId && choose) {
+        QVERIFY(!sent.isEmpty());
+        QCOMPARE(quint8(sent.at(0).at(1)), quint8(0x14));
+    } else {
+        QVERIFY(sent.isEmpty());
+    }
+}
+
+void TestTrx7150View::curvesAreFedByRefresh()
+{
+    auto view = makeView(false);
+    machine_status record;
+    std::memset(&record, 0, sizeof record);
+    const int cycles = SpeedCurve::kTimeWindow + 50;
+    for (int i = 1; i <= cycles; ++i) {
+        record.real_speed[0] = float(i);
+        record.real_speed[1] = float(-i);
+        record.real_speed[2] = 2.0f;
+        record.real_pos[0] = float(i) / 2;
+        record.real_pos[1] = 3.0f;
+        view->refreshMachineData(record);
+    }
+    QCOMPARE(view->refreshCount(), cycles);
+    auto *speedX = view->speedCurve()->series(0);
+    QCOMPARE(speedX->at(speedX->count() - 1), QPointF(cycles, cycles));
+    QCOMPARE(view->speedCurve()->series(1)->at(speedX->count() - 1), QPointF(cycles, -cycles));
+    QVERIFY(speedX->count() <= SpeedCurve::kTimeWindow + 1);
+    auto *trail = view->posCurve()->series(0);
+    QCOMPARE(trail->count(), SpeedCurve::kPosTrail);
+    QCOMPARE(trail->at(trail->count() - 1), QPointF(cycles / 2.0, 3.0));
+}
+
+void TestTrx7150View::absoluteMoveEndsAtTarget()
+{
+    waitAxesIdle();
+    auto view = makeView();
+    apply(view.get(), QStringLiteral("leXTargetPos=12.5;leXTargetSpeed=100;leXTargetAcc=1000;leXTargetDec=1000"));
+    perform(view.get(), QStringLiteral("click:pbXAbsRun"));
+    QTRY_COMPARE_WITH_TIMEOUT(view->findChild<QLineEdit *>("leXRealPos")->text(), QStringLiteral("12.5"), kWaitMs);
+    QVERIFY(m_messages.isEmpty());
+}
+
+void TestTrx7150View::twoAxisLineEndsAtTargets()
+{
+    waitAxesIdle();
+    auto view = makeView();
+    apply(view.get(), QStringLiteral("leX2LineTargetPos_2=30;leY2LineTargetPos_2=-40;le2LineTargetSpeed_2=100;"
+                                     "le2LineTargetAcc_2=1000;le2LineTargetDec_2=1000;cbX2Line_2=1;cbY2Line_2=1"));
+    perform(view.get(), QStringLiteral("click:pb2LineStart_2"));
+    QTRY_COMPARE_WITH_TIMEOUT(view->findChild<QLineEdit *>("leXRealPos")->text(), QStringLiteral("30"), kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(view->findChild<QLineEdit *>("leYRealPos")->text(), QStringLiteral("-40"), kWaitMs);
+    QVERIFY(m_messages.isEmpty());
+}
+
+QTEST_MAIN(TestTrx7150View)
+#include "tst_trx7150view.moc"
