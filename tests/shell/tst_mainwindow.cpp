@@ -119,6 +119,16 @@ static quint16 closedLoopbackPort()
     return port;
 }
 
+// What the library answers for a loopback port nobody listens on.
+static int refusedConnectCode()
+{
+    const int spareId = 1000;
+    const int code = TRX7150_Open_Device(spareId, "127.0.0.1", closedLoopbackPort());
+    if (code == 0)
+        TRX7150_Close_Device(spareId);
+    return code;
+}
+
 void TestMainWindow::initTestCase()
 {
     for (auto &sim : m_sims) {
@@ -177,8 +187,13 @@ void TestMainWindow::failedConnect_data()
     QTest::addColumn<bool>("alreadyConnected");
     QTest::addColumn<QString>("message");
 
+    // Nobody listening: the library reports either its connect failure -5 or
+    // the platform's error number, which has no text of its own.
+    const int code = refusedConnectCode();
+    QVERIFY2(code == -5 || code > 0, qPrintable(QString::number(code)));
     QTest::newRow("nobody listening") << "127.0.0.1" << true << false
-                                      << "Connect Controller Failed：Connect timeout";
+                                      << (code == -5 ? "Connect Controller Failed：Connect timeout"
+                                                     : "Connect Controller Failed：");
     QTest::newRow("same address and port again") << "127.0.0.1" << false << true
                                                   << "Connect Controller Failed：Connect timeout";
     // The platform's error number has no text of its own.
