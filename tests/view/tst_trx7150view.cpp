@@ -3,8 +3,10 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
 #include <QtCharts/QSplineSeries>
@@ -12,6 +14,7 @@
 #include <cstring>
 #include <memory>
 
+#include "newfile.h"
 #include "speedcurve.h"
 #include "trx7150dll.h"
 #include "trx7150view.h"
@@ -130,6 +133,9 @@ private slots:
     void firmwareUpdate_data();
     void firmwareUpdate();
     void curvesAreFedByRefresh();
+    void programPageIsWired();
+    void drawingImportAsksBeforeOverwriting_data();
+    void drawingImportAsksBeforeOverwriting();
     void absoluteMoveEndsAtTarget();
     void twoAxisLineEndsAtTargets();
 
@@ -854,6 +860,105 @@ void TestTrx7150View::curvesAreFedByRefresh()
     auto *trail = view->posCurve()->series(0);
     QCOMPARE(trail->count(), SpeedCurve::kPosTrail);
     QCOMPARE(trail->at(trail->count() - 1), QPointF(cycles / 2.0, 3.0));
+}
+
+void TestTrx7150View::programPageIsWired()
+{
+    auto view = makeView(false);
+    auto *programs = view->findChild<QTabWidget *>("programTab");
+
+    // The program page's messages leave through the view.
+    perform(view.get(), QStringLiteral("click:pbDownloadFile"));
+    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(m_messages.at(0).text, QStringLiteral("No File Choose, Can't Download"));
+
+    // "New" shows the dialog, whose answer opens a program tab.
+    perform(view.get(), QStringLiteral("click:pbNewFile"));
+    NewFile *dialog = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (auto *candidate = qobject_cast<NewFile *>(top); candidate && candidate->isVisible())
+            dialog = candidate;
+    }
+    QVERIFY(dialog);
+    emit dialog->fileName(QStringLiteral("demo"));
+    dialog->close();
+    QCOMPARE(programs->count(), 1);
+
+    perform(view.get(), QStringLiteral("click:pbNewLine click:pbNewLine"));
+    auto *table = programs->widget(0)->findChild<QTableWidget *>();
+    QVERIFY(table);
+    QCOMPARE(table->rowCount(), 2);
+    table->setCurrentCell(0, 0);
+    perform(view.get(), QStringLiteral("click:pbDelLine"));
+    QCOMPARE(table->rowCount(), 1);
+}
+
+void TestTrx7150View::drawingImportAsksBeforeOverwriting_data()
+{
+    QTest::addColumn<bool>("existing");
+    QTest::addColumn<QString>("answer"); // to the overwrite question
+    QTest::addColumn<bool>("written");
+
+    QTest::newRow("new file, no question") << false << "" << true;
+    QTest::newRow("existing, operator agrees") << true << "yes" << true;
+    QTest::newRow("existing, operator declines") << true << "no" << false;
+}
+
+void TestTrx7150View::drawingImportAsksBeforeOverwriting()
+{
+    QFETCH(bool, existing);
+    QFETCH(QString, answer);
+    QFETCH(bool, written);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString drawing = dir.filePath(QStringLiteral("part.DXF"));
+    const QString program = dir.filePath(QStringLiteral("part.trx"));
+    {
+        QFile file(drawing);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0.0\n20\n0.0\n30\n0.0\n"
+                   "11\n10.0\n21\n5.0\n31\n0.0\n0\nENDSEC\n0\nEOF\n");
+    }
+    const QByteArray previous("kept as it was\n");
+    if (existing) {
+        QFile file(program);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(previous);
+    }
+
+    auto view = makeView(false); // the import needs no controller
+    int questions = 0;
+    QTimer operatorAnswers;
+    operatorAnswers.setInterval(20);
+    QObject::connect(&operatorAnswers, &QTimer::timeout, &operatorAnswers, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
+            dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(drawing);
+            QMetaObject::invokeMethod(dialog, "accept");
+        } else if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            ++questions;
+            box->button(answer == QLatin1String("yes") ? QMessageBox::Yes : QMessageBox::No)->click();
+        }
+    });
+    operatorAnswers.start();
+    perform(view.get(), QStringLiteral("click:pb_OpenDxf"));
+    operatorAnswers.stop();
+
+    QCOMPARE(questions, existing ? 1 : 0);
+    QFile file(program);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray content = file.readAll();
+    if (written) {
+        QVERIFY(content.startsWith("row;"));
+        // The importer's report reaches the debug dock, in black when it worked.
+        QCOMPARE(m_messages.size(), 1);
+        QVERIFY(m_messages.at(0).text.contains(program));
+        QCOMPARE(m_messages.at(0).color, QColor(0, 0, 0));
+    } else {
+        QCOMPARE(content, previous);
+        QVERIFY(m_messages.isEmpty());
+    }
 }
 
 void TestTrx7150View::absoluteMoveEndsAtTarget()
