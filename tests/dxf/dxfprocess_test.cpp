@@ -4,6 +4,7 @@
 #include "dxfprocess.h"
 #include "dxftotrx.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -72,16 +73,37 @@ TEST_F(ImportTest, OrdersAndConvertsAndReportsRowsAndSkippedKinds)
     EXPECT_TRUE(process.getQueue().isEmpty());
 }
 
-TEST_F(ImportTest, UnreadableDrawingWritesNothing)
+class UnreadableTest : public ImportTest, public ::testing::WithParamInterface<const char *>
 {
-    const QString dxf = path("missing.dxf");
-    const QString trx = path("missing.trx");
+};
+
+TEST_P(UnreadableTest, WritesNothing)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder.dxf")));
+    const QString dxf = path(GetParam());
+    const QString trx = path("out.trx");
     const QVector<DxfImportMessage> messages = process.importDrawing(dxf, trx, &converter);
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].error);
     EXPECT_EQ(messages[0].text, QStringLiteral("Open DXF Fail: %1").arg(dxf));
     EXPECT_FALSE(QFile::exists(trx));
     EXPECT_EQ(process.lastRowCount(), -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, UnreadableTest, ::testing::Values("missing.dxf", "folder.dxf"));
+
+TEST_F(ImportTest, ObjectsBeyondTheFloatRangeAreLeftOut)
+{
+    const QString dxf = path("huge.dxf");
+    ASSERT_TRUE(writeFile(dxf, drawing(line(0, 0, 0, 1, 0, 0) + line(1, 0, 0, 1e39, 0, 0)
+                                       + circle(0, 0, 0, 1e300) + point(2, 2, 0))));
+    const QString trx = path("huge.trx");
+    const QVector<DxfImportMessage> messages = process.importDrawing(dxf, trx, &converter);
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_TRUE(messages[0].error);
+    EXPECT_TRUE(messages[0].text.endsWith(QLatin1String(": 2"))) << messages[0].text.toStdString();
+    EXPECT_EQ(process.lastRowCount(), 7 + 2 + 4 + 4);  // the first line and the point
+    EXPECT_FALSE(readFile(trx).contains("inf"));
 }
 
 TEST_F(ImportTest, DrawingWithoutSupportedEntitiesIsReportedAndGivesTheBareProgram)

@@ -28,7 +28,7 @@ DxfObj DxfObj::reversed() const
 void DxfObj::completeEnds()
 {
     switch (type) {
-    case Arc: {
+    case DxfObjType::Arc: {
         const QPointF s = pointOnArc(cx, cy, angle1, radius);
         const QPointF e = pointOnArc(cx, cy, angle2, radius);
         x1 = s.x();
@@ -39,7 +39,7 @@ void DxfObj::completeEnds()
         z2 = cz;
         break;
     }
-    case Circle:
+    case DxfObjType::Circle:
         x1 = cx + radius;
         y1 = cy;
         z1 = cz;
@@ -47,7 +47,7 @@ void DxfObj::completeEnds()
         y2 = y1;
         z2 = z1;
         break;
-    case Point:
+    case DxfObjType::Point:
         x2 = x1;
         y2 = y1;
         z2 = z1;

@@ -6,14 +6,18 @@
 
 #include <cstdint>
 
-// Kind of a drawing object; the values are stored in DxfObj::type.
-enum DxfObjType : int32_t
+// Kind of a drawing object; the values are stored in DxfObj::type. Kept in
+// a namespace of their own so that the short names do not leak into the
+// code that includes this header.
+namespace DxfObjType {
+enum Kind : int32_t
 {
     Line = 1,
     Circle = 2,
     Arc = 3,
     Point = 4,
 };
+}  // namespace DxfObjType
 
 // One drawing object, held by value from the reader through the ordering to
 // the converter.

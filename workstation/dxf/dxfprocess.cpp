@@ -7,9 +7,11 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QStringList>
 
+#include <algorithm>
 #include <memory>
 
 Q_LOGGING_CATEGORY(lcDxfProcess, "trx.dxfprocess", QtWarningMsg)
@@ -90,18 +92,33 @@ QVector<DxfImportMessage> DxfProcess::importDrawing(const QString &dxfPath, cons
 {
     QVector<DxfImportMessage> messages;
     m_lastRowCount = -1;
-    DXFPROCESS_TRACE() << "Dxf FilePath: " + dxfPath;
+    DXFPROCESS_TRACE() << "import" << dxfPath << "into" << trxPath;
     if (!converter)
         return messages;
 
-    if (!openDxf(dxfPath)) {
+    // A folder or a file that cannot be read is no drawing; the reader
+    // library would report it as an empty one.
+    const QFileInfo info(dxfPath);
+    if (!info.isFile() || !info.isReadable() || !openDxf(dxfPath)) {
         messages.append({tr("Open DXF Fail: %1").arg(dxfPath), true});
         return messages;
     }
-    const DxfObjList queue = getQueue();
+    DxfObjList queue = getQueue();
     const QMap<QString, int> skipped = skippedKinds();
     clearLists();
 
+    // Objects whose numbers cannot be written as program values are left
+    // out of the program; the others keep their cutting order.
+    const int collected = queue.size();
+    queue.erase(std::remove_if(queue.begin(), queue.end(),
+                               [](const DxfObj &o) { return !DxfToTrx::isConvertible(o); }),
+                queue.end());
+    const int unusable = collected - queue.size();
+
+    if (unusable > 0) {
+        messages.append(
+            {tr("DXF objects with coordinates out of range not imported: %1").arg(unusable), true});
+    }
     if (queue.isEmpty())
         messages.append({tr("No point, line, arc or circle in DXF: %1").arg(dxfPath), true});
     if (!skipped.isEmpty()) {

@@ -4,6 +4,7 @@
 #include <QLoggingCategory>
 #include <QSaveFile>
 
+#include <cfloat>
 #include <cmath>
 
 Q_LOGGING_CATEGORY(lcDxfToTrx, "trx.dxftotrx", QtWarningMsg)
@@ -156,6 +157,28 @@ QString DxfToTrx::formatReal(float value)
     QByteArray out;
     appendReal(out, value);
     return QString::fromLatin1(out);
+}
+
+bool DxfToTrx::isConvertible(const DxfObj &o)
+{
+    const auto ok = [](double v) { return std::isfinite(v) && std::fabs(v) <= FLT_MAX; };
+    switch (o.type) {
+    case DxfObjType::Line:
+        return ok(o.x1) && ok(o.y1) && ok(o.z1) && ok(o.x2) && ok(o.y2) && ok(o.z2);
+    case DxfObjType::Circle:
+        return ok(o.cx) && ok(o.cy) && ok(o.cz) && ok(o.radius) && ok(o.cx + o.radius);
+    case DxfObjType::Arc: {
+        if (!(ok(o.cx) && ok(o.cy) && ok(o.radius) && ok(o.angle1) && ok(o.angle2)))
+            return false;
+        const QPointF s = pointOnArc(o.cx, o.cy, o.angle1, o.radius);
+        const QPointF e = pointOnArc(o.cx, o.cy, o.angle2, o.radius);
+        return ok(s.x()) && ok(s.y()) && ok(e.x()) && ok(e.y());
+    }
+    case DxfObjType::Point:
+        return ok(o.x1) && ok(o.y1) && ok(o.z1);
+    default:
+        return true;  // writes no rows at all
+    }
 }
 
 void DxfToTrx::writeObject(RowWriter &out, const DxfObj &o, Position &pos) const

@@ -33,6 +33,11 @@ public:
     // position are left as they were.
     int runParse();
 
+    // True when every number the object's rows carry is a finite float; an
+    // object with a coordinate that is not a number, infinite or beyond the
+    // float range would give rows no controller can run.
+    static bool isConvertible(const DxfObj &o);
+
     // A real value as program files carry it: the float widened to double,
     // six significant digits (as QString::number(v, 'g', 6)).
     static QString formatReal(float value);
