@@ -148,6 +148,21 @@ TEST(RequestLayout, SetDeviceParaCarriesTheRecordAtItsOffsets)
     EXPECT_EQ(std::memcmp(&back, &para, sizeof para), 0);
 }
 
+TEST(RequestLayout, ParametersReadAreSentBackByteForByte)
+{
+    // Every byte of the record distinct, the address field included past
+    // its terminator: Set must send exactly the 92 bytes Get received.
+    Bytes reply(94);
+    for (std::size_t i = 0; i < reply.size(); ++i)
+        reply[i] = static_cast<uint8_t>(i * 37 + 11);
+    reply[14 + 5] = 0; // a terminator inside the address text
+    device_para para{};
+    frame::parseDevicePara(reply.data(), &para);
+    const frame::Request r = frame::setDevicePara(para);
+    EXPECT_EQ(toHex(Bytes(r.bytes.begin() + 2, r.bytes.begin() + 94)),
+              toHex(Bytes(reply.begin() + 2, reply.end())));
+}
+
 // ---- Arguments that do not fit the frame -------------------------------
 
 struct BoundCase {
