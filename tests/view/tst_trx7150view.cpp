@@ -253,6 +253,11 @@ void TestTrx7150View::pageTitlesAndIndicators()
         QCOMPARE(tw->tabText(i), titles.at(i));
         QCOMPARE(tw->widget(i)->objectName(), pages.at(i));
     }
+    // A language change re-applies the form's texts; the page titles stay.
+    QEvent change(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(view.get(), &change);
+    for (int i = 0; i < titles.size(); ++i)
+        QCOMPARE(tw->tabText(i), titles.at(i));
     auto *curves = view->findChild<QTabWidget *>(QStringLiteral("tbCurve"));
     QCOMPARE(curves->tabText(0), QStringLiteral("SpeedCurve"));
     QCOMPARE(curves->tabText(1), QStringLiteral("PosCurve"));
