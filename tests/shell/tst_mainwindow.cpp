@@ -1,4 +1,5 @@
 #include "connectdevice.h"
+#include "console.h"
 #include "shelltesthelpers.h"
 #include "shelltestmain.h"
 #include "trx7150.h"
@@ -40,6 +41,8 @@ private slots:
     void disconnectTurnsStatusRowToDisconnect();
     void dockActionsFollowDocks_data();
     void dockActionsFollowDocks();
+    void consoleKeepsShortcutLetters();
+    void openConnectDialogDoesNotKeepProgramRunning();
     void controllerOption_data();
     void controllerOption();
 
@@ -408,6 +411,34 @@ void TestMainWindow::dockActionsFollowDocks()
     toggle->trigger();
     QVERIFY(dock->isHidden());
     QVERIFY(!toggle->isChecked());
+}
+
+void TestMainWindow::consoleKeepsShortcutLetters()
+{
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *console = window.findChild<Console *>();
+    console->setFocus();
+    // Shift+C is the "Connect" shortcut, but in the console it is a letter.
+    QTest::keyClick(console, Qt::Key_C, Qt::ShiftModifier);
+    QCOMPARE(console->text(), QStringLiteral("C"));
+    QVERIFY(!window.connectDialog()->isVisible());
+}
+
+void TestMainWindow::openConnectDialogDoesNotKeepProgramRunning()
+{
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    action(window, "actionOpenDevice")->trigger();
+    action(window, "actionOpenDevice")->trigger();
+    QVERIFY(window.connectDialog()->isVisible());
+    QCOMPARE(QApplication::topLevelWidgets().count(window.connectDialog()), 1);
+
+    // A parentless window left on screen would keep the event loop running.
+    window.close();
+    QVERIFY(!window.connectDialog()->isVisible());
 }
 
 void TestMainWindow::controllerOption_data()

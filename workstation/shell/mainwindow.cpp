@@ -124,6 +124,14 @@ MainWindow::~MainWindow()
     m_dockList.clear();
 }
 
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    // The connect dialog has no parent; left open it would keep the program
+    // running after the main window has gone.
+    m_connectDevice->close();
+    QMainWindow::closeEvent(event);
+}
+
 void MainWindow::refreshDockActions()
 {
     ui->actionDeviceList->setChecked(!m_dockList.at(0)->isHidden());

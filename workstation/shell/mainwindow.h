@@ -49,6 +49,9 @@ public slots:
     void slotOfCmdInput(QString cmd);
     void slotOfServerSettings();
 
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     void refreshDockActions();
     void applyServerSettings(const ServerSettings &settings);
