@@ -4,6 +4,7 @@
 // ordering has to chain every single object.
 
 #include "dxfprocess.h"
+#include "dxfreader.h"
 #include "dxftotrx.h"
 
 #include <dl_creationadapter.h>
@@ -119,8 +120,25 @@ void BM_WholeImport(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// The ordering alone, on the objects collected from the same drawing.
+void BM_OrderingOnly(benchmark::State &state)
+{
+    const std::string path = QFile::encodeName(drawingPath(static_cast<int>(state.range(0)))).toStdString();
+    for (auto _ : state) {
+        state.PauseTiming();
+        DxfReader reader;
+        DL_Dxf dxf;
+        dxf.in(path, &reader);
+        state.ResumeTiming();
+        reader.sortObj();
+        benchmark::DoNotOptimize(reader.queue().size());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 BENCHMARK(BM_DxflibBareRead)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WholeImport)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OrderingOnly)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
