@@ -1,11 +1,11 @@
 <?xml version="1.0" encoding="utf-8"?>
 <!DOCTYPE TS>
-<TS version="2.1">
+<TS version="2.1" language="zh_CN">
 <context>
     <name>ConnectDevice</name>
     <message>
         <source>Connect</source>
-        <translation type="unfinished"></translation>
+        <translation>连接</translation>
     </message>
     <message>
         <source>1,5</source>
@@ -13,7 +13,7 @@
     </message>
     <message>
         <source>Device:</source>
-        <translation type="unfinished"></translation>
+        <translation>设备:</translation>
     </message>
     <message>
         <source>TRX7150</source>
@@ -21,7 +21,7 @@
     </message>
     <message>
         <source>Addr:</source>
-        <translation type="unfinished"></translation>
+        <translation>地址:</translation>
     </message>
     <message>
         <source>192.168.0.30</source>
@@ -29,7 +29,7 @@
     </message>
     <message>
         <source>Port:</source>
-        <translation type="unfinished"></translation>
+        <translation>端口:</translation>
     </message>
     <message>
         <source>8088</source>
@@ -41,14 +41,41 @@
     </message>
     <message>
         <source>Confirm</source>
-        <translation type="unfinished"></translation>
+        <translation>确认</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>取消</translation>
     </message>
     <message>
         <source>Address too long: at most %1 characters</source>
+        <translation>地址过长：最多 %1 个字符</translation>
+    </message>
+</context>
+<context>
+    <name>DxfProcess</name>
+    <message>
+        <source>Open DXF Fail: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>DXF objects with coordinates out of range not imported: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No point, line, arc or circle in DXF: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>DXF entities not imported: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Write Program Fail: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>DXF Convert Success, File Path：%1  Rows：%2</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -56,31 +83,31 @@
     <name>MainWindow</name>
     <message>
         <source>MainWindow</source>
-        <translation type="unfinished"></translation>
+        <translation>主窗口</translation>
     </message>
     <message>
         <source>File</source>
-        <translation type="unfinished"></translation>
+        <translation>文件</translation>
     </message>
     <message>
         <source>Controller</source>
-        <translation type="unfinished"></translation>
+        <translation>控制器</translation>
     </message>
     <message>
         <source>Windows</source>
-        <translation type="unfinished"></translation>
+        <translation>窗口</translation>
     </message>
     <message>
         <source>Setting</source>
-        <translation type="unfinished"></translation>
+        <translation>设置</translation>
     </message>
     <message>
         <source>Server</source>
-        <translation type="unfinished"></translation>
+        <translation>服务器</translation>
     </message>
     <message>
         <source>Connect</source>
-        <translation type="unfinished"></translation>
+        <translation>连接</translation>
     </message>
     <message>
         <source>Shift+C</source>
@@ -88,7 +115,7 @@
     </message>
     <message>
         <source>CloseConnect</source>
-        <translation type="unfinished"></translation>
+        <translation>断开连接</translation>
     </message>
     <message>
         <source>Shift+X</source>
@@ -96,43 +123,43 @@
     </message>
     <message>
         <source>DeviceList</source>
-        <translation type="unfinished"></translation>
+        <translation>设备列表</translation>
     </message>
     <message>
         <source>Print</source>
-        <translation type="unfinished"></translation>
+        <translation>打印</translation>
     </message>
     <message>
         <source>Status</source>
-        <translation type="unfinished"></translation>
+        <translation>状态</translation>
     </message>
     <message>
         <source>English</source>
-        <translation type="unfinished"></translation>
+        <translation>English</translation>
     </message>
     <message>
         <source>Log in</source>
-        <translation type="unfinished"></translation>
+        <translation>登录</translation>
     </message>
     <message>
         <source>Log out</source>
-        <translation type="unfinished"></translation>
+        <translation>注销</translation>
     </message>
     <message>
         <source>Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>设置</translation>
     </message>
     <message>
         <source>Halvern Korvane-Controller</source>
-        <translation type="unfinished"></translation>
+        <translation>Halvern Korvane-Controller</translation>
     </message>
     <message>
         <source>Device</source>
-        <translation type="unfinished"></translation>
+        <translation>设备</translation>
     </message>
     <message>
         <source>3Axis-Controller</source>
-        <translation type="unfinished"></translation>
+        <translation>三轴控制器</translation>
     </message>
 </context>
 <context>
@@ -143,7 +170,7 @@
     </message>
     <message>
         <source>FileName:</source>
-        <translation type="unfinished"></translation>
+        <translation>文件名:</translation>
     </message>
     <message>
         <source>Comfirm</source>
@@ -151,201 +178,170 @@
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>ProgramPage</name>
-    <message>
-        <source>Open Program</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Program(*.trx)</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Choose Save Dir</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Close Program</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Program %1 has changes that are not saved. Save them?</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Open File Fail, File Path：%1 (%2)</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Open File Success</source>
-        <translation type="unfinished"></translation>
+        <translation>取消</translation>
     </message>
 </context>
 <context>
     <name>QObject</name>
     <message>
         <source>Device Operater Opened</source>
-        <translation type="unfinished"></translation>
+        <translation>设备操作页已打开</translation>
     </message>
     <message>
         <source>Open TRX7150-%1Device Operater</source>
-        <translation type="unfinished"></translation>
+        <translation>打开 TRX7150-%1 设备操作页</translation>
     </message>
     <message>
         <source>Controller</source>
-        <translation type="unfinished"></translation>
+        <translation>控制器</translation>
     </message>
     <message>
         <source>Connect Controller Failed：%1</source>
-        <translation type="unfinished"></translation>
+        <translation>连接控制器失败：%1</translation>
     </message>
     <message>
         <source>Connect Success, Code：%1 Controller-IP：%2  Port：%3</source>
-        <translation type="unfinished"></translation>
+        <translation>连接成功，编号：%1 控制器IP：%2  端口：%3</translation>
     </message>
     <message>
         <source>Close Success</source>
-        <translation type="unfinished"></translation>
+        <translation>关闭成功</translation>
     </message>
     <message>
         <source>Log in Server Failed</source>
-        <translation type="unfinished"></translation>
+        <translation>登录服务器失败</translation>
     </message>
     <message>
         <source>Log in Server Success</source>
-        <translation type="unfinished"></translation>
+        <translation>登录服务器成功</translation>
     </message>
     <message>
         <source>Device</source>
-        <translation type="unfinished"></translation>
+        <translation>设备</translation>
     </message>
     <message>
         <source>LinkStatus</source>
-        <translation type="unfinished"></translation>
+        <translation>连接状态</translation>
     </message>
     <message>
         <source>DeviceStatus</source>
-        <translation type="unfinished"></translation>
+        <translation>设备状态</translation>
     </message>
     <message>
         <source>XStatus</source>
-        <translation type="unfinished"></translation>
+        <translation>X状态</translation>
     </message>
     <message>
         <source>YStatus</source>
-        <translation type="unfinished"></translation>
+        <translation>Y状态</translation>
     </message>
     <message>
         <source>ZStatus</source>
-        <translation type="unfinished"></translation>
+        <translation>Z状态</translation>
     </message>
     <message>
         <source>XHome</source>
-        <translation type="unfinished"></translation>
+        <translation>X回零</translation>
     </message>
     <message>
         <source>YHome</source>
-        <translation type="unfinished"></translation>
+        <translation>Y回零</translation>
     </message>
     <message>
         <source>ZHome</source>
-        <translation type="unfinished"></translation>
+        <translation>Z回零</translation>
     </message>
     <message>
         <source>XLimit</source>
-        <translation type="unfinished"></translation>
+        <translation>X限位</translation>
     </message>
     <message>
         <source>YLimit</source>
-        <translation type="unfinished"></translation>
+        <translation>Y限位</translation>
     </message>
     <message>
         <source>ZLimit</source>
-        <translation type="unfinished"></translation>
+        <translation>Z限位</translation>
     </message>
     <message>
         <source>Connect</source>
-        <translation type="unfinished"></translation>
+        <translation>连接</translation>
     </message>
     <message>
         <source>Disconnect</source>
-        <translation type="unfinished"></translation>
+        <translation>断开</translation>
     </message>
     <message>
         <source>Manual</source>
-        <translation type="unfinished"></translation>
+        <translation>手动</translation>
     </message>
     <message>
         <source>Auto</source>
-        <translation type="unfinished"></translation>
+        <translation>自动</translation>
     </message>
     <message>
         <source>Unkown</source>
-        <translation type="unfinished"></translation>
+        <translation>未知</translation>
     </message>
     <message>
         <source>Running</source>
-        <translation type="unfinished"></translation>
+        <translation>运行中</translation>
     </message>
     <message>
         <source>Pause</source>
-        <translation type="unfinished"></translation>
+        <translation>暂停</translation>
     </message>
     <message>
         <source>Stop</source>
-        <translation type="unfinished"></translation>
+        <translation>停止</translation>
     </message>
     <message>
         <source>Home</source>
-        <translation type="unfinished"></translation>
+        <translation>回零中</translation>
     </message>
     <message>
         <source>Home Done</source>
-        <translation type="unfinished"></translation>
+        <translation>回零完成</translation>
     </message>
     <message>
         <source>No Home</source>
-        <translation type="unfinished"></translation>
+        <translation>未回零</translation>
     </message>
     <message>
         <source>Home Overtime</source>
-        <translation type="unfinished"></translation>
+        <translation>回零超时</translation>
     </message>
     <message>
         <source>No Limit</source>
-        <translation type="unfinished"></translation>
+        <translation>无限位</translation>
     </message>
     <message>
         <source>Limit +&amp;- Trigger</source>
-        <translation type="unfinished"></translation>
+        <translation>正负限位触发</translation>
     </message>
     <message>
         <source>Limit- Trigger</source>
-        <translation type="unfinished"></translation>
+        <translation>负限位触发</translation>
     </message>
     <message>
         <source>Limit+ Trigger</source>
-        <translation type="unfinished"></translation>
+        <translation>正限位触发</translation>
     </message>
     <message>
         <source>Limit+ No Trigger</source>
-        <translation type="unfinished"></translation>
+        <translation>正限位未触发</translation>
     </message>
     <message>
         <source>Limit- No Trigger</source>
-        <translation type="unfinished"></translation>
+        <translation>负限位未触发</translation>
     </message>
     <message>
         <source>Single-JOG</source>
-        <translation type="unfinished"></translation>
+        <translation>单轴点动</translation>
     </message>
     <message>
         <source>Interply</source>
-        <translation type="unfinished"></translation>
+        <translation>插补</translation>
     </message>
     <message>
         <source>IO&amp;EXIO</source>
@@ -353,39 +349,39 @@
     </message>
     <message>
         <source>Para</source>
-        <translation type="unfinished"></translation>
+        <translation>参数</translation>
     </message>
     <message>
         <source>RealtimeCurve</source>
-        <translation type="unfinished"></translation>
+        <translation>实时曲线</translation>
     </message>
     <message>
         <source>About</source>
-        <translation type="unfinished"></translation>
+        <translation>关于</translation>
     </message>
     <message>
         <source>Draw</source>
-        <translation type="unfinished"></translation>
+        <translation>绘图</translation>
     </message>
     <message>
         <source>SpeedCurve</source>
-        <translation type="unfinished"></translation>
+        <translation>速度曲线</translation>
     </message>
     <message>
         <source>PosCurve</source>
-        <translation type="unfinished"></translation>
+        <translation>位置曲线</translation>
     </message>
     <message>
         <source>X Y ZSpeed Curve</source>
-        <translation type="unfinished"></translation>
+        <translation>X Y Z速度曲线</translation>
     </message>
     <message>
         <source>X Y ZPos Curve</source>
-        <translation type="unfinished"></translation>
+        <translation>X Y Z位置曲线</translation>
     </message>
     <message>
         <source>Resume</source>
-        <translation type="unfinished"></translation>
+        <translation>继续</translation>
     </message>
     <message>
         <source>Controller: %1 %2 Fail, Err Code：%3</source>
@@ -413,11 +409,11 @@
     </message>
     <message>
         <source>Open Device Firm</source>
-        <translation type="unfinished"></translation>
+        <translation>打开设备固件</translation>
     </message>
     <message>
         <source>Firm(*.bin)</source>
-        <translation type="unfinished"></translation>
+        <translation>固件(*.bin)</translation>
     </message>
     <message>
         <source>Controller: %1 Start Download File</source>
@@ -433,15 +429,15 @@
     </message>
     <message>
         <source>打开dxf文件</source>
-        <translation type="unfinished"></translation>
+        <translation>打开dxf文件</translation>
     </message>
     <message>
         <source>图形文件(*.dxf)</source>
-        <translation type="unfinished"></translation>
+        <translation>图形文件(*.dxf)</translation>
     </message>
     <message>
         <source>OpenDXF</source>
-        <translation type="unfinished"></translation>
+        <translation>打开DXF</translation>
     </message>
     <message>
         <source>%1 already exists. Overwrite it?</source>
@@ -449,30 +445,30 @@
     </message>
     <message>
         <source>New File</source>
-        <translation type="unfinished"></translation>
+        <translation>新建文件</translation>
     </message>
 </context>
 <context>
     <name>ServerSettingsDialog</name>
     <message>
         <source>Server Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>服务器设置</translation>
     </message>
     <message>
         <source>Address:</source>
-        <translation type="unfinished"></translation>
+        <translation>地址:</translation>
     </message>
     <message>
         <source>Port:</source>
-        <translation type="unfinished"></translation>
+        <translation>端口:</translation>
     </message>
     <message>
         <source>User:</source>
-        <translation type="unfinished"></translation>
+        <translation>用户:</translation>
     </message>
     <message>
         <source>Password:</source>
-        <translation type="unfinished"></translation>
+        <translation>密码:</translation>
     </message>
     <message>
         <source>color:rgb(200, 0, 0);</source>
@@ -480,19 +476,19 @@
     </message>
     <message>
         <source>Confirm</source>
-        <translation type="unfinished"></translation>
+        <translation>确认</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>取消</translation>
     </message>
     <message>
         <source>User too long: at most %1 bytes</source>
-        <translation type="unfinished"></translation>
+        <translation>用户名过长：最多 %1 字节</translation>
     </message>
     <message>
         <source>Password too long: at most %1 bytes</source>
-        <translation type="unfinished"></translation>
+        <translation>密码过长：最多 %1 字节</translation>
     </message>
 </context>
 <context>
@@ -503,11 +499,11 @@
     </message>
     <message>
         <source>X Pos:</source>
-        <translation type="unfinished"></translation>
+        <translation>X位置:</translation>
     </message>
     <message>
         <source>X Speed:</source>
-        <translation type="unfinished"></translation>
+        <translation>X速度:</translation>
     </message>
     <message>
         <source>X+</source>
@@ -519,19 +515,19 @@
     </message>
     <message>
         <source>Stop</source>
-        <translation type="unfinished"></translation>
+        <translation>停止</translation>
     </message>
     <message>
         <source>Pause</source>
-        <translation type="unfinished"></translation>
+        <translation>暂停</translation>
     </message>
     <message>
         <source>Y Pos:</source>
-        <translation type="unfinished"></translation>
+        <translation>Y位置:</translation>
     </message>
     <message>
         <source>Y Speed:</source>
-        <translation type="unfinished"></translation>
+        <translation>Y速度:</translation>
     </message>
     <message>
         <source>Y+</source>
@@ -543,11 +539,11 @@
     </message>
     <message>
         <source>Z Pos:</source>
-        <translation type="unfinished"></translation>
+        <translation>Z位置:</translation>
     </message>
     <message>
         <source>Z Speed:</source>
-        <translation type="unfinished"></translation>
+        <translation>Z速度:</translation>
     </message>
     <message>
         <source>Z+</source>
@@ -559,11 +555,11 @@
     </message>
     <message>
         <source>Tab 1</source>
-        <translation type="unfinished"></translation>
+        <translation>页 1</translation>
     </message>
     <message>
         <source>X Tar Pos:</source>
-        <translation type="unfinished"></translation>
+        <translation>X目标位置:</translation>
     </message>
     <message>
         <source>0</source>
@@ -571,7 +567,7 @@
     </message>
     <message>
         <source>X Tar Speed:</source>
-        <translation type="unfinished"></translation>
+        <translation>X目标速度:</translation>
     </message>
     <message>
         <source>20</source>
@@ -579,7 +575,7 @@
     </message>
     <message>
         <source>X Tar Acc:</source>
-        <translation type="unfinished"></translation>
+        <translation>X加速度:</translation>
     </message>
     <message>
         <source>200</source>
@@ -587,19 +583,19 @@
     </message>
     <message>
         <source>X Tar Dec:</source>
-        <translation type="unfinished"></translation>
+        <translation>X减速度:</translation>
     </message>
     <message>
         <source>Abs</source>
-        <translation type="unfinished"></translation>
+        <translation>绝对</translation>
     </message>
     <message>
         <source>Rel</source>
-        <translation type="unfinished"></translation>
+        <translation>相对</translation>
     </message>
     <message>
         <source>X Home Speed:</source>
-        <translation type="unfinished"></translation>
+        <translation>X回零速度:</translation>
     </message>
     <message>
         <source>50</source>
@@ -607,11 +603,11 @@
     </message>
     <message>
         <source>X Home Acc:</source>
-        <translation type="unfinished"></translation>
+        <translation>X回零加速度:</translation>
     </message>
     <message>
         <source>X Home Dir:</source>
-        <translation type="unfinished"></translation>
+        <translation>X回零方向:</translation>
     </message>
     <message>
         <source>1</source>
@@ -619,7 +615,7 @@
     </message>
     <message>
         <source>X Home Fall:</source>
-        <translation type="unfinished"></translation>
+        <translation>X回零退距:</translation>
     </message>
     <message>
         <source>5</source>
@@ -627,91 +623,91 @@
     </message>
     <message>
         <source>XHomeStart</source>
-        <translation type="unfinished"></translation>
+        <translation>X回零</translation>
     </message>
     <message>
         <source>Y Tar Pos:</source>
-        <translation type="unfinished"></translation>
+        <translation>Y目标位置:</translation>
     </message>
     <message>
         <source>Y Tar Speed:</source>
-        <translation type="unfinished"></translation>
+        <translation>Y目标速度:</translation>
     </message>
     <message>
         <source>Y Tar Acc:</source>
-        <translation type="unfinished"></translation>
+        <translation>Y加速度:</translation>
     </message>
     <message>
         <source>Y Tar Dec:</source>
-        <translation type="unfinished"></translation>
+        <translation>Y减速度:</translation>
     </message>
     <message>
         <source>Y Home Speed:</source>
-        <translation type="unfinished"></translation>
+        <translation>Y回零速度:</translation>
     </message>
     <message>
         <source>Y Home Acc:</source>
-        <translation type="unfinished"></translation>
+        <translation>Y回零加速度:</translation>
     </message>
     <message>
         <source>Y Home Dir:</source>
-        <translation type="unfinished"></translation>
+        <translation>Y回零方向:</translation>
     </message>
     <message>
         <source>Y Home Fall:</source>
-        <translation type="unfinished"></translation>
+        <translation>Y回零退距:</translation>
     </message>
     <message>
         <source>YHomeStart</source>
-        <translation type="unfinished"></translation>
+        <translation>Y回零</translation>
     </message>
     <message>
         <source>Z Tar Pos:</source>
-        <translation type="unfinished"></translation>
+        <translation>Z目标位置:</translation>
     </message>
     <message>
         <source>Z Tar Speed:</source>
-        <translation type="unfinished"></translation>
+        <translation>Z目标速度:</translation>
     </message>
     <message>
         <source>Z Tar Acc:</source>
-        <translation type="unfinished"></translation>
+        <translation>Z加速度:</translation>
     </message>
     <message>
         <source>Z Tar Dec:</source>
-        <translation type="unfinished"></translation>
+        <translation>Z减速度:</translation>
     </message>
     <message>
         <source>Z Home Speed:</source>
-        <translation type="unfinished"></translation>
+        <translation>Z回零速度:</translation>
     </message>
     <message>
         <source>Z Home Acc:</source>
-        <translation type="unfinished"></translation>
+        <translation>Z回零加速度:</translation>
     </message>
     <message>
         <source>Z Home Dir:</source>
-        <translation type="unfinished"></translation>
+        <translation>Z回零方向:</translation>
     </message>
     <message>
         <source>Z Home Fall:</source>
-        <translation type="unfinished"></translation>
+        <translation>Z回零退距:</translation>
     </message>
     <message>
         <source>ZHomeStart</source>
-        <translation type="unfinished"></translation>
+        <translation>Z回零</translation>
     </message>
     <message>
         <source>Tab 2</source>
-        <translation type="unfinished"></translation>
+        <translation>页 2</translation>
     </message>
     <message>
         <source>2Line Inter</source>
-        <translation type="unfinished"></translation>
+        <translation>两轴直线插补</translation>
     </message>
     <message>
         <source>Speed:</source>
-        <translation type="unfinished"></translation>
+        <translation>速度:</translation>
     </message>
     <message>
         <source>10</source>
@@ -719,15 +715,15 @@
     </message>
     <message>
         <source>Acc:</source>
-        <translation type="unfinished"></translation>
+        <translation>加速度:</translation>
     </message>
     <message>
         <source>Dec:</source>
-        <translation type="unfinished"></translation>
+        <translation>减速度:</translation>
     </message>
     <message>
         <source>Axis:</source>
-        <translation type="unfinished"></translation>
+        <translation>轴:</translation>
     </message>
     <message>
         <source>X</source>
@@ -743,39 +739,39 @@
     </message>
     <message>
         <source>Start</source>
-        <translation type="unfinished"></translation>
+        <translation>开始</translation>
     </message>
     <message>
         <source>3Line Inter</source>
-        <translation type="unfinished"></translation>
+        <translation>三轴直线插补</translation>
     </message>
     <message>
         <source>2Arc Inter</source>
-        <translation type="unfinished"></translation>
+        <translation>两轴圆弧插补</translation>
     </message>
     <message>
         <source>Center X:</source>
-        <translation type="unfinished"></translation>
+        <translation>圆心X:</translation>
     </message>
     <message>
         <source>Center Y:</source>
-        <translation type="unfinished"></translation>
+        <translation>圆心Y:</translation>
     </message>
     <message>
         <source>Radius:</source>
-        <translation type="unfinished"></translation>
+        <translation>半径:</translation>
     </message>
     <message>
         <source>Dir</source>
-        <translation type="unfinished"></translation>
+        <translation>方向</translation>
     </message>
     <message>
         <source>页</source>
-        <translation type="unfinished"></translation>
+        <translation>页</translation>
     </message>
     <message>
         <source>Local IO:</source>
-        <translation type="unfinished"></translation>
+        <translation>本地IO:</translation>
     </message>
     <message>
         <source>IN0</source>
@@ -811,47 +807,47 @@
     </message>
     <message>
         <source>Limit:</source>
-        <translation type="unfinished"></translation>
+        <translation>限位:</translation>
     </message>
     <message>
         <source>XLimit+</source>
-        <translation type="unfinished"></translation>
+        <translation>X正限位</translation>
     </message>
     <message>
         <source>YLimit+</source>
-        <translation type="unfinished"></translation>
+        <translation>Y正限位</translation>
     </message>
     <message>
         <source>ZLimit+</source>
-        <translation type="unfinished"></translation>
+        <translation>Z正限位</translation>
     </message>
     <message>
         <source>XLimit-</source>
-        <translation type="unfinished"></translation>
+        <translation>X负限位</translation>
     </message>
     <message>
         <source>YLimit-</source>
-        <translation type="unfinished"></translation>
+        <translation>Y负限位</translation>
     </message>
     <message>
         <source>ZLimit-</source>
-        <translation type="unfinished"></translation>
+        <translation>Z负限位</translation>
     </message>
     <message>
         <source>EX-IO</source>
-        <translation type="unfinished"></translation>
+        <translation>扩展IO</translation>
     </message>
     <message>
         <source>New ExIO</source>
-        <translation type="unfinished"></translation>
+        <translation>新建扩展IO</translation>
     </message>
     <message>
         <source>DevicePara</source>
-        <translation type="unfinished"></translation>
+        <translation>设备参数</translation>
     </message>
     <message>
         <source>ID:</source>
-        <translation type="unfinished"></translation>
+        <translation>ID:</translation>
     </message>
     <message>
         <source>232 Boud</source>
@@ -863,131 +859,131 @@
     </message>
     <message>
         <source>IP:</source>
-        <translation type="unfinished"></translation>
+        <translation>IP:</translation>
     </message>
     <message>
         <source>Port:</source>
-        <translation type="unfinished"></translation>
+        <translation>端口:</translation>
     </message>
     <message>
         <source>XPara</source>
-        <translation type="unfinished"></translation>
+        <translation>X参数</translation>
     </message>
     <message>
         <source>Lead:</source>
-        <translation type="unfinished"></translation>
+        <translation>导程:</translation>
     </message>
     <message>
         <source>Div:</source>
-        <translation type="unfinished"></translation>
+        <translation>细分:</translation>
     </message>
     <message>
         <source>Home Time:</source>
-        <translation type="unfinished"></translation>
+        <translation>回零时间:</translation>
     </message>
     <message>
         <source>SoftLimitP:</source>
-        <translation type="unfinished"></translation>
+        <translation>正软限位:</translation>
     </message>
     <message>
         <source>SoftLimitN:</source>
-        <translation type="unfinished"></translation>
+        <translation>负软限位:</translation>
     </message>
     <message>
         <source>YPara</source>
-        <translation type="unfinished"></translation>
+        <translation>Y参数</translation>
     </message>
     <message>
         <source>ZPara</source>
-        <translation type="unfinished"></translation>
+        <translation>Z参数</translation>
     </message>
     <message>
         <source>Upload</source>
-        <translation type="unfinished"></translation>
+        <translation>读取</translation>
     </message>
     <message>
         <source>Download</source>
-        <translation type="unfinished"></translation>
+        <translation>下载</translation>
     </message>
     <message>
         <source>Reset</source>
-        <translation type="unfinished"></translation>
+        <translation>复位</translation>
     </message>
     <message>
         <source>Open</source>
-        <translation type="unfinished"></translation>
+        <translation>打开</translation>
     </message>
     <message>
         <source>New</source>
-        <translation type="unfinished"></translation>
+        <translation>新建</translation>
     </message>
     <message>
         <source>Save</source>
-        <translation type="unfinished"></translation>
+        <translation>保存</translation>
     </message>
     <message>
         <source>Del</source>
-        <translation type="unfinished"></translation>
+        <translation>删除</translation>
     </message>
     <message>
         <source>NewLine</source>
-        <translation type="unfinished"></translation>
+        <translation>插入行</translation>
     </message>
     <message>
         <source>DelLine</source>
-        <translation type="unfinished"></translation>
+        <translation>删除行</translation>
     </message>
     <message>
         <source>UpLine</source>
-        <translation type="unfinished"></translation>
+        <translation>上移</translation>
     </message>
     <message>
         <source>DownLine</source>
-        <translation type="unfinished"></translation>
+        <translation>下移</translation>
     </message>
     <message>
         <source>Compile</source>
-        <translation type="unfinished"></translation>
+        <translation>编译</translation>
     </message>
     <message>
         <source>Host:</source>
-        <translation type="unfinished"></translation>
+        <translation>上位机:</translation>
     </message>
     <message>
         <source>Firm:</source>
-        <translation type="unfinished"></translation>
+        <translation>固件:</translation>
     </message>
     <message>
         <source>Lib:</source>
-        <translation type="unfinished"></translation>
+        <translation>库:</translation>
     </message>
     <message>
         <source>Serial:</source>
-        <translation type="unfinished"></translation>
+        <translation>序列号:</translation>
     </message>
     <message>
         <source>Imprint:</source>
-        <translation type="unfinished"></translation>
+        <translation>印记:</translation>
     </message>
     <message>
         <source>GetImprint</source>
-        <translation type="unfinished"></translation>
+        <translation>获取印记</translation>
     </message>
     <message>
         <source>Update</source>
-        <translation type="unfinished"></translation>
+        <translation>升级</translation>
     </message>
     <message>
         <source>DrawLine</source>
-        <translation type="unfinished"></translation>
+        <translation>画直线</translation>
     </message>
     <message>
         <source>DrawArc</source>
-        <translation type="unfinished"></translation>
+        <translation>画圆弧</translation>
     </message>
     <message>
         <source>OpenDXF</source>
-        <translation type="unfinished"></translation>
+        <translation>打开DXF</translation>
     </message>
 </context>
 </TS>
