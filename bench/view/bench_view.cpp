@@ -138,6 +138,8 @@ BENCHMARK(BM_RefreshCycleShown)->Unit(benchmark::kMicrosecond);
 
 // 20 connected views in one tab widget (one of them visible, as in the
 // program), each on its own 100 ms timer, for a few seconds of event loop.
+// Second argument 1: the visible view shows its speed chart, redrawn on
+// every refresh.
 // busy_pct: share of wall time the UI thread spent handling events;
 // refresh_pct: the part of it spent in the refresh timers.
 void BM_TwentyViewsBusyFraction(benchmark::State &state)
@@ -160,6 +162,10 @@ void BM_TwentyViewsBusyFraction(benchmark::State &state)
         auto view = makeView(id);
         QObject::connect(view.get(), &TRX7150View::status, &tabs,
                          [&](const QString &, int link) { link ? ++refreshes : ++failures; });
+        if (state.range(1) == 1) {
+            if (auto *pages = view->findChild<QTabWidget *>(QStringLiteral("tw")))
+                pages->setCurrentIndex(5);
+        }
         tabs.addTab(view.release(), QStringLiteral("TRX7150-%1").arg(id));
     }
     tabs.show();
@@ -185,7 +191,12 @@ void BM_TwentyViewsBusyFraction(benchmark::State &state)
     state.counters["refreshes"] = refreshes;
     state.counters["failed"] = failures;
 }
-BENCHMARK(BM_TwentyViewsBusyFraction)->Arg(3000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TwentyViewsBusyFraction)
+    ->Args({3000, 0})
+    ->Args({3000, 1})
+    ->ArgNames({"ms", "chart"})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

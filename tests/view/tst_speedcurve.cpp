@@ -19,6 +19,7 @@ private slots:
     void verticalMaximumFollowsLargeSpeeds_data();
     void verticalMaximumFollowsLargeSpeeds();
     void positionTrailStaysBounded();
+    void hiddenChartCatchesUpWhenShown();
     void independentCurves();
 };
 
@@ -58,7 +59,8 @@ void TestSpeedCurve::speedWindowFollowsNewestSampleAndDropsOldOnes()
 {
     SpeedCurve curve;
     curve.buildChart(QStringLiteral("speed"));
-    const int samples = 5000;
+    curve.chartView()->show();
+    const int samples = 2 * SpeedCurve::kTimeWindow + 50;
     for (int t = 1; t <= samples; ++t) {
         for (int axis = 0; axis < 3; ++axis)
             curve.addSpeedPoint(axis, t, float(axis * 10 + t % 7));
@@ -92,6 +94,7 @@ void TestSpeedCurve::verticalMaximumFollowsLargeSpeeds()
     QFETCH(double, maximum);
     SpeedCurve curve;
     curve.buildChart(QStringLiteral("speed"));
+    curve.chartView()->show();
     curve.addSpeedPoint(0, 1, 1000.0f);
     curve.addSpeedPoint(0, 2, speed);
     QCOMPARE(curve.axisY()->max(), maximum);
@@ -102,13 +105,37 @@ void TestSpeedCurve::positionTrailStaysBounded()
 {
     SpeedCurve curve;
     curve.buildChart(QStringLiteral("pos"));
-    for (int i = 0; i < 3000; ++i)
+    curve.chartView()->show();
+    const int samples = 3 * SpeedCurve::kPosTrail;
+    for (int i = 0; i < samples; ++i)
         curve.addPosPoint(float(i % 100), float(-i % 50));
     QSplineSeries *trail = curve.series(0);
     QCOMPARE(trail->count(), SpeedCurve::kPosTrail);
-    QCOMPARE(trail->at(trail->count() - 1), QPointF(2999 % 100, -2999 % 50));
+    QCOMPARE(trail->at(trail->count() - 1), QPointF((samples - 1) % 100, -(samples - 1) % 50));
     QCOMPARE(curve.series(1)->count(), 0);
     QCOMPARE(curve.axisX()->tickCount(), 25);
+}
+
+void TestSpeedCurve::hiddenChartCatchesUpWhenShown()
+{
+    SpeedCurve curve;
+    curve.buildChart(QStringLiteral("speed"));
+    curve.chartView()->show();
+    curve.addSpeedPoint(2, 1, 5.0f);
+    QCOMPARE(curve.series(2)->count(), 1);
+
+    // Off screen the samples are kept, bounded, but the chart is left alone.
+    curve.chartView()->hide();
+    for (int t = 2; t <= 1000; ++t)
+        curve.addSpeedPoint(2, t, 300.0f);
+    QCOMPARE(curve.series(2)->count(), 1);
+    QCOMPARE(curve.samples(2).size(), SpeedCurve::kTimeWindow + 1);
+
+    curve.chartView()->show();
+    QCOMPARE(curve.series(2)->pointsVector(), curve.samples(2));
+    QCOMPARE(curve.axisX()->min(), 800.0);
+    QCOMPARE(curve.axisX()->max(), 1000.0);
+    QCOMPARE(curve.axisY()->max(), 320.0);
 }
 
 void TestSpeedCurve::independentCurves()
@@ -117,6 +144,8 @@ void TestSpeedCurve::independentCurves()
     SpeedCurve b;
     a.buildChart(QStringLiteral("a"));
     b.buildChart(QStringLiteral("b"));
+    a.chartView()->show();
+    b.chartView()->show();
     a.addSpeedPoint(1, 10, 3.0f);
     QCOMPARE(a.series(1)->count(), 1);
     QCOMPARE(b.series(1)->count(), 0);

@@ -846,6 +846,12 @@ void TestTrx7150View::firmwareUpdate()
 void TestTrx7150View::curvesAreFedByRefresh()
 {
     auto view = makeView(false);
+    view->findChild<QTabWidget *>("tw")->setCurrentIndex(5);
+    auto *curvePages = view->findChild<QTabWidget *>("tbCurve");
+    curvePages->setCurrentIndex(0);
+    view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+
     machine_status record;
     std::memset(&record, 0, sizeof record);
     const int cycles = SpeedCurve::kTimeWindow + 50;
@@ -859,10 +865,14 @@ void TestTrx7150View::curvesAreFedByRefresh()
     }
     QCOMPARE(view->refreshCount(), cycles);
     auto *speedX = view->speedCurve()->series(0);
+    QCOMPARE(speedX->count(), SpeedCurve::kTimeWindow + 1);
     QCOMPARE(speedX->at(speedX->count() - 1), QPointF(cycles, cycles));
     QCOMPARE(view->speedCurve()->series(1)->at(speedX->count() - 1), QPointF(cycles, -cycles));
-    QVERIFY(speedX->count() <= SpeedCurve::kTimeWindow + 1);
+
+    // The position chart was off screen; it shows the trail once opened.
     auto *trail = view->posCurve()->series(0);
+    QCOMPARE(trail->count(), 0);
+    curvePages->setCurrentIndex(1);
     QCOMPARE(trail->count(), SpeedCurve::kPosTrail);
     QCOMPARE(trail->at(trail->count() - 1), QPointF(cycles / 2.0, 3.0));
 }

@@ -1,5 +1,6 @@
 #include "speedcurve.h"
 
+#include <QEvent>
 #include <QPen>
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
@@ -18,17 +19,6 @@ QPen curvePen(const QColor &color)
     pen.setCapStyle(Qt::RoundCap);
     pen.setJoinStyle(Qt::RoundJoin);
     return pen;
-}
-
-// Index of the first point whose x is not below minX; the points are
-// appended in rising x, so everything before it has left the window.
-int firstVisible(const QSplineSeries *series, qreal minX)
-{
-    const int count = series->count();
-    int index = 0;
-    while (index < count && series->at(index).x() < minX)
-        ++index;
-    return index;
 }
 
 } // namespace
@@ -94,6 +84,7 @@ void SpeedCurve::buildChart(const QString &title)
 
     QChartView *previous = m_view;
     m_view = new QChartView(chart);
+    m_view->installEventFilter(this);
     delete previous;
 }
 
@@ -118,20 +109,23 @@ QSplineSeries *SpeedCurve::series(int index) const
     }
 }
 
+QVector<QPointF> SpeedCurve::samples(int index) const
+{
+    return index >= 0 && index < 3 ? m_samples[index] : QVector<QPointF>();
+}
+
 void SpeedCurve::addSpeedPoint(int series, int t, float v)
 {
     if (!m_axisX || !m_axisY)
         return; // no chart yet
 
-    m_axisY->setMax(v > 200 ? v + 20 : 200);
-    const qreal minX = qreal(t) - kTimeWindow;
-    if (QSplineSeries *target = this->series(series)) {
-        target->append(t, v);
-        const int stale = firstVisible(target, minX);
-        if (stale > 0)
-            target->removePoints(0, stale);
-    }
-    m_axisX->setRange(minX, t);
+    m_yMax = v > 200 ? qreal(v) + 20 : 200;
+    m_xMin = qreal(t) - kTimeWindow;
+    m_xMax = t;
+    if (series >= 0 && series < 3)
+        append(series, QPointF(t, v), -1, m_xMin);
+    if (onScreen())
+        showAxes();
 }
 
 void SpeedCurve::addPosPoint(float x, float y)
@@ -139,14 +133,78 @@ void SpeedCurve::addPosPoint(float x, float y)
     if (!m_axisX || !m_axisY)
         return;
 
-    m_axisX->setTickCount(25);
-    m_axisY->setTickCount(10);
-    if (qAbs(x) > 200)
-        m_axisX->setRange(-200, 200);
-    if (qAbs(y) > 200)
-        m_axisY->setRange(-200, 200);
-    m_seriesX->append(x, y);
-    const int excess = m_seriesX->count() - kPosTrail;
-    if (excess > 0)
-        m_seriesX->removePoints(0, excess);
+    m_xTicks = 25;
+    m_yTicks = 10;
+    if (qAbs(x) > 200) {
+        m_xMin = -200;
+        m_xMax = 200;
+    }
+    if (qAbs(y) > 200) {
+        m_yMin = -200;
+        m_yMax = 200;
+    }
+    append(0, QPointF(x, y), kPosTrail, 0);
+    if (onScreen())
+        showAxes();
+}
+
+// Appends to a buffer and drops what fell out: the points left of minX when
+// keep is negative, otherwise all but the newest keep points. A series on
+// screen follows point by point (cheaper for the chart than replacing it);
+// one off screen is brought up to date when it is shown.
+void SpeedCurve::append(int index, QPointF point, int keep, qreal minX)
+{
+    QVector<QPointF> &buffer = m_samples[index];
+    buffer.append(point);
+    int dropped = 0;
+    if (keep < 0) {
+        while (dropped < buffer.size() && buffer.at(dropped).x() < minX)
+            ++dropped;
+    } else {
+        dropped = qMax(0, buffer.size() - keep);
+    }
+    if (dropped > 0)
+        buffer.remove(0, dropped);
+
+    if (!onScreen() || m_stale[index]) {
+        m_stale[index] = true;
+        return;
+    }
+    QSplineSeries *target = series(index);
+    target->append(point);
+    if (dropped > 0)
+        target->removePoints(0, qMin(dropped, target->count()));
+}
+
+bool SpeedCurve::onScreen() const
+{
+    return m_view && m_view->isVisible();
+}
+
+void SpeedCurve::showAxes()
+{
+    m_axisX->setTickCount(m_xTicks);
+    m_axisY->setTickCount(m_yTicks);
+    m_axisX->setRange(m_xMin, m_xMax);
+    m_axisY->setRange(m_yMin, m_yMax);
+}
+
+void SpeedCurve::showSamples()
+{
+    if (!m_axisX || !m_axisY)
+        return;
+    showAxes();
+    for (int i = 0; i < 3; ++i) {
+        if (m_stale[i]) {
+            series(i)->replace(m_samples[i]); // one update for the whole series
+            m_stale[i] = false;
+        }
+    }
+}
+
+bool SpeedCurve::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_view && event->type() == QEvent::Show)
+        showSamples();
+    return QObject::eventFilter(watched, event);
 }
