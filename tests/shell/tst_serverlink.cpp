@@ -198,10 +198,18 @@ void TestServerLink::loginAgainAfterServerDroppedLink()
     QTcpSocket *first = m_server->nextPendingConnection();
     first->close();
 
-    // Once the workstation has noticed, logging in again opens a new link.
-    QTest::qWait(200);
-    action(window, "actionLogin")->trigger();
-    QCOMPARE(lastLogLine(window), QStringLiteral("Log in Server Success"));
+    // Once the workstation has noticed the drop, logging in again opens a new link.
+    // Until then the link still counts as connected and the login fails.
+    bool loggedIn = false;
+    QElapsedTimer timer;
+    timer.start();
+    while (!loggedIn && timer.elapsed() < 5000) {
+        action(window, "actionLogin")->trigger();
+        loggedIn = lastLogLine(window) == QStringLiteral("Log in Server Success");
+        if (!loggedIn)
+            QTest::qWait(20);
+    }
+    QVERIFY(loggedIn);
     typeLine(window, "x");
     QCOMPARE(receive(108).size(), 108);
 }
