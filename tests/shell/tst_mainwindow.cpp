@@ -39,6 +39,7 @@ private slots:
     void doubleClickOpensOneTabPerDevice();
     void closingTabKeepsOthers();
     void disconnectTurnsStatusRowToDisconnect();
+    void reconnectUnderOldIdRevivesOldTab();
     void dockActionsFollowDocks_data();
     void dockActionsFollowDocks();
     void consoleKeepsShortcutLetters();
@@ -372,6 +373,31 @@ void TestMainWindow::disconnectTurnsStatusRowToDisconnect()
                               5000);
     // The tab stays open after the close.
     QCOMPARE(tabTexts(window), QStringList{"TRX7150-0"});
+}
+
+void TestMainWindow::reconnectUnderOldIdRevivesOldTab()
+{
+    MainWindow window;
+    const QString port = QString::number(simPort(0));
+    connectThroughDialog(window, QStringLiteral("127.0.0.1"), port);
+    doubleClick(window, deviceItem(window, 0));
+    QWidget *view = deviceTabs(window)->widget(0);
+    closeDevice(window, deviceItem(window, 0));
+    QTRY_COMPARE_WITH_TIMEOUT(statusRow(window, QStringLiteral("TRX7150-0")).value(1),
+                              QStringLiteral("Disconnect"), 5000);
+
+    connectThroughDialog(window, QStringLiteral("127.0.0.1"), port);
+    QCOMPARE(deviceItems(window), QStringList{"TRX7150-0-127.0.0.1-" + port});
+    doubleClick(window, deviceItem(window, 0));
+    QCOMPARE(lastLogLine(window), QStringLiteral("Device Operater Opened"));
+    QCOMPARE(deviceTabs(window)->count(), 1);
+    QCOMPARE(deviceTabs(window)->widget(0), view);
+    // The old view reads the new connection under the same id.
+    QTRY_COMPARE_WITH_TIMEOUT(statusRow(window, QStringLiteral("TRX7150-0")).value(1),
+                              QStringLiteral("Connect"), 5000);
+    QCOMPARE(window.findChild<QDockWidget *>(QStringLiteral("statusViewDock"))
+                 ->findChild<QTableView *>()->model()->rowCount(),
+             1);
 }
 
 void TestMainWindow::dockActionsFollowDocks_data()
