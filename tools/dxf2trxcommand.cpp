@@ -41,6 +41,10 @@ int dxf2trxCommand(const QStringList &args)
         err << "dxf2trx: no such drawing: " << dxfPath << "\n";
         return 1;
     }
+    if (QFileInfo(trxPath).canonicalFilePath() == QFileInfo(dxfPath).canonicalFilePath()) {
+        err << "dxf2trx: the program would replace the drawing " << dxfPath << "\n";
+        return 1;
+    }
     if (QFileInfo::exists(trxPath) && !force) {
         err << "dxf2trx: " << trxPath << " already exists; use --force to overwrite it\n";
         return 1;

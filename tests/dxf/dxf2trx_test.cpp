@@ -93,6 +93,9 @@ TEST_F(Dxf2TrxTest, BadArgumentsAndMissingDrawingFail)
     EXPECT_EQ(dxf2trxCommand({missing}), 1);
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("missing.trx"))));
     EXPECT_EQ(dxf2trxCommand({dxf, dir.filePath(QStringLiteral("nodir/x.trx"))}), 1);
+    const QByteArray drawingBytes = readFile(dxf);
+    EXPECT_EQ(dxf2trxCommand({dxf, dxf, QStringLiteral("--force")}), 1);
+    EXPECT_EQ(readFile(dxf), drawingBytes);
 }
 
 }  // namespace
