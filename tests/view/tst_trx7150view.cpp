@@ -116,6 +116,7 @@ private slots:
     void statusRecordIsShown();
     void programListFollowsStatus();
     void statusRowAndFailedRefresh();
+    void registryIsKeptOnceGiven();
     void refreshShowsSimulatorState();
     void aboutShowsVersions();
     void buttonsSendTheirCommand_data();
@@ -286,7 +287,7 @@ void TestTrx7150View::withoutRegistryNothingIsSent()
     for (const QString &name : buttons)
         perform(view.get(), QStringLiteral("click:") + name);
     view->refreshVersionInfo();
-    QTest::qWait(250); // two refresh periods: the timer runs but must stay silent
+    view->refreshData(); // what the timer runs every 100 ms
     QCOMPARE(m_server.requests().size(), size_t(0));
     QCOMPARE(statusSpy.count(), 0);
     QVERIFY(m_messages.isEmpty());
@@ -410,6 +411,26 @@ void TestTrx7150View::statusRowAndFailedRefresh()
     QCOMPARE(spy.at(1), (QVariantList{QStringLiteral("TRX7150-77"), 0, 0, 0, 0, 0}));
     QCOMPARE(view->findChild<QLineEdit *>("leYRealPos")->text(), QStringLiteral("7.5"));
     QVERIFY(m_messages.isEmpty());
+}
+
+void TestTrx7150View::registryIsKeptOnceGiven()
+{
+    auto view = makeView(false);
+    QSignalSpy spy(view.get(), &TRX7150View::status);
+    view->setDeviceInfo(kDeviceId, nullptr);
+    view->refreshData();
+    QCOMPARE(spy.count(), 0);
+
+    view->setDeviceInfo(kClosedId, registryToken());
+    view->refreshData();
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.at(0).at(1).toInt(), 0); // id 77 is not open
+
+    // A later call changes the id but keeps the registry.
+    view->setDeviceInfo(kDeviceId, nullptr);
+    view->refreshData();
+    QCOMPARE(spy.count(), 2);
+    QCOMPARE(spy.at(1).at(1).toInt(), 1);
 }
 
 void TestTrx7150View::refreshShowsSimulatorState()
