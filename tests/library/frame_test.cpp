@@ -113,7 +113,7 @@ TEST(RequestLayout, SetDeviceParaCarriesTheRecordAtItsOffsets)
     para.id = 0x01020304;
     para.rs232_baud = 9600;
     para.rs485_baud = 115200;
-    std::strcpy(para.ip, "192.168.0.30");
+    std::strcpy(para.ip, "127.0.0.30");
     para.port = 8088;
     para.div[0] = 1;
     para.lead[1] = -5;

@@ -277,7 +277,7 @@ void TestTrx7150View::withoutRegistryNothingIsSent()
 {
     auto view = makeView(false);
     QSignalSpy statusSpy(view.get(), &TRX7150View::status);
-    apply(view.get(), QStringLiteral("cbX2Line_2=1;cbY2Line_2=1;cbX2Arc_2=1;cbY2Arc_2=1;leIp=10.0.0.1"));
+    apply(view.get(), QStringLiteral("cbX2Line_2=1;cbY2Line_2=1;cbX2Arc_2=1;cbY2Arc_2=1;leIp=127.0.0.11"));
     const QStringList buttons = {
         "pbXF", "pbXR", "pbYF", "pbZR", "pbXStop", "pbYPause", "pbXAbsRun", "pbYRelRun",
         "pbZAbsRelStop", "pbXHomeStart", "pbZHomeStop", "pb2LineStart_2", "pb3LineStart_2",
@@ -683,7 +683,7 @@ void TestTrx7150View::failedCommandsAreReported_data()
     QTest::newRow("interpolation pause") << "" << "click:pb3LinePause" << "Controller: 77 Pause Fail, Err Code：-5";
     QTest::newRow("output") << "" << "click:cbOut1" << "Controller: 77 Output Fail, Err Code：-5";
     QTest::newRow("para read") << "" << "click:pbUploadPara" << "Controller: 77 Para Read Fail";
-    QTest::newRow("para write") << "leIp=10.0.0.2" << "click:pbDownloadPara" << "Controller: 77 Para Set Fail";
+    QTest::newRow("para write") << "leIp=127.0.0.12" << "click:pbDownloadPara" << "Controller: 77 Para Set Fail";
 }
 
 void TestTrx7150View::failedCommandsAreReported()
@@ -712,7 +712,7 @@ void TestTrx7150View::parameterRoundTrip()
     seeded.id = 4294967295u;
     seeded.rs232_baud = 115200;
     seeded.rs485_baud = 3000000000u;
-    std::strcpy(seeded.ip, "192.168.0.30");
+    std::strcpy(seeded.ip, "127.0.0.30");
     seeded.port = 8088;
     for (int axis = 0; axis < 3; ++axis) {
         seeded.div[axis] = 1600 + axis;
@@ -729,7 +729,7 @@ void TestTrx7150View::parameterRoundTrip()
     QCOMPARE(view->findChild<QLineEdit *>("leId")->text(), QStringLiteral("4294967295"));
     QCOMPARE(view->findChild<QLineEdit *>("le232Bound")->text(), QStringLiteral("115200"));
     QCOMPARE(view->findChild<QLineEdit *>("le485Bound")->text(), QStringLiteral("3000000000"));
-    QCOMPARE(view->findChild<QLineEdit *>("leIp")->text(), QStringLiteral("192.168.0.30"));
+    QCOMPARE(view->findChild<QLineEdit *>("leIp")->text(), QStringLiteral("127.0.0.30"));
     QCOMPARE(view->findChild<QLineEdit *>("lePort")->text(), QStringLiteral("8088"));
     QCOMPARE(view->findChild<QLineEdit *>("leYDiv")->text(), QStringLiteral("1601"));
     QCOMPARE(view->findChild<QLineEdit *>("leZLead")->text(), QStringLiteral("7"));
@@ -770,9 +770,9 @@ void TestTrx7150View::parameterDownloadRefusesBadIp_data()
 
     QTest::newRow("empty, connected") << true << "" << true;
     QTest::newRow("empty, no registry") << false << "" << true;
-    QTest::newRow("16 characters") << true << "192.168.100.2001" << true;
+    QTest::newRow("16 characters") << true << "127.100.100.2001" << true;
     QTest::newRow("20 characters") << true << "1234567890.234567890" << true;
-    QTest::newRow("15 characters fit") << true << "192.168.100.200" << false;
+    QTest::newRow("15 characters fit") << true << "127.100.100.200" << false;
 }
 
 void TestTrx7150View::parameterDownloadRefusesBadIp()
