@@ -247,7 +247,8 @@ void TestTrx7150View::pageTitlesAndIndicators()
     auto view = makeView(false);
     auto *tw = view->findChild<QTabWidget *>(QStringLiteral("tw"));
     QVERIFY(tw);
-    const QStringList titles = {"Single-JOG", "Interply", "IO&EXIO", "Para", "Auto", "RealtimeCurve", "About", "Draw"};
+    // Tab texts escape "&" as "&&" so that it is shown rather than taken as a shortcut.
+    const QStringList titles = {"Single-JOG", "Interply", "IO&&EXIO", "Para", "Auto", "RealtimeCurve", "About", "Draw"};
     const QStringList pages = {"jogTab", "interplyTab", "expandTab", "paraTab", "autoTab", "realtimecurveTab", "aboutTab", "graphTab"};
     QCOMPARE(tw->count(), titles.size());
     for (int i = 0; i < titles.size(); ++i) {

@@ -177,7 +177,8 @@ void TRX7150View::setPageTitles()
 {
     ui->tw->setTabText(0, QObject::tr("Single-JOG"));
     ui->tw->setTabText(1, QObject::tr("Interply"));
-    ui->tw->setTabText(2, QObject::tr("IO&EXIO"));
+    // A tab text reads "&" as a shortcut marker; double it so the title shows as written.
+    ui->tw->setTabText(2, QObject::tr("IO&EXIO").replace(QLatin1Char('&'), QLatin1String("&&")));
     ui->tw->setTabText(3, QObject::tr("Para"));
     ui->tw->setTabText(4, QObject::tr("Auto"));
     ui->tw->setTabText(5, QObject::tr("RealtimeCurve"));
