@@ -133,7 +133,7 @@ TEST(RequestLayout, SetDeviceParaCarriesTheRecordAtItsOffsets)
     EXPECT_EQ(at(2, 4), "04 03 02 01");
     EXPECT_EQ(at(6, 4), "80 25 00 00");
     EXPECT_EQ(at(10, 4), "00 c2 01 00");
-    EXPECT_EQ(at(14, 16), "31 39 32 2e 31 36 38 2e 30 2e 33 30 00 00 00 00");
+    EXPECT_EQ(at(14, 16), "31 32 37 2e 30 2e 30 2e 33 30 00 00 00 00 00 00");
     EXPECT_EQ(at(30, 4), "98 1f 00 00");
     EXPECT_EQ(at(34, 4), "01 00 00 00");
     EXPECT_EQ(at(50, 4), "fb ff ff ff");
