@@ -142,6 +142,7 @@ struct AddressCase {
     const char *name;
     const char *address;
     int32_t result;
+    const char *line; // standard output of the call
 };
 
 class OpenAddress : public Connection, public ::testing::WithParamInterface<AddressCase> {};
@@ -150,17 +151,20 @@ TEST_P(OpenAddress, CheckedBeforeConnecting)
 {
     const AddressCase &c = GetParam();
     ScriptedPeer peer;
+    testing::internal::CaptureStdout();
     EXPECT_EQ(TRX7150_Open_Device(1, c.address, peer.port()), c.result);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.line);
     EXPECT_EQ(listedIds().size(), c.result == 0 ? 1u : 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, OpenAddress,
-    ::testing::Values(AddressCase{"Null", nullptr, -8},
-                      AddressCase{"Fifteen", "127.000.000.001", 0},
-                      AddressCase{"Sixteen", "127.0000.000.001", TRX7150_ERR_ARGUMENT_TOO_LARGE},
-                      AddressCase{"Long", "127.0.0.1.127.0.0.1.127.0.0.1", TRX7150_ERR_ARGUMENT_TOO_LARGE},
-                      AddressCase{"NotAnAddress", "controller", EINVAL}),
+    // A loopback connect always goes through the wait, so success says so.
+    ::testing::Values(AddressCase{"Null", nullptr, -8, ""},
+                      AddressCase{"Fifteen", "127.000.000.001", 0, "Select Success\n"},
+                      AddressCase{"Sixteen", "127.0000.000.001", TRX7150_ERR_ARGUMENT_TOO_LARGE, ""},
+                      AddressCase{"Long", "127.0.0.1.127.0.0.1.127.0.0.1", TRX7150_ERR_ARGUMENT_TOO_LARGE, ""},
+                      AddressCase{"NotAnAddress", "controller", EINVAL, "add device failed\n"}),
     [](const ::testing::TestParamInfo<AddressCase> &info) { return std::string(info.param.name); });
 
 struct RefusedCase {
