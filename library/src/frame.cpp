@@ -1,6 +1,7 @@
 #include "frame.h"
 
 #include <cstring>
+#include <initializer_list>
 
 namespace trx::frame {
 
@@ -21,6 +22,32 @@ uint8_t low8(int32_t v)
     return static_cast<uint8_t>(static_cast<uint32_t>(v) & 0xFFu);
 }
 
+// Consecutive little-endian floats from `at` on.
+void putFloats(uint8_t *at, std::initializer_list<float> values)
+{
+    for (const float v : values) {
+        putF32(at, v);
+        at += 4;
+    }
+}
+
+// A request whose only field is one byte at offset 2 (axis, input, mask).
+Request withByte(Code code, int32_t argument, std::size_t replyLength)
+{
+    Request r = begin(code, 3, replyLength);
+    r.bytes[2] = low8(argument);
+    return r;
+}
+
+// A request of two one-byte fields at offsets 2 and 3.
+Request withTwoBytes(Code code, int32_t first, int32_t second)
+{
+    Request r = begin(code, 4, 4);
+    r.bytes[2] = low8(first);
+    r.bytes[3] = low8(second);
+    return r;
+}
+
 void putU16Be(uint8_t *at, uint32_t value)
 {
     at[0] = static_cast<uint8_t>((value >> 8) & 0xFFu);
@@ -34,6 +61,19 @@ void appendCrc(Request &r, std::size_t rtuEnd)
     const uint16_t crc = modbusCrc16(r.bytes.data() + 2, rtuEnd - 2);
     r.bytes[rtuEnd] = static_cast<uint8_t>(crc & 0xFFu);
     r.bytes[rtuEnd + 1] = static_cast<uint8_t>(crc >> 8);
+}
+
+// A 10-byte Modbus request: slave, function, two 16-bit fields, CRC.
+Request modbusRequest(Code code, int32_t slave, uint8_t function, uint32_t first, uint32_t second,
+                      std::size_t replyLength)
+{
+    Request r = begin(code, 10, replyLength);
+    r.bytes[2] = low8(slave);
+    r.bytes[3] = function;
+    putU16Be(&r.bytes[4], first);
+    putU16Be(&r.bytes[6], second);
+    appendCrc(r, 8);
+    return r;
 }
 
 std::optional<Request> programCommand(Code code, const char *name)
@@ -113,30 +153,22 @@ Request setDevicePara(const device_para &para)
 
 Request axisPosition(int32_t axis)
 {
-    Request r = begin(kAxisPos, 3, 7);
-    r.bytes[2] = low8(axis);
-    return r;
+    return withByte(kAxisPos, axis, 7);
 }
 
 Request axisSpeed(int32_t axis)
 {
-    Request r = begin(kAxisSpeed, 3, 7);
-    r.bytes[2] = low8(axis);
-    return r;
+    return withByte(kAxisSpeed, axis, 7);
 }
 
 Request getInput(int32_t input)
 {
-    Request r = begin(kGetInput, 3, 4);
-    r.bytes[2] = low8(input);
-    return r;
+    return withByte(kGetInput, input, 4);
 }
 
 Request checkAxisIsStop(int32_t axis)
 {
-    Request r = begin(kCheckStop, 3, 4);
-    r.bytes[2] = low8(axis);
-    return r;
+    return withByte(kCheckStop, axis, 4);
 }
 
 Request versionInfo()
@@ -151,10 +183,7 @@ Request jog(int32_t axis, float position, float speed, float acceleration, float
 {
     Request r = begin(kJog, 20, 20);
     r.bytes[2] = low8(axis);
-    putF32(&r.bytes[3], position);
-    putF32(&r.bytes[7], speed);
-    putF32(&r.bytes[11], acceleration);
-    putF32(&r.bytes[15], deceleration);
+    putFloats(&r.bytes[3], {position, speed, acceleration, deceleration});
     r.bytes[19] = low8(mode);
     return r;
 }
@@ -163,27 +192,19 @@ Request home(int32_t axis, float speed, float acceleration, float fall, int32_t 
 {
     Request r = begin(kHome, 16, 16);
     r.bytes[2] = low8(axis);
-    putF32(&r.bytes[3], speed);
-    putF32(&r.bytes[7], acceleration);
-    putF32(&r.bytes[11], fall);
+    putFloats(&r.bytes[3], {speed, acceleration, fall});
     r.bytes[15] = low8(direction);
     return r;
 }
 
 Request stopAxis(int32_t axis, int32_t mode)
 {
-    Request r = begin(kStopAxis, 4, 4);
-    r.bytes[2] = low8(axis);
-    r.bytes[3] = low8(mode);
-    return r;
+    return withTwoBytes(kStopAxis, axis, mode);
 }
 
 Request setOutput(int32_t output, int32_t level)
 {
-    Request r = begin(kSetOutput, 4, 4);
-    r.bytes[2] = low8(output);
-    r.bytes[3] = low8(level);
-    return r;
+    return withTwoBytes(kSetOutput, output, level);
 }
 
 Request line2(int32_t mask, float target1, float target2, float speed, float acceleration,
@@ -191,11 +212,7 @@ Request line2(int32_t mask, float target1, float target2, float speed, float acc
 {
     Request r = begin(kLine2, 23, 23);
     r.bytes[2] = low8(mask);
-    putF32(&r.bytes[3], target1);
-    putF32(&r.bytes[7], target2);
-    putF32(&r.bytes[11], speed);
-    putF32(&r.bytes[15], acceleration);
-    putF32(&r.bytes[19], deceleration);
+    putFloats(&r.bytes[3], {target1, target2, speed, acceleration, deceleration});
     return r;
 }
 
@@ -204,12 +221,7 @@ Request line3(int32_t mask, float x, float y, float z, float speed, float accele
 {
     Request r = begin(kLine3, 27, 27);
     r.bytes[2] = low8(mask);
-    putF32(&r.bytes[3], x);
-    putF32(&r.bytes[7], y);
-    putF32(&r.bytes[11], z);
-    putF32(&r.bytes[15], speed);
-    putF32(&r.bytes[19], acceleration);
-    putF32(&r.bytes[23], deceleration);
+    putFloats(&r.bytes[3], {x, y, z, speed, acceleration, deceleration});
     return r;
 }
 
@@ -219,30 +231,20 @@ Request arc2(int32_t mask, float target1, float target2, float centre1, float ce
 {
     Request r = begin(kArc2, 36, 36);
     r.bytes[2] = low8(mask);
-    putF32(&r.bytes[3], target1);
-    putF32(&r.bytes[7], target2);
-    putF32(&r.bytes[11], centre1);
-    putF32(&r.bytes[15], centre2);
-    putF32(&r.bytes[19], radius);
-    putF32(&r.bytes[23], speed);
-    putF32(&r.bytes[27], acceleration);
-    putF32(&r.bytes[31], deceleration);
+    putFloats(&r.bytes[3],
+              {target1, target2, centre1, centre2, radius, speed, acceleration, deceleration});
     r.bytes[35] = low8(direction);
     return r;
 }
 
 Request pauseRun(int32_t axis)
 {
-    Request r = begin(kPause, 3, 3);
-    r.bytes[2] = low8(axis);
-    return r;
+    return withByte(kPause, axis, 3);
 }
 
 Request resumeRun(int32_t axis)
 {
-    Request r = begin(kResume, 3, 3);
-    r.bytes[2] = low8(axis);
-    return r;
+    return withByte(kResume, axis, 3);
 }
 
 // ---- Files and stored programs ----
@@ -319,35 +321,22 @@ std::optional<Request> mb03(int32_t slave, int32_t startAddress, int32_t registe
 {
     if (registerCount < 1 || registerCount > kMaxReadRegisters)
         return std::nullopt;
-    Request r = begin(kMb03, 10, 8 + 2 * static_cast<std::size_t>(registerCount));
-    r.bytes[2] = low8(slave);
-    r.bytes[3] = 0x03;
-    putU16Be(&r.bytes[4], static_cast<uint32_t>(startAddress));
-    putU16Be(&r.bytes[6], static_cast<uint32_t>(registerCount));
-    appendCrc(r, 8);
-    return r;
+    return modbusRequest(kMb03, slave, 0x03, static_cast<uint32_t>(startAddress),
+                         static_cast<uint32_t>(registerCount),
+                         8 + 2 * static_cast<std::size_t>(registerCount));
 }
 
 Request mb05(int32_t slave, int32_t coilAddress, int32_t on)
 {
-    Request r = begin(kMb05, 10, kModbusShortReplyLength);
-    r.bytes[2] = low8(slave);
-    r.bytes[3] = 0x05;
-    putU16Be(&r.bytes[4], static_cast<uint32_t>(coilAddress));
-    putU16Be(&r.bytes[6], (static_cast<uint32_t>(on) & 0xFFFFu) != 0 ? 0xFF00u : 0x0000u);
-    appendCrc(r, 8);
-    return r;
+    return modbusRequest(kMb05, slave, 0x05, static_cast<uint32_t>(coilAddress),
+                         (static_cast<uint32_t>(on) & 0xFFFFu) != 0 ? 0xFF00u : 0x0000u,
+                         kModbusShortReplyLength);
 }
 
 Request mb06(int32_t slave, int32_t registerAddress, int32_t value)
 {
-    Request r = begin(kMb06, 10, kModbusShortReplyLength);
-    r.bytes[2] = low8(slave);
-    r.bytes[3] = 0x06;
-    putU16Be(&r.bytes[4], static_cast<uint32_t>(registerAddress));
-    putU16Be(&r.bytes[6], static_cast<uint32_t>(value));
-    appendCrc(r, 8);
-    return r;
+    return modbusRequest(kMb06, slave, 0x06, static_cast<uint32_t>(registerAddress),
+                         static_cast<uint32_t>(value), kModbusShortReplyLength);
 }
 
 std::optional<Request> mb16(int32_t slave, int32_t startAddress, int32_t registerCount,

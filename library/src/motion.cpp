@@ -28,15 +28,9 @@ extern "C" {
 int32_t TRX7150_Jog_Single_Axis(int32_t id, int32_t axis, float position, float speed,
                                 float acceleration, float deceleration, int32_t mode)
 {
-    const frame::Request request = frame::jog(axis, position, speed, acceleration, deceleration, mode);
-    // Sent only to a connected entry; whatever goes wrong shows in the reply.
-    if (device_node *node = connected_device(id))
-        send_on(node, request.bytes.data(), request.length);
     Reply reply{};
-    if (recv_from_device(id, reply.data(), request.replyLength)
-        != static_cast<int32_t>(request.replyLength))
-        return -6;
-    return 0;
+    return runReceiveDecides(id, frame::jog(axis, position, speed, acceleration, deceleration, mode),
+                             reply);
 }
 
 int32_t TRX7150_Home_Single_Axis(int32_t id, int32_t axis, float speed, float acceleration,

@@ -4,21 +4,31 @@
 
 using namespace trx;
 
+namespace {
+
+// Position and speed: reply bytes 3-6 passed through unchanged.
+int32_t axisValue(int32_t id, const frame::Request &request, float *value)
+{
+    if (value == nullptr)
+        return -8;
+    Reply reply{};
+    if (const int32_t rc = run(id, request, reply))
+        return rc;
+    frame::parseAxisValue(reply.data(), value);
+    return 0;
+}
+
+} // namespace
+
 extern "C" {
 
 int32_t TRX7150_Get_Machine_Status(int32_t id, machine_status *status)
 {
     if (status == nullptr)
         return -8;
-    const frame::Request request = frame::machineStatus();
-    // An unknown or unconnected id sends nothing and fails in the receive;
-    // a send error shows up the same way.
-    if (device_node *node = connected_device(id))
-        send_on(node, request.bytes.data(), request.length);
     Reply reply{};
-    if (recv_from_device(id, reply.data(), request.replyLength)
-        != static_cast<int32_t>(request.replyLength))
-        return -6;
+    if (const int32_t rc = runReceiveDecides(id, frame::machineStatus(), reply))
+        return rc;
     return frame::parseMachineStatus(reply.data(), status);
 }
 
@@ -43,24 +53,12 @@ int32_t TRX7150_Set_Device_Para(int32_t id, const device_para *para)
 
 int32_t TRX7150_Get_Axis_Current_Pos(int32_t id, int32_t axis, float *value)
 {
-    if (value == nullptr)
-        return -8;
-    Reply reply{};
-    if (const int32_t rc = run(id, frame::axisPosition(axis), reply))
-        return rc;
-    frame::parseAxisValue(reply.data(), value);
-    return 0;
+    return axisValue(id, frame::axisPosition(axis), value);
 }
 
 int32_t TRX7150_Get_Axis_Current_Speed(int32_t id, int32_t axis, float *value)
 {
-    if (value == nullptr)
-        return -8;
-    Reply reply{};
-    if (const int32_t rc = run(id, frame::axisSpeed(axis), reply))
-        return rc;
-    frame::parseAxisValue(reply.data(), value);
-    return 0;
+    return axisValue(id, frame::axisSpeed(axis), value);
 }
 
 int32_t TRX7150_Get_Input(int32_t id, int32_t input, int32_t *value)

@@ -254,16 +254,27 @@ struct RefusedCase {
     int32_t result;
 };
 
-class RefusedWithoutSending : public LibraryTest, public ::testing::WithParamInterface<RefusedCase> {};
+// Id 1 is open on a peer; the case's call is made on `callId` and must
+// give its result without a byte reaching that peer.
+class NothingSent : public LibraryTest, public ::testing::WithParamInterface<RefusedCase>
+{
+protected:
+    void callOn(int32_t callId)
+    {
+        const RefusedCase &c = GetParam();
+        ScriptedPeer peer;
+        ASSERT_EQ(openOn(1, peer), 0);
+        EXPECT_EQ(c.call(callId), c.result);
+        ASSERT_EQ(TRX7150_Close_Device(1), 0);
+        EXPECT_EQ(peer.received(), Bytes{});
+    }
+};
+
+class RefusedWithoutSending : public NothingSent {};
 
 TEST_P(RefusedWithoutSending, NothingReachesTheController)
 {
-    const RefusedCase &c = GetParam();
-    ScriptedPeer peer;
-    ASSERT_EQ(openOn(1, peer), 0);
-    EXPECT_EQ(c.call(1), c.result);
-    ASSERT_EQ(TRX7150_Close_Device(1), 0);
-    EXPECT_EQ(peer.received(), Bytes{});
+    callOn(1);
 }
 
 const std::string kProgramName1023(1023, 'p');
@@ -339,16 +350,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- An id that is not open --------------------------------------------
 
-class UnknownId : public LibraryTest, public ::testing::WithParamInterface<RefusedCase> {};
+class UnknownId : public NothingSent {};
 
 TEST_P(UnknownId, FailsWithoutTouchingOtherConnections)
 {
-    const RefusedCase &c = GetParam();
-    ScriptedPeer peer;
-    ASSERT_EQ(openOn(1, peer), 0);
-    EXPECT_EQ(c.call(2), c.result);
-    ASSERT_EQ(TRX7150_Close_Device(1), 0);
-    EXPECT_EQ(peer.received(), Bytes{});
+    callOn(2);
 }
 
 INSTANTIATE_TEST_SUITE_P(
