@@ -47,11 +47,26 @@ void TestSpeedCurve::builtChartHasTitleAndNoLegend()
     QCOMPARE(curve.axisX()->max(), 200.0);
     QCOMPARE(curve.axisY()->min(), -200.0);
     QCOMPARE(curve.axisY()->max(), 200.0);
+    QCOMPARE(curve.axisX()->tickCount(), 50);
+    QCOMPARE(curve.axisY()->tickCount(), 10);
+    QCOMPARE(chart->axes(Qt::Horizontal), QList<QAbstractAxis *>{curve.axisX()});
+    QCOMPARE(chart->axes(Qt::Vertical), QList<QAbstractAxis *>{curve.axisY()});
+    QCOMPARE(curve.axisX()->alignment(), Qt::AlignBottom);
+    QCOMPARE(curve.axisY()->alignment(), Qt::AlignLeft);
+    for (QValueAxis *axis : {curve.axisX(), curve.axisY()}) {
+        QCOMPARE(axis->linePen().color(), QColor(Qt::darkBlue));
+        QCOMPARE(axis->linePen().width(), 3);
+    }
     const QColor expected[] = {Qt::blue, Qt::red, Qt::green};
     for (int i = 0; i < 3; ++i) {
-        QCOMPARE(curve.series(i)->pen().color(), expected[i]);
-        QCOMPARE(curve.series(i)->pen().width(), 3);
+        const QPen pen = curve.series(i)->pen();
+        QCOMPARE(pen.color(), expected[i]);
+        QCOMPARE(pen.width(), 3);
+        QCOMPARE(pen.style(), Qt::SolidLine);
+        QCOMPARE(pen.capStyle(), Qt::RoundCap);
+        QCOMPARE(pen.joinStyle(), Qt::RoundJoin);
         QCOMPARE(curve.series(i)->attachedAxes().size(), 2);
+        QVERIFY(curve.series(i)->name().isEmpty());
     }
 }
 
@@ -99,6 +114,14 @@ void TestSpeedCurve::verticalMaximumFollowsLargeSpeeds()
     curve.addSpeedPoint(0, 2, speed);
     QCOMPARE(curve.axisY()->max(), maximum);
     QCOMPARE(curve.axisY()->min(), -200.0);
+
+    // The samples of one moment, X, Y and Z, share one range: whichever
+    // axis is fastest decides it, whatever the order they come in.
+    for (int fast = 0; fast < 3; ++fast) {
+        for (int axis = 0; axis < 3; ++axis)
+            curve.addSpeedPoint(axis, 3 + fast, axis == fast ? speed : 10.0f);
+        QCOMPARE(curve.axisY()->max(), maximum);
+    }
 }
 
 void TestSpeedCurve::positionTrailStaysBounded()

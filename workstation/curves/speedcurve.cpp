@@ -119,7 +119,12 @@ void SpeedCurve::addSpeedPoint(int series, int t, float v)
     if (!m_axisX || !m_axisY)
         return; // no chart yet
 
-    m_yMax = v > 200 ? qreal(v) + 20 : 200;
+    // The three axes' samples of one moment share the vertical range: a
+    // large X speed must not be cut off by a small Z speed fed after it.
+    const qreal yMax = v > 200 ? qreal(v) + 20 : 200;
+    m_yMax = (m_hasSpeedMoment && t == m_speedMoment) ? qMax(m_yMax, yMax) : yMax;
+    m_speedMoment = t;
+    m_hasSpeedMoment = true;
     m_xMin = qreal(t) - kTimeWindow;
     m_xMax = t;
     if (series >= 0 && series < 3)

@@ -37,7 +37,9 @@ public:
     QtCharts::QChartView *chartView();
 
     // Appends (t, v) to series 0 (X), 1 (Y) or 2 (Z), moves the horizontal
-    // axis to [t - kTimeWindow, t] and drops the samples left of it.
+    // axis to [t - kTimeWindow, t] and drops the samples left of it. The
+    // vertical maximum is v + 20 above 200, else 200; samples of the same t
+    // keep the largest of these.
     void addSpeedPoint(int series, int t, float v);
     // Appends (x, y) to the X series, keeping the latest kPosTrail samples.
     void addPosPoint(float x, float y);
@@ -69,6 +71,8 @@ private:
     bool m_stale[3] = {false, false, false};
     qreal m_xMin = -200, m_xMax = 200, m_yMin = -200, m_yMax = 200;
     int m_xTicks = 50, m_yTicks = 10;
+    int m_speedMoment = 0;         // t of the latest speed sample
+    bool m_hasSpeedMoment = false;
 };
 
 #endif
