@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <pthread.h>
@@ -469,6 +470,36 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenReplyCase{"Silent", {}, false},
         BrokenReplyCase{"SilentAfterPartOfTheReply", {Step::send(Bytes(300, 0x01))}, false}),
     [](const ::testing::TestParamInfo<BrokenReplyCase> &info) { return std::string(info.param.name); });
+
+struct ReplyTimeoutCase {
+    const char *name;
+    const char *value; // null: not set
+    int milliseconds;
+};
+
+class ReplyTimeout : public ::testing::TestWithParam<ReplyTimeoutCase> {};
+
+TEST_P(ReplyTimeout, SettingOrDefault)
+{
+    // A setting that is not a positive number must not turn into a wait of
+    // zero (every command failing at once) or a wait for ever.
+    const ReplyTimeoutCase &c = GetParam();
+    ScopedEnv setting("TRX7150_REPLY_TIMEOUT_MS", c.value ? c.value : "");
+    if (c.value == nullptr)
+        unsetenv("TRX7150_REPLY_TIMEOUT_MS");
+    EXPECT_EQ(trx::reply_timeout_ms(), c.milliseconds);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, ReplyTimeout,
+    ::testing::Values(ReplyTimeoutCase{"Unset", nullptr, 3000},
+                      ReplyTimeoutCase{"Empty", "", 3000},
+                      ReplyTimeoutCase{"Given", "250", 250},
+                      ReplyTimeoutCase{"Zero", "0", 3000},
+                      ReplyTimeoutCase{"Negative", "-5", 3000},
+                      ReplyTimeoutCase{"TrailingText", "12ms", 3000},
+                      ReplyTimeoutCase{"Overflow", "99999999999999999999", 3000}),
+    [](const ::testing::TestParamInfo<ReplyTimeoutCase> &info) { return std::string(info.param.name); });
 
 TEST_F(Transport, SendOnAClosedConnectionRaisesNoSignal)
 {
