@@ -9,6 +9,8 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTabWidget>
@@ -28,9 +30,14 @@ private slots:
     void cleanupTestCase();
     void cleanup();
 
+    void menusInOrder();
+    void formActions_data();
+    void formActions();
     void connectListsDeviceAndReports();
     void failedConnect_data();
     void failedConnect();
+    void connectRequest_data();
+    void connectRequest();
     void dialogRefusesAddress_data();
     void dialogRefusesAddress();
     void idRule();
@@ -167,6 +174,58 @@ void TestMainWindow::connectThroughDialog(MainWindow &window, const QString &add
     dialog->findChild<QPushButton *>(QStringLiteral("pbConfirm"))->click();
 }
 
+void TestMainWindow::menusInOrder()
+{
+    MainWindow window;
+    QCOMPARE(window.size(), QSize(963, 630));
+    QStringList menus;
+    for (QAction *entry : window.menuBar()->actions())
+        menus << entry->menu()->objectName() + '=' + entry->text();
+    QCOMPARE(menus, QStringList({"menuFile=File", "menuDevice=Controller", "actionWindows=Windows",
+                                 "menu=Setting", "menuServer=Server"}));
+    QVERIFY(window.findChild<QMenu *>(QStringLiteral("menuFile"))->actions().isEmpty());
+}
+
+void TestMainWindow::formActions_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shortcut");
+    QTest::addColumn<bool>("checkable");
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<int>("position");
+
+    QTest::newRow("connect") << "actionOpenDevice" << "Connect" << "Shift+C" << false << "menuDevice" << 0;
+    QTest::newRow("close") << "actionCloseDevice" << "CloseConnect" << "Shift+X" << false << "menuDevice" << 1;
+    QTest::newRow("device list") << "actionDeviceList" << "DeviceList" << "" << true << "actionWindows" << 0;
+    QTest::newRow("print") << "actionDebugPrint" << "Print" << "" << true << "actionWindows" << 1;
+    QTest::newRow("status") << "actionStatusView" << "Status" << "" << true << "actionWindows" << 2;
+    QTest::newRow("language") << "actionChangeLanguage" << "English" << "" << false << "menu" << 0;
+    QTest::newRow("log in") << "actionLogin" << "Log in" << "" << false << "menuServer" << 0;
+    QTest::newRow("log out") << "actionLogout" << "Log out" << "" << false << "menuServer" << 1;
+}
+
+void TestMainWindow::formActions()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, text);
+    QFETCH(QString, shortcut);
+    QFETCH(bool, checkable);
+    QFETCH(QString, menu);
+    QFETCH(int, position);
+
+    MainWindow window; // never shown: the dock actions are checked from the start
+    QAction *entry = action(window, name.toLatin1().constData());
+    QVERIFY(entry);
+    QCOMPARE(entry->text(), text);
+    QCOMPARE(entry->shortcut(), QKeySequence(shortcut));
+    QCOMPARE(entry->isCheckable(), checkable);
+    QCOMPARE(entry->isChecked(), checkable);
+    auto *owner = window.findChild<QMenu *>(menu);
+    QVERIFY(owner);
+    QCOMPARE(owner->actions().value(position), entry);
+}
+
 void TestMainWindow::connectListsDeviceAndReports()
 {
     MainWindow window;
@@ -228,6 +287,44 @@ void TestMainWindow::failedConnect()
     connectThroughDialog(window, QStringLiteral("127.0.0.1"), QString::number(simPort(1)));
     QCOMPARE(deviceItems(window).last(),
              QStringLiteral("TRX7150-%1-127.0.0.1-%2").arg(items.size()).arg(simPort(1)));
+}
+
+void TestMainWindow::connectRequest_data()
+{
+    QTest::addColumn<QString>("addr");
+    QTest::addColumn<QString>("portText");
+    QTest::addColumn<int>("port");
+
+    QTest::newRow("plain") << "127.0.0.1" << "8088" << 8088;
+    QTest::newRow("port not a number") << "127.0.0.1" << "80a" << 0;
+    QTest::newRow("empty port") << "127.0.0.1" << "" << 0;
+    QTest::newRow("15 characters fill the field but its zero") << "127.000.000.001" << "1" << 1;
+}
+
+// The request itself, from a dialog that is not wired to a window, so that
+// nothing is dialled.
+void TestMainWindow::connectRequest()
+{
+    QFETCH(QString, addr);
+    QFETCH(QString, portText);
+    QFETCH(int, port);
+
+    ConnectDevice dialog;
+    dialog.show();
+    QSignalSpy spy(&dialog, &ConnectDevice::connectInfo);
+    dialog.findChild<QLineEdit *>(QStringLiteral("leAddr"))->setText(addr);
+    dialog.findChild<QLineEdit *>(QStringLiteral("lePort"))->setText(portText);
+    dialog.findChild<QPushButton *>(QStringLiteral("pbConfirm"))->click();
+
+    QCOMPARE(spy.count(), 1);
+    const auto info = spy.at(0).at(0).value<CONNECT_DEVICE>();
+    QCOMPARE(info.type, 4099);
+    QByteArray field = addr.toLatin1();
+    field.append(QByteArray(DEVICE_ADDR_SIZE - field.size(), '\0'));
+    QCOMPARE(QByteArray(info.addr, DEVICE_ADDR_SIZE).toHex(), field.toHex());
+    QCOMPARE(info.port, port);
+    QVERIFY(info.text.isEmpty());
+    QVERIFY(!dialog.isVisible());
 }
 
 void TestMainWindow::dialogRefusesAddress_data()
