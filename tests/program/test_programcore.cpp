@@ -206,9 +206,13 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"headerOneField", "row\r\n", 0, 0, "", {1}},
         ParseCase{"empty", "", 0, 0, "", {1}},
         ParseCase{"missingFields", "row;1;device;TRX7150\r\n515;3;10\r\n", 1, 0x203, "3|10|||", {2}},
+        ParseCase{"loneCarriageReturnKept", "row;1;device;TRX7150\r\n257;1\r2;;;;;\r\n", 1, 0x101, "1\r2||||", {2}},
         ParseCase{"codeNotNumber", "row;1;device;TRX7150\r\nabc;1;2;3;4;5;\r\n", 1, 0, "1|2|3|4|5", {2}},
         ParseCase{"missingLinesPadded", "row;3;device;TRX7150\r\n770;;;;;;\r\n", 3, 0x302, "||||", {3}},
         ParseCase{"hugeCountNotPadded", "row;2000000000;device;TRX7150\r\n770;;;;;;\r\n", 1, 0x302, "||||", {1}},
+        // More rows than the compiler can number are not made up either.
+        ParseCase{"countBeyondCompilerNotPadded", "row;65537;device;TRX7150\r\n770;;;;;;\r\n", 1, 0x302, "||||", {1}},
+        ParseCase{"countAtCompilerLimitPadded", "row;65536;device;TRX7150\r\n770;;;;;;\r\n", 65536, 0x302, "||||", {3}},
         ParseCase{"linesBeyondCount", "row;1;device;TRX7150\r\n770;;;;;;\r\n771;4;;;;;\r\n", 1, 0x302, "||||", {3}}),
     [](const ::testing::TestParamInfo<ParseCase> &info) { return std::string(info.param.name); });
 

@@ -124,6 +124,7 @@ private slots:
     void openShowsRowsAndRoundTrips();
     void openMalformedFileNamesFileAndLine();
     void openMissingFileAddsNoTab();
+    void openKeepsLineBreakAndSaveRefusesIt();
 
     void compileNeedsDirectory();
     void compileSavesThenWritesRecords();
@@ -590,6 +591,34 @@ void TstProgramPage::openMissingFileAddsNoTab()
     m_page->openAnswer.clear();
     m_page->openFile();   // cancelled
     QCOMPARE(m_messages.size(), 1);
+}
+
+void TstProgramPage::openKeepsLineBreakAndSaveRefusesIt()
+{
+    // A lone CR inside a field: the reader keeps it and names the line.
+    const QString path = m_dir->filePath("cr.trx");
+    const QByteArray content = "row;1;device;TRX7150\r\n769;5;;;;first\rsecond;\r\n";
+    writeRaw(path, content);
+    m_page->openFilePath(path);
+    MyTableWidget *t = m_page->currentTable();
+    QVERIFY(t);
+    QCOMPARE(t->item(0, 1)->text(), QString("5"));
+    QCOMPARE(t->item(0, 5)->text(), QString("first\rsecond"));
+    QCOMPARE(m_messages.size(), 2);
+    QVERIFY2(m_messages.first().text.startsWith(path + ", line 2:"), qPrintable(m_messages.first().text));
+    QCOMPARE(m_messages.first().color, QColor(Qt::red));
+
+    // Saving refuses it and leaves the file as it was, until the cell is mended.
+    m_messages.clear();
+    m_page->saveCurrentFile(m_dir->path());
+    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(m_messages.first().color, QColor(Qt::red));
+    QCOMPARE(readAll(path), content);
+    t->model()->setData(t->model()->index(0, 5), QStringLiteral("first second"));
+    m_messages.clear();
+    m_page->saveCurrentFile(m_dir->path());
+    QCOMPARE(texts(), QStringList{QStringLiteral("Save Success, File Path：%1").arg(path)});
+    QCOMPARE(readAll(path), QByteArray("row;1;device;TRX7150\r\n769;5;;;;first second;\r\n"));
 }
 
 // ---- Compile and download ----------------------------------------------------

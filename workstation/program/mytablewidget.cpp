@@ -82,7 +82,10 @@ void MyTableWidget::loadRows(const QVector<ProgramRow> &rows)
         setItem(r, 0, f);
         for (int c = 0; c < ProgramRow::TextCount; ++c) {
             MyTableWidgetItem *cell = newCell(c + 1);
-            cell->setText(row.texts[c]);
+            // Taken as read, even a text the editor would refuse: the reader
+            // has named it, and saving refuses it until it is mended, so
+            // nothing of the file is dropped on the way.
+            cell->QTableWidgetItem::setData(Qt::DisplayRole, row.texts[c]);
             setItem(r, c + 1, cell);
         }
     }

@@ -10,6 +10,8 @@ Q_LOGGING_CATEGORY(lcProgramFile, "trx.programfile", QtWarningMsg)
 namespace {
 
 const char kLineEnd[] = "\r\n";
+// Names of the text cells in messages.
+const char *const kTextColumns[ProgramRow::TextCount] = {"Para1", "Para2", "Para3", "Para4", "Remarks"};
 
 QString headerLine(int rows)
 {
@@ -48,13 +50,12 @@ QByteArray ProgramFile::serialize(const QVector<ProgramRow> &rows)
 
 QString ProgramFile::firstUnstorable(const QVector<ProgramRow> &rows)
 {
-    static const char *const columns[] = {"Para1", "Para2", "Para3", "Para4", "Remarks"};
     for (int r = 0; r < rows.size(); ++r) {
         for (int c = 0; c < ProgramRow::TextCount; ++c) {
             if (!isStorableText(rows[r].texts[c]))
                 return QStringLiteral("row %1, %2 holds \";\" or a line break")
                     .arg(r + 1)
-                    .arg(QLatin1String(columns[c]));
+                    .arg(QLatin1String(kTextColumns[c]));
         }
     }
     return QString();
@@ -123,8 +124,14 @@ ProgramFile::ReadResult ProgramFile::parse(const QByteArray &content, const QStr
             problem(r + 2, QStringLiteral("function code \"%1\" is not a number; the row has no function")
                                .arg(codeField.toString()));
         row.code = static_cast<uint16_t>(codeOk ? (code & 0xFFFF) : 0);
-        for (int c = 0; c < ProgramRow::TextCount && c + 1 < fields.size(); ++c)
+        for (int c = 0; c < ProgramRow::TextCount && c + 1 < fields.size(); ++c) {
             row.texts[c] = fields.at(c + 1).toString();
+            // Only a lone CR or a Unicode line separator can get this far.
+            if (!isStorableText(row.texts[c]))
+                problem(r + 2, QStringLiteral("%1 holds a line break, which a program file cannot store; "
+                                              "remove it before saving")
+                                   .arg(QLatin1String(kTextColumns[c])));
+        }
         // Six fields each followed by ";": the trailing ";" adds an empty part.
         const QStringRef line = lines.at(r + 1);
         const int fieldCount = line.isEmpty() ? 0 : fields.size() - (line.endsWith(QLatin1Char(';')) ? 1 : 0);

@@ -1,6 +1,7 @@
 #ifndef PROGRAMFILE_H
 #define PROGRAMFILE_H
 
+#include "programcompiler.h"
 #include "programrow.h"
 
 #include <QByteArray>
@@ -38,8 +39,10 @@ public:
     static ReadResult read(const QString &path);
 
     // Rows a header may announce before the reader stops padding missing
-    // lines with empty rows (protects against a corrupt count).
-    static constexpr int MaxPaddedRows = 1000000;
+    // lines with empty rows (protects against a corrupt count): no more than
+    // the compiler can number, so a damaged header cannot fill the editor
+    // with hundreds of thousands of empty rows.
+    static constexpr int MaxPaddedRows = ProgramCompiler::MaxRows;
 };
 
 #endif
