@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFocusEvent>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -120,6 +121,7 @@ private slots:
     void newFileDialog_data();
     void newFileDialog();
     void newProgramSavedHoldsOnlyHeader();
+    void tableSetup();
     void createNewFileRefusesBadNames();
     void openShowsRowsAndRoundTrips();
     void openMalformedFileNamesFileAndLine();
@@ -517,6 +519,26 @@ void TstProgramPage::newProgramSavedHoldsOnlyHeader()
     QCOMPARE(texts(), QStringList{QStringLiteral("Save Success, File Path：%1").arg(path)});
     QCOMPARE(m_messages.first().color, black);
     QCOMPARE(t->fileDir(), m_dir->path());
+}
+
+void TstProgramPage::tableSetup()
+{
+    m_page->createNewFile("first");
+    m_page->createNewFile("second");
+    QCOMPARE(m_tabs->currentIndex(), 0);   // the first tab became current and stays so
+    MyTableWidget *t = m_page->tableAt(1);
+    QVERIFY(t);
+    QCOMPARE(t->objectName(), QString("second"));
+    const QStringList labels = {"Func", "Para1", "Para2", "Para3", "Para4", "Remarks"};
+    QCOMPARE(t->columnCount(), labels.size());
+    for (int c = 0; c < labels.size(); ++c) {
+        QCOMPARE(t->horizontalHeaderItem(c)->text(), labels.at(c));
+        QCOMPARE(t->horizontalHeaderItem(c)->textAlignment() & Qt::AlignHorizontal_Mask, int(Qt::AlignHCenter));
+    }
+    QCOMPARE(t->columnWidth(0), 180);
+    QCOMPARE(t->editTriggers(), QAbstractItemView::EditTriggers(QAbstractItemView::DoubleClicked));
+    QCOMPARE(t->selectionBehavior(), QAbstractItemView::SelectItems);
+    QVERIFY(t->horizontalHeader()->stretchLastSection());
 }
 
 void TstProgramPage::createNewFileRefusesBadNames()

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTextCodec>
 #include <QtTest>
 
 #include <cstring>
@@ -42,6 +43,17 @@ Status readStatus(int id)
     return s;
 }
 
+// Whether any request received holds bytes.
+bool sentBytes(const trxsim::SimulatorServer &server, const QByteArray &bytes)
+{
+    for (const auto &request : server.requests()) {
+        const QByteArray raw(reinterpret_cast<const char *>(request.data()), int(request.size()));
+        if (raw.contains(bytes))
+            return true;
+    }
+    return false;
+}
+
 bool sentCommand(const trxsim::SimulatorServer &server, uint8_t code)
 {
     for (const auto &request : server.requests()) {
@@ -59,6 +71,7 @@ class TstProgramRun : public QObject
 
 private slots:
     void writtenCompiledDownloadedAndRun();
+    void pathInLocalEncodingNamesInLatin1();
 };
 
 void TstProgramRun::writtenCompiledDownloadedAndRun()
@@ -165,6 +178,54 @@ void TstProgramRun::writtenCompiledDownloadedAndRun()
     page.deleteStoredProgram(registry, id);
     QVERIFY(!readStatus(id).names().contains("e2e.elo"));
     QVERIFY(messages.size() == 1);   // start, stop and delete succeeded quietly
+
+    TRX7150_Close_Device(id);
+    server.stop();
+}
+
+void TstProgramRun::pathInLocalEncodingNamesInLatin1()
+{
+    // The program sets the locale codec to UTF-8 at start-up.
+    QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
+    trxsim::SimulatorServer server;
+    std::string error;
+    QVERIFY2(server.start("127.0.0.1", 0, &error), error.c_str());
+    const int id = 4;
+    QCOMPARE(TRX7150_Open_Device(id, "127.0.0.1", server.port()), 0);
+
+    QTabWidget tabs;
+    QComboBox files;
+    ProgramPage page(&tabs, &files, &tabs);
+    QStringList messages;
+    QObject::connect(&page, &ProgramPage::debugMessage, &page,
+                     [&messages](const QString &text, const QColor &) { messages << text; });
+    int registryStandIn = 0;
+    TRX7150 *registry = reinterpret_cast<TRX7150 *>(&registryStandIn);
+
+    // A folder whose name is not Latin-1 text: the library must get the
+    // path's bytes as the file system knows them.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString folder = dir.filePath(QStringLiteral("Größe-进给"));
+    QVERIFY(QDir().mkdir(folder));
+    page.createNewFile("enc");
+    page.newLine();
+    page.saveCurrentFile(folder);
+    page.compile();
+    QVERIFY2(messages.contains("Compile Success, Please Download"), qPrintable(messages.join('\n')));
+    messages.clear();
+    page.download(registry, id);
+    QCOMPARE(messages, QStringList{"Download Success"});
+
+    // Stored names go out as Latin-1, one byte per character.
+    const QByteArray latin1("pr\xFC" "f.elo");
+    files.addItem(QStringLiteral("prüf.elo"));
+    server.clearRequests();
+    page.startAutoRun(registry, id);
+    QVERIFY(sentBytes(server, latin1));
+    server.clearRequests();
+    page.deleteStoredProgram(registry, id);
+    QVERIFY(sentBytes(server, latin1));
 
     TRX7150_Close_Device(id);
     server.stop();
