@@ -670,21 +670,22 @@ void TestTrx7150View::failedCommandsAreReported_data()
     QTest::addColumn<QString>("setup");
     QTest::addColumn<QString>("actions");
     QTest::addColumn<QString>("message");
+    QTest::addColumn<QColor>("color");
 
     // The library reports -6 for a jog on an id that is not open, -5 for
     // the other commands.
-    QTest::newRow("jog") << "" << "press:pbXF" << "Controller: 77 Jog Fail, Err Code：-6";
-    QTest::newRow("abs") << "" << "click:pbYAbsRun" << "Controller: 77 Jog Fail, Err Code：-6";
-    QTest::newRow("stop") << "" << "click:pbZStop" << "Controller: 77 Stop Fail, Err Code：-5";
-    QTest::newRow("home") << "" << "click:pbXHomeStart" << "Controller: 77 Home Fail, Err Code：-5";
-    QTest::newRow("pause") << "" << "click:pbXPause" << "Controller: 77 Pause Fail, Err Code：-5";
-    QTest::newRow("2Line") << "cbX2Line_2=1;cbY2Line_2=1" << "click:pb2LineStart_2" << "Controller: 77 2Line Inter Fail, Err Code：-5";
-    QTest::newRow("3Line") << "" << "click:pb3LineStart_2" << "Controller: 77 3Line Inter Fail, Err Code：-5";
-    QTest::newRow("2Arc") << "cbX2Arc_2=1;cbY2Arc_2=1" << "click:pb2ArcStart_2" << "Controller: 77 2Arc Inter Fail, Err Code：-5";
-    QTest::newRow("interpolation pause") << "" << "click:pb3LinePause" << "Controller: 77 Pause Fail, Err Code：-5";
-    QTest::newRow("output") << "" << "click:cbOut1" << "Controller: 77 Output Fail, Err Code：-5";
-    QTest::newRow("para read") << "" << "click:pbUploadPara" << "Controller: 77 Para Read Fail";
-    QTest::newRow("para write") << "leIp=127.0.0.12" << "click:pbDownloadPara" << "Controller: 77 Para Set Fail";
+    QTest::newRow("jog") << "" << "press:pbXF" << "Controller: 77 Jog Fail, Err Code：-6" << QColor(Qt::red);
+    QTest::newRow("abs") << "" << "click:pbYAbsRun" << "Controller: 77 Jog Fail, Err Code：-6" << QColor(Qt::red);
+    QTest::newRow("stop") << "" << "click:pbZStop" << "Controller: 77 Stop Fail, Err Code：-5" << QColor(Qt::red);
+    QTest::newRow("home") << "" << "click:pbXHomeStart" << "Controller: 77 Home Fail, Err Code：-5" << QColor(Qt::red);
+    QTest::newRow("pause") << "" << "click:pbXPause" << "Controller: 77 Pause Fail, Err Code：-5" << QColor(Qt::red);
+    QTest::newRow("2Line") << "cbX2Line_2=1;cbY2Line_2=1" << "click:pb2LineStart_2" << "Controller: 77 2Line Inter Fail, Err Code：-5" << QColor(Qt::red);
+    QTest::newRow("3Line") << "" << "click:pb3LineStart_2" << "Controller: 77 3Line Inter Fail, Err Code：-5" << QColor(Qt::red);
+    QTest::newRow("2Arc") << "cbX2Arc_2=1;cbY2Arc_2=1" << "click:pb2ArcStart_2" << "Controller: 77 2Arc Inter Fail, Err Code：-5" << QColor(Qt::red);
+    QTest::newRow("interpolation pause") << "" << "click:pb3LinePause" << "Controller: 77 Pause Fail, Err Code：-5" << QColor(Qt::red);
+    QTest::newRow("output") << "" << "click:cbOut1" << "Controller: 77 Output Fail, Err Code：-5" << QColor(Qt::red);
+    QTest::newRow("para read") << "" << "click:pbUploadPara" << "Controller: 77 Para Read Fail" << QColor(Qt::black);
+    QTest::newRow("para write") << "leIp=127.0.0.12" << "click:pbDownloadPara" << "Controller: 77 Para Set Fail" << QColor(Qt::red);
 }
 
 void TestTrx7150View::failedCommandsAreReported()
@@ -692,6 +693,7 @@ void TestTrx7150View::failedCommandsAreReported()
     QFETCH(QString, setup);
     QFETCH(QString, actions);
     QFETCH(QString, message);
+    QFETCH(QColor, color);
 
     auto view = makeView(true, kClosedId);
     view->show();
@@ -700,7 +702,7 @@ void TestTrx7150View::failedCommandsAreReported()
     perform(view.get(), actions);
     QCOMPARE(m_messages.size(), 1);
     QCOMPARE(m_messages.at(0).text, message);
-    QCOMPARE(m_messages.at(0).color, QColor(Qt::red));
+    QCOMPARE(m_messages.at(0).color, color);
 }
 
 void TestTrx7150View::parameterRoundTrip()

@@ -602,7 +602,7 @@ void TRX7150View::on_pbUploadPara_clicked()
     std::memset(&para, 0, sizeof para);
     const int result = TRX7150_Get_Device_Para(m_deviceId, &para);
     if (result != 0) {
-        emit debugMessage(QObject::tr("Controller: %1 Para Read Fail").arg(m_deviceId), kRed);
+        emit debugMessage(QObject::tr("Controller: %1 Para Read Fail").arg(m_deviceId), kBlack);
         return;
     }
 
