@@ -119,7 +119,7 @@ TEST_F(Connection, DuplicateIdRefusedAndFirstKeepsWorking)
     testing::internal::CaptureStdout();
     EXPECT_EQ(openOn(1, second), -4);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    EXPECT_FALSE(second.hasPendingConnection());
+    EXPECT_FALSE(second.contacted());
     EXPECT_EQ(firmwareOf(1), 0x21u);
     EXPECT_EQ(listedIds(), std::vector<int32_t>({1}));
 }

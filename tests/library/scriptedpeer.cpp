@@ -136,6 +136,17 @@ bool ScriptedPeer::hasPendingConnection() const
     return poll(&p, 1, 0) == 1 && (p.revents & POLLIN) != 0;
 }
 
+bool ScriptedPeer::contacted() const
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_accepted)
+            return true;
+    }
+    pollfd p{m_listener, POLLIN, 0};
+    return poll(&p, 1, 0) == 1 && (p.revents & POLLIN) != 0;
+}
+
 void ScriptedPeer::serve(std::vector<Step> script)
 {
     const int fd = accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);

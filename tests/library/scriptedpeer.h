@@ -58,6 +58,10 @@ public:
     // connected beyond the one the script serves. Waits first until the
     // script's own client was accepted.
     bool hasPendingConnection() const;
+    // True when any client reached this peer: accepted, or waiting in the
+    // listen queue. Does not wait (a connect that returned has completed
+    // its handshake, so it is already one or the other).
+    bool contacted() const;
 
 private:
     void serve(std::vector<Step> script);
