@@ -101,14 +101,27 @@ Fixture &fixture()
     return f;
 }
 
+// A program page on its own tabs, as a device view holds one; opened is
+// the program file to open first, if any.
+struct Editor
+{
+    explicit Editor(const QString &opened = QString())
+    {
+        if (!opened.isEmpty())
+            page.openFilePath(opened);
+    }
+    QTabWidget tabs;
+    QComboBox files;
+    ProgramPage page{&tabs, &files, &tabs};
+};
+
 void BM_OpenInEditor(benchmark::State &state)
 {
     const QString path = fixture().path;
     double rssGrowth = 0;
     for (auto _ : state) {
-        QTabWidget tabs;
-        QComboBox files;
-        ProgramPage page(&tabs, &files, &tabs);
+        Editor editor;
+        ProgramPage &page = editor.page;
         const double before = procStatusMiB("VmRSS");
         page.openFilePath(path);
         benchmark::DoNotOptimize(page.currentTable());
@@ -128,10 +141,8 @@ BENCHMARK(BM_OpenInEditor)->Unit(benchmark::kMillisecond)->Iterations(5);
 // "Compile" as the operator presses it: save the .trx, then write the .elo.
 void BM_CompileInEditor(benchmark::State &state)
 {
-    QTabWidget tabs;
-    QComboBox files;
-    ProgramPage page(&tabs, &files, &tabs);
-    page.openFilePath(fixture().path);
+    Editor editor(fixture().path);
+    ProgramPage &page = editor.page;
     const QString elo = fixture().dir.filePath("big.elo");
     for (auto _ : state) {
         page.compile();
@@ -147,12 +158,9 @@ BENCHMARK(BM_CompileInEditor)->Unit(benchmark::kMillisecond)->Iterations(20);
 // file, writing it, encoding the records.
 void BM_RowsFromEditor(benchmark::State &state)
 {
-    QTabWidget tabs;
-    QComboBox files;
-    ProgramPage page(&tabs, &files, &tabs);
-    page.openFilePath(fixture().path);
+    Editor editor(fixture().path);
     for (auto _ : state)
-        benchmark::DoNotOptimize(page.currentTable()->rows());
+        benchmark::DoNotOptimize(editor.page.currentTable()->rows());
 }
 BENCHMARK(BM_RowsFromEditor)->Unit(benchmark::kMillisecond);
 

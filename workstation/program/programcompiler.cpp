@@ -1,9 +1,9 @@
 #include "programcompiler.h"
 
 #include "functiontable.h"
+#include "wholefile.h"
 
 #include <QLoggingCategory>
-#include <QSaveFile>
 
 #include <cstring>
 
@@ -84,18 +84,8 @@ bool ProgramCompiler::compileToFile(const QVector<ProgramRow> &rows, const QStri
     QByteArray records;
     if (!compile(rows, records, error))
         return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = file.errorString();
+    if (!WholeFile::write(path, records, error))
         return false;
-    }
-    if (file.write(records) != records.size() || !file.commit()) {
-        if (error)
-            *error = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
     TRACE << "wrote" << path << records.size() << "bytes";
     return true;
 }

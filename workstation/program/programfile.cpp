@@ -1,8 +1,9 @@
 #include "programfile.h"
 
+#include "wholefile.h"
+
 #include <QFile>
 #include <QLoggingCategory>
-#include <QSaveFile>
 
 Q_LOGGING_CATEGORY(lcProgramFile, "trx.programfile", QtWarningMsg)
 #define TRACE qCDebug(lcProgramFile).noquote() << QStringLiteral("[programfile:%1:%2]").arg(QLatin1String(__func__)).arg(__LINE__)
@@ -163,19 +164,8 @@ bool ProgramFile::write(const QString &path, const QVector<ProgramRow> &rows, QS
             *error = bad;
         return false;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = file.errorString();
+    if (!WholeFile::write(path, serialize(rows), error))
         return false;
-    }
-    const QByteArray content = serialize(rows);
-    if (file.write(content) != content.size() || !file.commit()) {
-        if (error)
-            *error = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
     TRACE << "wrote" << path << rows.size() << "rows";
     return true;
 }

@@ -316,13 +316,7 @@ void ProgramPage::download(TRX7150 *registry, int deviceId)
 
 void ProgramPage::startAutoRun(TRX7150 *registry, int deviceId)
 {
-    const QString name = m_cbFileList == nullptr ? QString() : m_cbFileList->currentText();
-    if (name.isEmpty() || registry == nullptr)
-        return;
-    const int result = TRX7150_Start_Auto_Run(deviceId, name.toLatin1().constData());
-    TRACE << "start" << name << result;
-    if (result != 0)
-        warn(uiText("Start Fail, Err Code：%1").arg(result));
+    storedProgramCommand(registry, deviceId, &TRX7150_Start_Auto_Run, "Start Fail, Err Code：%1");
 }
 
 void ProgramPage::stopAutoRun(TRX7150 *registry, int deviceId)
@@ -337,11 +331,17 @@ void ProgramPage::stopAutoRun(TRX7150 *registry, int deviceId)
 
 void ProgramPage::deleteStoredProgram(TRX7150 *registry, int deviceId)
 {
+    storedProgramCommand(registry, deviceId, &TRX7150_Delete_Script_File, "Delete Fail, Err Code：%1");
+}
+
+void ProgramPage::storedProgramCommand(TRX7150 *registry, int deviceId, StoredProgramCall call,
+                                       const char *failText)
+{
     const QString name = m_cbFileList == nullptr ? QString() : m_cbFileList->currentText();
     if (name.isEmpty() || registry == nullptr)
         return;
-    const int result = TRX7150_Delete_Script_File(deviceId, name.toLatin1().constData());
-    TRACE << "delete" << name << result;
+    const int result = call(deviceId, name.toLatin1().constData());
+    TRACE << failText << name << result;
     if (result != 0)
-        warn(uiText("Delete Fail, Err Code：%1").arg(result));
+        warn(uiText(failText).arg(result));
 }

@@ -7,6 +7,8 @@
 #include <QPoint>
 #include <QString>
 
+#include <cstdint>
+
 class MyTableWidget;
 class QComboBox;
 class QTabWidget;
@@ -71,6 +73,10 @@ private:
     void tell(const QString &text);   // black
     void warn(const QString &text);   // red
     void showRefusedText(QTableWidgetItem *item, const QString &hint);
+    // Start or delete of the program chosen in cbFileList, named in Latin-1;
+    // failText (with %1 for the result) is shown when the call fails.
+    using StoredProgramCall = int32_t (*)(int32_t id, const char *name);
+    void storedProgramCommand(TRX7150 *registry, int deviceId, StoredProgramCall call, const char *failText);
 
     QTabWidget *m_programTab;
     QComboBox *m_cbFileList;
