@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <QtCharts/QChartView>
 
+#include <array>
 #include <cstring>
 
 #include "dxfprocess.h"
@@ -68,6 +69,25 @@ AxisFields axisFields(const Ui::TRX7150View *ui, int axis)
         return {ui->leZTargetPos, ui->leZTargetSpeed, ui->leZTargetAcc, ui->leZTargetDec,
                 ui->leZHomeSpeed, ui->leZHomeAccDec, ui->leZHomeDir, ui->leZHomeFall};
     }
+}
+
+// The parameter fields of one axis on the "Para" page.
+struct AxisParaFields
+{
+    QLineEdit *lead;
+    QLineEdit *div;
+    QLineEdit *homeTime;
+    QLineEdit *limitMax;
+    QLineEdit *limitMin;
+};
+
+std::array<AxisParaFields, 3> axisParaFields(const Ui::TRX7150View *ui)
+{
+    return {{
+        {ui->leXLead, ui->leXDiv, ui->leXHometime, ui->leXSoftLimitMax, ui->leXSoftLimitMin},
+        {ui->leYLead, ui->leYDiv, ui->leYHometime, ui->leYSoftLimitMax, ui->leYSoftLimitMin},
+        {ui->leZLead, ui->leZDiv, ui->leZHometime, ui->leZSoftLimitMax, ui->leZSoftLimitMin},
+    }};
 }
 
 float fieldFloat(const QLineEdit *edit)
@@ -611,13 +631,7 @@ void TRX7150View::on_pbUploadPara_clicked()
     ui->le485Bound->setText(QStringLiteral("%1").arg(para.rs485_baud, 0, 10));
     ui->leIp->setText(QString::fromUtf8(para.ip, int(qstrnlen(para.ip, kIpField))));
     ui->lePort->setText(QStringLiteral("%1").arg(para.port, 0, 10));
-    const struct {
-        QLineEdit *lead, *div, *homeTime, *limitMax, *limitMin;
-    } axes[] = {
-        {ui->leXLead, ui->leXDiv, ui->leXHometime, ui->leXSoftLimitMax, ui->leXSoftLimitMin},
-        {ui->leYLead, ui->leYDiv, ui->leYHometime, ui->leYSoftLimitMax, ui->leYSoftLimitMin},
-        {ui->leZLead, ui->leZDiv, ui->leZHometime, ui->leZSoftLimitMax, ui->leZSoftLimitMin},
-    };
+    const std::array<AxisParaFields, 3> axes = axisParaFields(ui);
     for (int axis = 0; axis < 3; ++axis) {
         axes[axis].lead->setText(QStringLiteral("%1").arg(para.lead[axis], 0, 10));
         axes[axis].div->setText(QStringLiteral("%1").arg(para.div[axis], 0, 10));
@@ -648,13 +662,7 @@ void TRX7150View::on_pbDownloadPara_clicked()
     const QByteArray ipBytes = ip.toLatin1();
     std::memcpy(para.ip, ipBytes.constData(), size_t(ipBytes.size()));
     para.port = fieldInt(ui->lePort);
-    const struct {
-        QLineEdit *lead, *div, *homeTime, *limitMax, *limitMin;
-    } axes[] = {
-        {ui->leXLead, ui->leXDiv, ui->leXHometime, ui->leXSoftLimitMax, ui->leXSoftLimitMin},
-        {ui->leYLead, ui->leYDiv, ui->leYHometime, ui->leYSoftLimitMax, ui->leYSoftLimitMin},
-        {ui->leZLead, ui->leZDiv, ui->leZHometime, ui->leZSoftLimitMax, ui->leZSoftLimitMin},
-    };
+    const std::array<AxisParaFields, 3> axes = axisParaFields(ui);
     for (int axis = 0; axis < 3; ++axis) {
         para.lead[axis] = fieldInt(axes[axis].lead);
         para.div[axis] = fieldInt(axes[axis].div);
