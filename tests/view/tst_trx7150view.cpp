@@ -110,6 +110,7 @@ private slots:
     void cleanupTestCase();
     void init();
 
+    void constructionSettings();
     void pageTitlesAndIndicators();
     void withoutRegistryNothingIsSent();
     void statusRecordIsShown_data();
@@ -242,6 +243,22 @@ void TestTrx7150View::perform(TRX7150View *view, const QString &actions)
     }
 }
 
+void TestTrx7150View::constructionSettings()
+{
+    TRX7150View view;
+    QCOMPARE(view.objectName(), QStringLiteral("TRX7150View"));
+    QCOMPARE(view.size(), QSize(816, 561));
+    // Status records can travel through queued connections under their C name.
+    const int type = QMetaType::type("struct machine_status");
+    QCOMPARE(type, qMetaTypeId<machine_status>());
+    QCOMPARE(QMetaType::sizeOf(type), 660);
+    QCOMPARE(view.findChild<QPushButton *>("pbXF")->font().pixelSize(), 10);
+    const QFont pages = view.findChild<QTabWidget *>("tw")->font();
+    QCOMPARE(pages.family(), QStringLiteral("Arial"));
+    QCOMPARE(pages.pointSize(), 9);
+    QCOMPARE(view.findChild<QTabWidget *>("tw")->currentIndex(), 0);
+}
+
 void TestTrx7150View::pageTitlesAndIndicators()
 {
     auto view = makeView(false);
@@ -266,10 +283,14 @@ void TestTrx7150View::pageTitlesAndIndicators()
     QCOMPARE(view->speedCurve()->chartView()->chart()->title(), QStringLiteral("X Y ZSpeed Curve"));
     QCOMPARE(view->posCurve()->chartView()->chart()->title(), QStringLiteral("X Y ZPos Curve"));
 
-    for (const char *name : {"cbIn0", "cbIn3", "cbXLimitP", "cbZLimitN"})
+    for (const char *name : {"cbIn0", "cbIn1", "cbIn2", "cbIn3", "cbXLimitP", "cbXLimitN", "cbYLimitP",
+                             "cbYLimitN", "cbZLimitP", "cbZLimitN"})
         QVERIFY2(!view->findChild<QCheckBox *>(name)->isEnabled(), name);
-    QVERIFY(view->findChild<QCheckBox *>("cbOut2")->isEnabled());
-    for (const char *name : {"leXRealPos", "leZRealSpeed", "leSoftVersion", "leLibVersion"})
+    for (const char *name : {"cbOut0", "cbOut1", "cbOut2", "cbOut3"})
+        QVERIFY2(view->findChild<QCheckBox *>(name)->isEnabled(), name);
+    for (const char *name : {"leXRealPos", "leYRealPos", "leZRealPos", "leXRealSpeed", "leYRealSpeed",
+                             "leZRealSpeed", "leSoftVersion", "leControllerVersion", "leLibVersion",
+                             "leControllerProductNum"})
         QVERIFY2(view->findChild<QLineEdit *>(name)->isReadOnly(), name);
     QCOMPARE(view->findChild<QLineEdit *>("leSoftVersion")->text(), QStringLiteral("20210902"));
 }
