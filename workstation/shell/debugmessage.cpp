@@ -1,8 +1,8 @@
 #include "debugmessage.h"
 
 #include "console.h"
+#include "shelldock.h"
 
-#include <QDockWidget>
 #include <QFont>
 #include <QTextEdit>
 #include <QTime>
@@ -17,17 +17,14 @@ DebugMessage::~DebugMessage()
 
 QDockWidget *DebugMessage::dockWidget()
 {
-    if (!m_dock)
-        m_dock = new QDockWidget;
-    return m_dock;
+    return ShellDock::onFirstUse(m_dock);
 }
 
 void DebugMessage::setupDock()
 {
     if (!m_dock)
         return;
-    m_dock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable
-                        | QDockWidget::DockWidgetFloatable);
+    ShellDock::setFeatures(m_dock);
 
     auto *content = new QWidget;
     auto *layout = new QVBoxLayout(content);

@@ -2,8 +2,8 @@
 
 #include "connectdevice.h"
 #include "devicetreeitem.h"
+#include "shelldock.h"
 
-#include <QDockWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -16,17 +16,14 @@ DeviceListDock::~DeviceListDock()
 
 QDockWidget *DeviceListDock::dockWidget()
 {
-    if (!m_dock)
-        m_dock = new QDockWidget;
-    return m_dock;
+    return ShellDock::onFirstUse(m_dock);
 }
 
 void DeviceListDock::setupDock()
 {
     if (!m_dock)
         return;
-    m_dock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable
-                        | QDockWidget::DockWidgetFloatable);
+    ShellDock::setFeatures(m_dock);
     auto *content = new QWidget;
     content->setLayout(new QVBoxLayout);
     m_dock->setWidget(content);

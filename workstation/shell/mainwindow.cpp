@@ -146,28 +146,28 @@ void MainWindow::slotOfRefreshDockQaction(bool status)
         refreshDockActions();
 }
 
-void MainWindow::slotOfShowOrHideDeviceDock(bool check)
+// Index into m_dockList: 0 device dock, 1 debug message dock, 2 status dock.
+void MainWindow::showOrHideDock(int index, bool check)
 {
     if (m_dockList.isEmpty())
         return;
-    m_dockList.at(0)->setVisible(check);
+    m_dockList.at(index)->setVisible(check);
     refreshDockActions();
+}
+
+void MainWindow::slotOfShowOrHideDeviceDock(bool check)
+{
+    showOrHideDock(0, check);
 }
 
 void MainWindow::slotOfShowOrHideDebugDock(bool check)
 {
-    if (m_dockList.isEmpty())
-        return;
-    m_dockList.at(1)->setVisible(check);
-    refreshDockActions();
+    showOrHideDock(1, check);
 }
 
 void MainWindow::slotOfShowOrHideStatusDock(bool check)
 {
-    if (m_dockList.isEmpty())
-        return;
-    m_dockList.at(2)->setVisible(check);
-    refreshDockActions();
+    showOrHideDock(2, check);
 }
 
 void MainWindow::slotOfShowConnectDeviceDialog(bool check)

@@ -54,6 +54,7 @@ protected:
 
 private:
     void refreshDockActions();
+    void showOrHideDock(int index, bool check);
     void applyServerSettings(const ServerSettings &settings);
 
     Ui::MainWindow *ui;

@@ -1,6 +1,7 @@
 #include "statusview.h"
 
-#include <QDockWidget>
+#include "shelldock.h"
+
 #include <QHeaderView>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -26,23 +27,67 @@ StatusView::~StatusView()
 
 QDockWidget *StatusView::dockWidget()
 {
-    if (!m_dock)
-        m_dock = new QDockWidget;
-    return m_dock;
+    return ShellDock::onFirstUse(m_dock);
 }
 
 void StatusView::setupDock()
 {
     if (!m_dock || m_tableView)
         return;
-    m_dock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable
-                        | QDockWidget::DockWidgetFloatable);
+    ShellDock::setFeatures(m_dock);
     m_tableView = new QTableView;
     m_tableView->setModel(m_model);
     m_tableView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_tableView->verticalHeader()->hide();
     m_dock->setWidget(m_tableView);
 }
+
+namespace {
+// One rule of a status word: all bits of `mask` set gives `text`.
+struct BitRule
+{
+    int mask;
+    const char *text;
+};
+
+// The first rule whose bits are all set wins; none gives "Unkown".
+template <size_t N>
+QString firstMatch(int word, const BitRule (&rules)[N])
+{
+    for (const BitRule &rule : rules) {
+        if ((word & rule.mask) == rule.mask)
+            return QObject::tr(rule.text);
+    }
+    return QObject::tr("Unkown");
+}
+
+const BitRule DeviceRules[] = {
+    {0x1, QT_TRANSLATE_NOOP("QObject", "Manual")},
+    {0x2, QT_TRANSLATE_NOOP("QObject", "Auto")},
+};
+
+const BitRule MotionRules[] = {
+    {0x1, QT_TRANSLATE_NOOP("QObject", "Running")},
+    {0x2, QT_TRANSLATE_NOOP("QObject", "Pause")},
+    {0x8, QT_TRANSLATE_NOOP("QObject", "Stop")},
+};
+
+const BitRule HomeRules[] = {
+    {0x80, QT_TRANSLATE_NOOP("QObject", "Home")},
+    {0x40, QT_TRANSLATE_NOOP("QObject", "Home Done")},
+    {0x800, QT_TRANSLATE_NOOP("QObject", "No Home")},
+    {0x1000, QT_TRANSLATE_NOOP("QObject", "Home Overtime")},
+};
+
+const BitRule LimitRules[] = {
+    {0x600, QT_TRANSLATE_NOOP("QObject", "No Limit")},
+    {0x30, QT_TRANSLATE_NOOP("QObject", "Limit +&- Trigger")},
+    {0x10, QT_TRANSLATE_NOOP("QObject", "Limit- Trigger")},
+    {0x20, QT_TRANSLATE_NOOP("QObject", "Limit+ Trigger")},
+    {0x400, QT_TRANSLATE_NOOP("QObject", "Limit+ No Trigger")},
+    {0x200, QT_TRANSLATE_NOOP("QObject", "Limit- No Trigger")},
+};
+} // namespace
 
 QString StatusView::linkText(int linkStatus)
 {
@@ -51,52 +96,22 @@ QString StatusView::linkText(int linkStatus)
 
 QString StatusView::deviceText(int deviceStatus)
 {
-    if (deviceStatus & 0x1)
-        return QObject::tr("Manual");
-    if (deviceStatus & 0x2)
-        return QObject::tr("Auto");
-    return QObject::tr("Unkown");
+    return firstMatch(deviceStatus, DeviceRules);
 }
 
 QString StatusView::motionText(int axisStatus)
 {
-    if (axisStatus & 0x1)
-        return QObject::tr("Running");
-    if (axisStatus & 0x2)
-        return QObject::tr("Pause");
-    if (axisStatus & 0x8)
-        return QObject::tr("Stop");
-    return QObject::tr("Unkown");
+    return firstMatch(axisStatus, MotionRules);
 }
 
 QString StatusView::homeText(int axisStatus)
 {
-    if (axisStatus & 0x80)
-        return QObject::tr("Home");
-    if (axisStatus & 0x40)
-        return QObject::tr("Home Done");
-    if (axisStatus & 0x800)
-        return QObject::tr("No Home");
-    if (axisStatus & 0x1000)
-        return QObject::tr("Home Overtime");
-    return QObject::tr("Unkown");
+    return firstMatch(axisStatus, HomeRules);
 }
 
 QString StatusView::limitText(int axisStatus)
 {
-    if ((axisStatus & 0x600) == 0x600)
-        return QObject::tr("No Limit");
-    if ((axisStatus & 0x30) == 0x30)
-        return QObject::tr("Limit +&- Trigger");
-    if (axisStatus & 0x10)
-        return QObject::tr("Limit- Trigger");
-    if (axisStatus & 0x20)
-        return QObject::tr("Limit+ Trigger");
-    if (axisStatus & 0x400)
-        return QObject::tr("Limit+ No Trigger");
-    if (axisStatus & 0x200)
-        return QObject::tr("Limit- No Trigger");
-    return QObject::tr("Unkown");
+    return firstMatch(axisStatus, LimitRules);
 }
 
 void StatusView::addInfo(QString device, int linkStatus, int deviceStatus, int xStatus, int yStatus,
