@@ -141,6 +141,9 @@ INSTANTIATE_TEST_SUITE_P(
                     [](int32_t id) { return TRX7150_Stop_Single_Axis(id, 0, 1); }, -7},
         CommandCase{"SetOutputEchoed", "01 0b 03 01", hex("01 0b 03 01"),
                     [](int32_t id) { return TRX7150_Set_Output(id, 3, 1); }, 0},
+        // Byte 2 is read as signed: 0xC8 is -56, never the output 200.
+        CommandCase{"SetOutputAbove127NeverEchoed", "01 0b c8 01", hex("01 0b c8 01"),
+                    [](int32_t id) { return TRX7150_Set_Output(id, 200, 1); }, -7},
         CommandCase{"Line2EchoMismatch",
                     "01 0f 03 00 00 80 3f 00 00 00 40 00 00 20 41 00 00 c8 42 00 00 48 43",
                     reply(23, 0x0F, {{2, 0x05}}),
