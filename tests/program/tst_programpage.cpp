@@ -13,6 +13,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -113,6 +114,8 @@ private slots:
     void chooserPick_data();
     void chooserPick();
     void chooserReopenAndDismiss();
+    void rowWithOpenChooserRemoved_data();
+    void rowWithOpenChooserRemoved();
     void chooserOpensOnlyOnLeftDoubleClickOfFunctionCell();
     void typedFunctionTextKeepsCode();
     void refusesUnstorableText_data();
@@ -388,6 +391,41 @@ void TstProgramPage::chooserReopenAndDismiss()
     QCOMPARE(int(f->funcCode()), 0);
     QCOMPARE(f->text(), QString("---"));
     QVERIFY(chooser->isHidden());
+}
+
+void TstProgramPage::rowWithOpenChooserRemoved_data()
+{
+    QTest::addColumn<bool>("closeTab");
+    QTest::newRow("DelLine") << false;
+    QTest::newRow("tab closed") << true;
+}
+
+// The chooser is a window of its own and has the focus while open; its row
+// may go away under it.
+void TstProgramPage::rowWithOpenChooserRemoved()
+{
+    QFETCH(bool, closeTab);
+    MyTableWidget *t = programWithRows("p", 2);
+    m_tabs->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_tabs));
+    t->setCurrentCell(0, 0);
+    MyTableWidgetItem *f = cell(t, 0, 0);
+    m_page->tableWidgetItemDoubleClick(f, QPoint(10, 10));
+    QPointer<QComboBox> chooser = f->chooser();
+    QVERIFY(chooser && chooser->isVisible());
+    QApplication::setActiveWindow(chooser);
+    chooser->setFocus();
+    QTRY_VERIFY(chooser->hasFocus());
+
+    if (closeTab) {
+        m_page->unsavedAnswer = QMessageBox::Discard;
+        m_page->removeFileTab(0);
+        QCOMPARE(m_tabs->count(), 0);
+    } else {
+        m_page->delLine();
+        QCOMPARE(remarks(t), QStringList{"1"});
+    }
+    QVERIFY(chooser.isNull());
 }
 
 void TstProgramPage::chooserOpensOnlyOnLeftDoubleClickOfFunctionCell()
