@@ -6,15 +6,18 @@ using namespace trx;
 
 namespace {
 
-// Position and speed: reply bytes 3-6 passed through unchanged.
-int32_t axisValue(int32_t id, const frame::Request &request, float *value)
+// A query whose reply is copied out without a check: -8 for a null result,
+// then the exchange (-5, -6), then the result filled from the reply.
+template <typename Out>
+int32_t query(int32_t id, const frame::Request &request, Out *out,
+              void (*parse)(const uint8_t *, Out *))
 {
-    if (value == nullptr)
+    if (out == nullptr)
         return -8;
     Reply reply{};
     if (const int32_t rc = run(id, request, reply))
         return rc;
-    frame::parseAxisValue(reply.data(), value);
+    parse(reply.data(), out);
     return 0;
 }
 
@@ -34,13 +37,7 @@ int32_t TRX7150_Get_Machine_Status(int32_t id, machine_status *status)
 
 int32_t TRX7150_Get_Device_Para(int32_t id, device_para *para)
 {
-    if (para == nullptr)
-        return -8;
-    Reply reply{};
-    if (const int32_t rc = run(id, frame::getDevicePara(), reply))
-        return rc;
-    frame::parseDevicePara(reply.data(), para);
-    return 0;
+    return query(id, frame::getDevicePara(), para, frame::parseDevicePara);
 }
 
 int32_t TRX7150_Set_Device_Para(int32_t id, const device_para *para)
@@ -53,12 +50,12 @@ int32_t TRX7150_Set_Device_Para(int32_t id, const device_para *para)
 
 int32_t TRX7150_Get_Axis_Current_Pos(int32_t id, int32_t axis, float *value)
 {
-    return axisValue(id, frame::axisPosition(axis), value);
+    return query(id, frame::axisPosition(axis), value, frame::parseAxisValue);
 }
 
 int32_t TRX7150_Get_Axis_Current_Speed(int32_t id, int32_t axis, float *value)
 {
-    return axisValue(id, frame::axisSpeed(axis), value);
+    return query(id, frame::axisSpeed(axis), value, frame::parseAxisValue);
 }
 
 int32_t TRX7150_Get_Input(int32_t id, int32_t input, int32_t *value)
@@ -81,13 +78,7 @@ int32_t TRX7150_Check_Axis_Is_Stop(int32_t id, int32_t axis)
 
 int32_t TRX7150_Get_Version_Info(int32_t id, version_info *info)
 {
-    if (info == nullptr)
-        return -8;
-    Reply reply{};
-    if (const int32_t rc = run(id, frame::versionInfo(), reply))
-        return rc;
-    frame::parseVersionInfo(reply.data(), info);
-    return 0;
+    return query(id, frame::versionInfo(), info, frame::parseVersionInfo);
 }
 
 } // extern "C"
