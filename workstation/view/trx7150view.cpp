@@ -444,23 +444,23 @@ void TRX7150View::homeAxis(int axis)
         reportFailure(QStringLiteral("Home"), result);
 }
 
+// Pauses `axis` when the toggle is 0 and resumes it when it is 1; the toggle
+// flips whatever the controller answers. Returns the toggle's new state.
+int TRX7150View::togglePause(int &toggle, int axis)
+{
+    const bool pause = toggle == 0;
+    const int result = pause ? TRX7150_Pause_Run(m_deviceId, axis) : TRX7150_Resume_Run(m_deviceId, axis);
+    toggle = pause ? 1 : 0;
+    if (result != 0)
+        reportFailure(pause ? QStringLiteral("Pause") : QStringLiteral("Resume"), result);
+    return toggle;
+}
+
 void TRX7150View::toggleAxisPause(int axis)
 {
     if (!m_registry)
         return;
-    int result;
-    QString command;
-    if (m_axisPaused[axis] == 0) {
-        result = TRX7150_Pause_Run(m_deviceId, axis);
-        command = QStringLiteral("Pause");
-        m_axisPaused[axis] = 1;
-    } else {
-        result = TRX7150_Resume_Run(m_deviceId, axis);
-        command = QStringLiteral("Resume");
-        m_axisPaused[axis] = 0;
-    }
-    if (result != 0)
-        reportFailure(command, result);
+    togglePause(m_axisPaused[axis], axis);
 }
 
 void TRX7150View::on_pbXF_pressed() { jog(0, +1.0f); }
@@ -568,21 +568,8 @@ void TRX7150View::toggleInterpolationPause(int group, QAbstractButton *button)
 {
     if (!m_registry)
         return;
-    int result;
-    QString command;
-    if (m_interpolationPaused[group] == 0) {
-        result = TRX7150_Pause_Run(m_deviceId, kInterpolationAxis);
-        command = QStringLiteral("Pause");
-        button->setText(QObject::tr("Resume"));
-        m_interpolationPaused[group] = 1;
-    } else {
-        result = TRX7150_Resume_Run(m_deviceId, kInterpolationAxis);
-        command = QStringLiteral("Resume");
-        button->setText(QObject::tr("Pause"));
-        m_interpolationPaused[group] = 0;
-    }
-    if (result != 0)
-        reportFailure(command, result);
+    const int paused = togglePause(m_interpolationPaused[group], kInterpolationAxis);
+    button->setText(paused ? QObject::tr("Resume") : QObject::tr("Pause"));
 }
 
 void TRX7150View::on_pb2LinePause_clicked() { toggleInterpolationPause(0, ui->pb2LinePause); }

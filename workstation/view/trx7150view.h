@@ -159,6 +159,7 @@ private:
     void stopAxis(int axis);
     void positionAxis(int axis, int mode);
     void homeAxis(int axis);
+    int togglePause(int &toggle, int axis);
     void toggleAxisPause(int axis);
     void toggleInterpolationPause(int group, QAbstractButton *button);
     void setOutput(int output, QAbstractButton *box);
