@@ -10,6 +10,7 @@
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
 #include <QtCharts/QSplineSeries>
+#include <QtCharts/QValueAxis>
 
 #include <cstring>
 #include <memory>
@@ -913,6 +914,9 @@ void TestTrx7150View::curvesAreFedByRefresh()
     QCOMPARE(speedX->count(), SpeedCurve::kTimeWindow + 1);
     QCOMPARE(speedX->at(speedX->count() - 1), QPointF(cycles, cycles));
     QCOMPARE(view->speedCurve()->series(1)->at(speedX->count() - 1), QPointF(cycles, -cycles));
+    // The fast X speed sets the vertical range although Z, fed after it, is slow.
+    QVERIFY(cycles > 200);
+    QCOMPARE(view->speedCurve()->axisY()->max(), double(cycles + 20));
 
     // The position chart was off screen; it shows the trail once opened.
     auto *trail = view->posCurve()->series(0);
