@@ -455,12 +455,15 @@ TEST_P(BrokenReply, IncompleteAndLaterCommandsFailAtOnce)
     // the id is closed, so a late reply can never be read as the next one.
     EXPECT_EQ(toHex(peer.received()), "01 03");
 
+    // With a long reply wait now, a command that still waited would take
+    // seconds; failing at once stays far below that even on a busy machine.
+    ScopedEnv longWait("TRX7150_REPLY_TIMEOUT_MS", "3000");
     const auto again = Clock::now();
     version_info info;
     EXPECT_EQ(TRX7150_Get_Version_Info(1, &info), -5);
     EXPECT_EQ(TRX7150_Get_Machine_Status(1, &status), -6);
     EXPECT_EQ(TRX7150_Jog_Single_Axis(1, 0, 1, 1, 1, 1, 1), -6);
-    EXPECT_LT(Clock::now() - again, std::chrono::milliseconds(150));
+    EXPECT_LT(Clock::now() - again, std::chrono::milliseconds(1500));
     EXPECT_EQ(listedIds(), std::vector<int32_t>({1}));
     EXPECT_EQ(TRX7150_Close_Device(1), 0);
 }
