@@ -13,6 +13,7 @@ private slots:
     void consoleKeys_data();
     void consoleKeys();
     void logLineHasTimeTextAndColour();
+    void selectionKeepsItsColour();
     void logNeedsDockContent();
     void consoleLineReachesDock();
 };
@@ -106,6 +107,31 @@ void TestDebugMessage::logLineHasTimeTextAndColour()
     }
     // The newest line is in view: the cursor stands at the end.
     QCOMPARE(text->textCursor().position(), text->document()->characterCount() - 1);
+}
+
+// The operator may select earlier lines (to copy them) when the next message
+// arrives; the selected lines keep their colour.
+void TestDebugMessage::selectionKeepsItsColour()
+{
+    DebugMessage log;
+    log.dockWidget();
+    log.setupDock();
+    auto *text = log.dockWidget()->findChild<QTextEdit *>();
+    log.addTextToStatusDock(QStringLiteral("first"), Qt::black);
+    log.addTextToStatusDock(QStringLiteral("second"), Qt::black);
+
+    QTextCursor selection(text->document());
+    selection.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    text->setTextCursor(selection);
+    log.addTextToStatusDock(QStringLiteral("third"), QColor(255, 0, 0));
+
+    const QColor expected[] = {QColor(0, 0, 0), QColor(0, 0, 0), QColor(255, 0, 0)};
+    QCOMPARE(text->document()->blockCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        QTextCursor cursor(text->document()->findBlockByNumber(i));
+        cursor.movePosition(QTextCursor::EndOfBlock);
+        QCOMPARE(cursor.charFormat().foreground().color(), expected[i]);
+    }
 }
 
 void TestDebugMessage::logNeedsDockContent()

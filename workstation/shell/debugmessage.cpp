@@ -54,6 +54,9 @@ int DebugMessage::addTextToStatusDock(QString text, QColor color)
         return -2;
     const QString line = QStringLiteral("[") + QTime::currentTime().toString(QStringLiteral("hh:mm:ss"))
                          + QStringLiteral("]: ") + text;
+    // The colour applies to the cursor's selection too: drop any selection
+    // the operator made, or the selected lines would take the new colour.
+    textEdit->moveCursor(QTextCursor::End);
     textEdit->setTextColor(color);
     textEdit->append(line);
     textEdit->moveCursor(QTextCursor::End);
