@@ -5,14 +5,18 @@
 # (connect, open the first device's tab, let it refresh about a second, save
 # the window as PNG).
 #
-# usage: tools/screenshot.sh [OUTPUT.png]   (default: screenshot.png)
-# BUILD_DIR selects the build tree (default: build); it must hold
+# usage: tools/screenshot.sh [OUTPUT.png]   (default: screenshot.png in the repository)
+# BUILD_DIR selects the build tree (default: the repository's build); it must hold
 # bin/trx7150-sim and bin/Korvane-Controller-Bench.
 set -euo pipefail
+# A relative OUTPUT or BUILD_DIR given by the caller is taken from the
+# caller's folder; the defaults lie in the repository.
+[ -n "${1:-}" ] && output=$(realpath -m -- "$1")
+[ -n "${BUILD_DIR:-}" ] && build_dir=$(realpath -m -- "$BUILD_DIR")
 cd "$(dirname "$0")/.."
 
-output=${1:-screenshot.png}
-build_dir=${BUILD_DIR:-build}
+output=${output:-screenshot.png}
+build_dir=${build_dir:-build}
 simulator="$build_dir/bin/trx7150-sim"
 workstation="$build_dir/bin/Korvane-Controller-Bench"
 for program in "$simulator" "$workstation"; do
