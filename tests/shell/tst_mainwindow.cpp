@@ -45,6 +45,7 @@ private slots:
     void windowEndLeavesConnectionsOpen();
     void doubleClickOpensOneTabPerDevice();
     void closingTabKeepsOthers();
+    void statusRowShowsEachAxisInItsColumns();
     void disconnectTurnsStatusRowToDisconnect();
     void reconnectUnderOldIdRevivesOldTab();
     void dockActionsFollowDocks_data();
@@ -450,6 +451,27 @@ void TestMainWindow::closingTabKeepsOthers()
     QCOMPARE(tabTexts(window), QStringList({"TRX7150-1", "TRX7150-2"}));
     QCOMPARE(deviceTabs(window)->widget(0), second);
     QCOMPARE(deviceTabs(window)->widget(1), third);
+}
+
+// From the controller's status record through the device view to the status
+// dock: X is homing, Y moving, Z standing, each must show in its own columns.
+void TestMainWindow::statusRowShowsEachAxisInItsColumns()
+{
+    trxsim::SimulatorServer sim;
+    std::string error;
+    QVERIFY2(sim.start("127.0.0.1", 0, &error), error.c_str());
+    sim.setClockRunning(false); // the motions stay under way
+
+    MainWindow window;
+    connectThroughDialog(window, QStringLiteral("127.0.0.1"), QString::number(sim.port()));
+    QCOMPARE(TRX7150_Home_Single_Axis(0, 0, 10.0f, 100.0f, 5.0f, 1), 0);
+    QCOMPARE(TRX7150_Jog_Single_Axis(0, 1, 100.0f, 10.0f, 100.0f, 100.0f, 1), 0);
+    doubleClick(window, deviceItem(window, 0));
+    QTRY_COMPARE_WITH_TIMEOUT(statusRow(window, QStringLiteral("TRX7150-0")),
+                              QStringList({"TRX7150-0", "Connect", "Manual", "Running", "Running", "Stop",
+                                           "Home", "No Home", "No Home", "No Limit", "No Limit",
+                                           "No Limit"}),
+                              5000);
 }
 
 void TestMainWindow::disconnectTurnsStatusRowToDisconnect()
