@@ -1,7 +1,10 @@
 #include "statusview.h"
 #include "shelltestmain.h"
 
+#include <QDockWidget>
+#include <QHeaderView>
 #include <QStandardItemModel>
+#include <QTableView>
 
 class TestStatusView : public QObject
 {
@@ -116,6 +119,16 @@ void TestStatusView::rowIsInsertedOnceAndUpdatedInPlace()
     QCOMPARE(model->columnCount(), 12);
     QCOMPARE(model->horizontalHeaderItem(0)->text(), QStringLiteral("Device"));
     QCOMPARE(model->horizontalHeaderItem(11)->text(), QStringLiteral("ZLimit"));
+    QStringList headers;
+    for (int column = 0; column < model->columnCount(); ++column)
+        headers << model->horizontalHeaderItem(column)->text();
+    QCOMPARE(headers, QStringList({"Device", "LinkStatus", "DeviceStatus", "XStatus", "YStatus", "ZStatus",
+                                   "XHome", "YHome", "ZHome", "XLimit", "YLimit", "ZLimit"}));
+    auto *table = view.dockWidget()->findChild<QTableView *>();
+    QVERIFY(table);
+    QCOMPARE(table->model(), model);
+    QCOMPARE(table->editTriggers(), QAbstractItemView::NoEditTriggers);
+    QVERIFY(table->verticalHeader()->isHidden());
 
     view.addInfo(QStringLiteral("TRX7150-0"), 1, 1, 0x1, 0x8, 0x8);
     view.addInfo(QStringLiteral("TRX7150-1"), 1, 2, 0x8, 0x8, 0x8);
