@@ -56,27 +56,27 @@
     <name>DxfProcess</name>
     <message>
         <source>Open DXF Fail: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>打开DXF失败：%1</translation>
     </message>
     <message>
         <source>DXF objects with coordinates out of range not imported: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>坐标超出范围的DXF对象未导入：%1</translation>
     </message>
     <message>
         <source>No point, line, arc or circle in DXF: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>DXF中没有点、直线、圆弧或圆：%1</translation>
     </message>
     <message>
         <source>DXF entities not imported: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>未导入的DXF实体：%1</translation>
     </message>
     <message>
         <source>Write Program Fail: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>写入程序失败：%1</translation>
     </message>
     <message>
         <source>DXF Convert Success, File Path：%1  Rows：%2</source>
-        <translation type="unfinished"></translation>
+        <translation>DXF转换成功，文件路径：%1  行数：%2</translation>
     </message>
 </context>
 <context>
@@ -174,7 +174,7 @@
     </message>
     <message>
         <source>Comfirm</source>
-        <translation type="unfinished"></translation>
+        <translation>确认</translation>
     </message>
     <message>
         <source>Cancel</source>
@@ -385,27 +385,27 @@
     </message>
     <message>
         <source>Controller: %1 %2 Fail, Err Code：%3</source>
-        <translation type="unfinished"></translation>
+        <translation>控制器：%1 %2失败，错误码：%3</translation>
     </message>
     <message>
         <source>Controller: %1 Para Read Fail</source>
-        <translation type="unfinished"></translation>
+        <translation>控制器：%1 参数读取失败</translation>
     </message>
     <message>
         <source>Controller: %1 Para Read Success</source>
-        <translation type="unfinished"></translation>
+        <translation>控制器：%1 参数读取成功</translation>
     </message>
     <message>
         <source>Controller: %1 Para Error, Can&apos;t Download</source>
-        <translation type="unfinished"></translation>
+        <translation>控制器：%1 参数错误，无法下载</translation>
     </message>
     <message>
         <source>Controller: %1 Para Set Fail</source>
-        <translation type="unfinished"></translation>
+        <translation>控制器：%1 参数设置失败</translation>
     </message>
     <message>
         <source>Controller: %1 Para Set Success</source>
-        <translation type="unfinished"></translation>
+        <translation>控制器：%1 参数设置成功</translation>
     </message>
     <message>
         <source>Open Device Firm</source>
@@ -417,15 +417,15 @@
     </message>
     <message>
         <source>Controller: %1 Start Download File</source>
-        <translation type="unfinished"></translation>
+        <translation>控制器：%1 开始下载文件</translation>
     </message>
     <message>
         <source>Controller: %1 Update Fail, Err Code：%2</source>
-        <translation type="unfinished"></translation>
+        <translation>控制器：%1 升级失败，错误码：%2</translation>
     </message>
     <message>
         <source>Controller: %1 Update Success</source>
-        <translation type="unfinished"></translation>
+        <translation>控制器：%1 升级成功</translation>
     </message>
     <message>
         <source>打开dxf文件</source>
@@ -441,7 +441,7 @@
     </message>
     <message>
         <source>%1 already exists. Overwrite it?</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 已存在。是否覆盖？</translation>
     </message>
     <message>
         <source>New File</source>
@@ -851,11 +851,11 @@
     </message>
     <message>
         <source>232 Boud</source>
-        <translation type="unfinished"></translation>
+        <translation>232波特率</translation>
     </message>
     <message>
         <source>485 Boud</source>
-        <translation type="unfinished"></translation>
+        <translation>485波特率</translation>
     </message>
     <message>
         <source>IP:</source>
