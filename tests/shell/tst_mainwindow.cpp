@@ -42,6 +42,7 @@ private slots:
     void dialogRefusesAddress();
     void idRule();
     void closeConnectNeedsDeviceItem();
+    void closeRefusedByLibrary();
     void windowEndLeavesConnectionsOpen();
     void doubleClickOpensOneTabPerDevice();
     void closingTabKeepsOthers();
@@ -392,6 +393,26 @@ void TestMainWindow::closeConnectNeedsDeviceItem()
     QCOMPARE(logLines(window), before);
     QCOMPARE(deviceItems(window).size(), 1);
     QCOMPARE(TRX7150::openIds(), QList<int>{0});
+}
+
+// The library no longer knows the id (closed behind the window's back): the
+// close fails quietly, the item leaves the tree, but the id stays taken.
+void TestMainWindow::closeRefusedByLibrary()
+{
+    MainWindow window;
+    const QString a = QString::number(simPort(0)), b = QString::number(simPort(1));
+    connectThroughDialog(window, QStringLiteral("127.0.0.1"), a);
+    QCOMPARE(TRX7150_Close_Device(0), 0);
+    const QStringList before = logLines(window);
+
+    closeDevice(window, deviceItem(window, 0));
+    QCOMPARE(logLines(window), before);
+    QVERIFY(deviceItems(window).isEmpty());
+    QCOMPARE(TRX7150::openIds(), QList<int>{0});
+
+    connectThroughDialog(window, QStringLiteral("127.0.0.1"), b);
+    QCOMPARE(deviceItems(window), QStringList{"TRX7150-1-127.0.0.1-" + b});
+    QCOMPARE(TRX7150::openIds(), QList<int>({0, 1}));
 }
 
 void TestMainWindow::windowEndLeavesConnectionsOpen()
