@@ -92,6 +92,21 @@ TEST_P(UnreadableTest, WritesNothing)
 
 INSTANTIATE_TEST_SUITE_P(Paths, UnreadableTest, ::testing::Values("missing.dxf", "folder.dxf"));
 
+// dxflib would crash on this count, or allocate gigabytes for a smaller one.
+TEST_F(ImportTest, DamagedCountIsRefusedBeforeTheReaderLibrarySeesIt)
+{
+    const QString dxf = path("damaged.dxf");
+    ASSERT_TRUE(writeFile(dxf, drawing(line(0, 0, 0, 1, 1, 0) + pair(0, "LWPOLYLINE")
+                                       + pair(8, "0") + pair(90, "99999999999") + pair(10, "0")
+                                       + pair(20, "0"))));
+    const QString trx = path("damaged.trx");
+    const QVector<DxfImportMessage> messages = process.importDrawing(dxf, trx, &converter);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].error);
+    EXPECT_EQ(messages[0].text, QStringLiteral("Open DXF Fail: %1").arg(dxf));
+    EXPECT_FALSE(QFile::exists(trx));
+}
+
 TEST_F(ImportTest, ObjectsBeyondTheFloatRangeAreLeftOut)
 {
     const QString dxf = path("huge.dxf");

@@ -1,5 +1,6 @@
 #include "dxfprocess.h"
 
+#include "dxfcountcheck.h"
 #include "dxfreader.h"
 #include "dxftotrx.h"
 
@@ -45,6 +46,12 @@ bool DxfProcess::openDxf(const QString &path)
 {
     delete m_reader;
     m_reader = new DxfReader;
+    // A damaged count would make the reader library allocate without bound
+    // or crash; such a drawing is refused before it is handed over.
+    if (!dxfFileCountsFit(path)) {
+        DXFPROCESS_TRACE() << "declared count beyond the file's size in" << path;
+        return false;
+    }
     std::unique_ptr<DL_Dxf> dxf(new DL_Dxf);
     bool ok = false;
     try {
