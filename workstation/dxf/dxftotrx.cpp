@@ -107,6 +107,13 @@ public:
         code(kStartSingleAbs).i(kMaskXY).r(x).r(y).r(z).end(1);
         wait();
     }
+    // Lift to the travel height, move over the start, lower to the work height.
+    void approach(float x, float y, float z, float travel, float work)
+    {
+        zTo(travel);
+        goTo(x, y, z);
+        zTo(work);
+    }
 };
 
 DxfToTrx::DxfToTrx() = default;
@@ -189,11 +196,8 @@ void DxfToTrx::writeObject(RowWriter &out, const DxfObj &o, Position &pos) const
                     sz = toSingle(o.z1);
         const float ex = toSingle(o.x2), ey = toSingle(o.y2),
                     ez = toSingle(o.z2);
-        if (!(near(sx, pos.x) && near(sy, pos.y) && near(sz, pos.z))) {
-            out.zTo(m_zTravel);
-            out.goTo(sx, sy, sz);
-            out.zTo(m_zWork);
-        }
+        if (!(near(sx, pos.x) && near(sy, pos.y) && near(sz, pos.z)))
+            out.approach(sx, sy, sz, m_zTravel, m_zWork);
         out.code(kStart2LineInter).i(kMaskXY).r(ex).r(ey).r(ez).end(1);
         out.wait();
         pos = {ex, ey, ez};
@@ -207,9 +211,7 @@ void DxfToTrx::writeObject(RowWriter &out, const DxfObj &o, Position &pos) const
         if (near(sx, pos.x) && near(sy, pos.y) && near(sz, pos.z)) {
             out.code(kStart2ArcCcw).r(sx).r(sy).r(cx).r(cy).end(1);
         } else {
-            out.zTo(m_zTravel);
-            out.goTo(sx, sy, sz);
-            out.zTo(m_zWork);
+            out.approach(sx, sy, sz, m_zTravel, m_zWork);
             out.code(kStart2ArcCw).r(sx).r(sy).r(cx).r(cy).end(1);
         }
         out.wait();
@@ -223,11 +225,8 @@ void DxfToTrx::writeObject(RowWriter &out, const DxfObj &o, Position &pos) const
         const QPointF e = pointOnArc(o.cx, o.cy, o.angle2, o.radius);
         const float sx = toSingle(s.x()), sy = toSingle(s.y());
         const float ex = toSingle(e.x()), ey = toSingle(e.y());
-        if (!(near(sx, pos.x) && near(sy, pos.y))) {
-            out.zTo(m_zTravel);
-            out.goTo(sx, sy, 0);
-            out.zTo(m_zWork);
-        }
+        if (!(near(sx, pos.x) && near(sy, pos.y)))
+            out.approach(sx, sy, 0, m_zTravel, m_zWork);
         out.code(kStart2ArcCcw)
             .r(ex)
             .r(ey)
