@@ -3,6 +3,8 @@
 #include "dxfcountcheck.h"
 #include "dxffixture.h"
 
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 using namespace dxffixture;
@@ -67,5 +69,31 @@ INSTANTIATE_TEST_SUITE_P(
         CountCase{"LineOf1500CharactersShiftsThePairs", shiftedByLongLine(1500), false},
         CountCase{"LineOf2046CharactersShiftsTwiceBackInStep", shiftedByLongLine(2046), true}),
     [](const ::testing::TestParamInfo<CountCase> &info) { return info.param.name; });
+
+// The file is read in blocks of a mebibyte: wherever the block boundary
+// falls within the damaged polyline, the count is still found.
+TEST(DeclaredCountFile, FoundAcrossTheReadingBlocks)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("big.dxf"));
+    const QByteArray damaged = withCount("LWPOLYLINE", 90, "99999999999");
+    QByteArray filler;
+    while (filler.size() < (1 << 20) - 1000)
+        filler += pair(999, QByteArray(100, 'c'));
+    const auto make = [&](int pad) {
+        return drawing(filler + pair(999, QByteArray(pad, 'c')) + damaged + line(0, 0, 0, 1, 1, 0));
+    };
+    // The pad that puts the start of the polyline 40 bytes before the boundary.
+    const int firstPad = (1 << 20) - 40 - make(0).indexOf("LWPOLYLINE");
+    ASSERT_GE(firstPad, 0);
+    for (int pad = firstPad; pad < firstPad + 48; ++pad) {
+        const QByteArray bytes = make(pad);
+        ASSERT_TRUE(writeFile(path, bytes));
+        EXPECT_FALSE(dxfFileCountsFit(path)) << "pad " << pad;
+    }
+    ASSERT_TRUE(writeFile(path, drawing(filler + withCount("LWPOLYLINE", 90, "2"))));
+    EXPECT_TRUE(dxfFileCountsFit(path));
+    EXPECT_TRUE(dxfFileCountsFit(dir.filePath(QStringLiteral("missing.dxf"))));
+}
 
 }  // namespace

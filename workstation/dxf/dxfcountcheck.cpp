@@ -40,48 +40,74 @@ void stripped(const char *begin, const char *end, char (&out)[kReadChunk + 1])
     std::memmove(out, b, n);
     out[n] = '\0';
 }
+
+// Follows the group pairs of a drawing fed to it piece by piece.
+class CountScanner
+{
+public:
+    // Takes the lines of [p, end) as dxflib's reading delivers them and
+    // returns where it stopped: at the start of a line not yet complete,
+    // unless atEnd says no more bytes follow.
+    const char *feed(const char *p, const char *const end, bool atEnd)
+    {
+        while (p < end) {
+            // Next line as fgets() delivers it: up to the newline, at most
+            // kReadChunk characters.
+            const char *const nl =
+                static_cast<const char *>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+            if (!nl && !atEnd && end - p < kReadChunk)
+                break;
+            const char *const lineEnd = nl ? nl : end;
+            const char *const chunkEnd = std::min(lineEnd, p + kReadChunk);
+            stripped(p, chunkEnd, m_line);
+            if (chunkEnd - p == kReadChunk)
+                p = chunkEnd;  // the rest of the line (or only its newline) comes next
+            else
+                p = nl ? nl + 1 : end;
+            take(m_line);
+        }
+        return p;
+    }
+
+    bool fits() const
+    {
+        // Sizes grow to several times the count; keep them far from int
+        // overflow.
+        return m_largestCount <= m_pairs && m_largestCount <= INT_MAX / 16;
+    }
+
+private:
+    void take(const char *line)
+    {
+        if (m_isCodeLine) {
+            m_code = std::strtol(line, nullptr, 10);
+        } else {
+            ++m_pairs;
+            if (m_code == 0) {
+                std::strcpy(m_entity, line);
+            } else if (isTrustedCount(m_entity, m_code)) {
+                // dxflib's own reading: strtol() cut to int.
+                const int count = static_cast<int>(std::strtol(line, nullptr, 10));
+                m_largestCount = std::max<long long>(m_largestCount, count);
+            }
+        }
+        m_isCodeLine = !m_isCodeLine;
+    }
+
+    char m_line[kReadChunk + 1];
+    char m_entity[kReadChunk + 1] = "";
+    bool m_isCodeLine = true;
+    long m_code = 0;
+    long long m_pairs = 0;
+    long long m_largestCount = 0;
+};
 }  // namespace
 
 bool dxfDeclaredCountsFit(const QByteArray &drawing)
 {
-    const char *p = drawing.constData();
-    const char *const end = p + drawing.size();
-
-    char line[kReadChunk + 1];
-    char entity[kReadChunk + 1] = "";
-    bool isCodeLine = true;
-    long code = 0;
-    long long pairs = 0;
-    long long largestCount = 0;
-
-    while (p < end) {
-        // Next line as fgets() delivers it: up to the newline, at most
-        // kReadChunk characters.
-        const char *const nl = static_cast<const char *>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
-        const char *const lineEnd = nl ? nl : end;
-        const char *const chunkEnd = std::min(lineEnd, p + kReadChunk);
-        stripped(p, chunkEnd, line);
-        if (chunkEnd < lineEnd || chunkEnd - p == kReadChunk)
-            p = chunkEnd;  // the rest of the line (or only its newline) comes next
-        else
-            p = nl ? nl + 1 : end;
-
-        if (isCodeLine) {
-            code = std::strtol(line, nullptr, 10);
-        } else {
-            ++pairs;
-            if (code == 0) {
-                std::strcpy(entity, line);
-            } else if (isTrustedCount(entity, code)) {
-                // dxflib's own reading: strtol() cut to int.
-                const int count = static_cast<int>(std::strtol(line, nullptr, 10));
-                largestCount = std::max<long long>(largestCount, count);
-            }
-        }
-        isCodeLine = !isCodeLine;
-    }
-    // Sizes grow to several times the count; keep them far from int overflow.
-    return largestCount <= pairs && largestCount <= INT_MAX / 16;
+    CountScanner scanner;
+    scanner.feed(drawing.constData(), drawing.constData() + drawing.size(), true);
+    return scanner.fits();
 }
 
 bool dxfFileCountsFit(const QString &path)
@@ -89,14 +115,22 @@ bool dxfFileCountsFit(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return true;
-    const qint64 size = file.size();
-    if (size <= 0)
-        return true;
-    if (uchar *mapped = file.map(0, size)) {
-        const bool fit = dxfDeclaredCountsFit(
-            QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), static_cast<int>(std::min<qint64>(size, INT_MAX))));
-        file.unmap(mapped);
-        return fit;
+    CountScanner scanner;
+    QByteArray buffer;
+    int kept = 0;  // bytes of an incomplete line at the start of buffer
+    for (;;) {
+        buffer.resize(kept + (1 << 20));
+        const qint64 got = file.read(buffer.data() + kept, buffer.size() - kept);
+        if (got < 0)
+            return true;  // the reader library meets the same error
+        const int size = kept + static_cast<int>(got);
+        const bool atEnd = got == 0;
+        const char *const begin = buffer.constData();
+        const char *const rest = scanner.feed(begin, begin + size, atEnd);
+        if (atEnd)
+            break;
+        kept = static_cast<int>(begin + size - rest);
+        std::memmove(buffer.data(), rest, static_cast<size_t>(kept));
     }
-    return dxfDeclaredCountsFit(file.readAll());
+    return scanner.fits();
 }
