@@ -63,6 +63,8 @@ INSTANTIATE_TEST_SUITE_P(
         CountCase{"SplineControlPoints", withCount("SPLINE", 73, "2147483647"), false},
         CountCase{"SplineFitPoints", withCount("SPLINE", 74, "  536870912"), false},
         CountCase{"LeaderVertices", withCount("LEADER", 76, "2147483647"), false},
+        CountCase{"CrLfLinesAndSpaceBeforeTheCount",
+                  pair(0, "LWPOLYLINE\r") + pair(90, " 99999999999\r"), false},
         CountCase{"SameGroupInAnotherEntity", withCount("HATCH", 90, "2147483647"), true},
         CountCase{"LineOf1022CharactersReadWhole", shiftedByLongLine(1022), true},
         CountCase{"LineOf1023CharactersShiftsThePairs", shiftedByLongLine(1023), false},

@@ -24,6 +24,11 @@ bool isTrustedCount(const char *entity, long code)
     return false;
 }
 
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+
 // One line as dxflib holds it: leading and trailing white space removed,
 // cut at the first NUL.
 void stripped(const char *begin, const char *end, char (&out)[kReadChunk + 1])
@@ -32,10 +37,10 @@ void stripped(const char *begin, const char *end, char (&out)[kReadChunk + 1])
     std::memcpy(out, begin, static_cast<size_t>(len));
     out[len] = '\0';
     const char *b = out;
-    while (*b == ' ' || *b == '\t' || *b == '\r' || *b == '\n')
+    while (isBlank(*b))
         ++b;
     size_t n = std::strlen(b);
-    while (n > 0 && (b[n - 1] == ' ' || b[n - 1] == '\t' || b[n - 1] == '\r' || b[n - 1] == '\n'))
+    while (n > 0 && isBlank(b[n - 1]))
         --n;
     std::memmove(out, b, n);
     out[n] = '\0';
