@@ -80,6 +80,11 @@ class UnreadableTest : public ImportTest, public ::testing::WithParamInterface<c
 TEST_P(UnreadableTest, WritesNothing)
 {
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder.dxf")));
+    // dxflib would crash on this count, or allocate gigabytes for a smaller
+    // one; the drawing is refused before dxflib sees it.
+    ASSERT_TRUE(writeFile(path("damaged.dxf"),
+                          drawing(line(0, 0, 0, 1, 1, 0) + pair(0, "LWPOLYLINE") + pair(8, "0")
+                                  + pair(90, "99999999999") + pair(10, "0") + pair(20, "0"))));
     const QString dxf = path(GetParam());
     const QString trx = path("out.trx");
     const QVector<DxfImportMessage> messages = process.importDrawing(dxf, trx, &converter);
@@ -90,22 +95,8 @@ TEST_P(UnreadableTest, WritesNothing)
     EXPECT_EQ(process.lastRowCount(), -1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, UnreadableTest, ::testing::Values("missing.dxf", "folder.dxf"));
-
-// dxflib would crash on this count, or allocate gigabytes for a smaller one.
-TEST_F(ImportTest, DamagedCountIsRefusedBeforeTheReaderLibrarySeesIt)
-{
-    const QString dxf = path("damaged.dxf");
-    ASSERT_TRUE(writeFile(dxf, drawing(line(0, 0, 0, 1, 1, 0) + pair(0, "LWPOLYLINE")
-                                       + pair(8, "0") + pair(90, "99999999999") + pair(10, "0")
-                                       + pair(20, "0"))));
-    const QString trx = path("damaged.trx");
-    const QVector<DxfImportMessage> messages = process.importDrawing(dxf, trx, &converter);
-    ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages[0].error);
-    EXPECT_EQ(messages[0].text, QStringLiteral("Open DXF Fail: %1").arg(dxf));
-    EXPECT_FALSE(QFile::exists(trx));
-}
+INSTANTIATE_TEST_SUITE_P(Paths, UnreadableTest, ::testing::Values("missing.dxf", "folder.dxf",
+                                                                "damaged.dxf"));
 
 TEST_F(ImportTest, ObjectsBeyondTheFloatRangeAreLeftOut)
 {
