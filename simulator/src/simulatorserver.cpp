@@ -57,6 +57,11 @@ struct SimulatorServer::Impl {
     std::mutex tickMtx;
     std::condition_variable tickCv;
 
+    mutable std::mutex pauseMtx;
+    std::condition_variable pauseCv;
+    bool pausedForever = false;
+    Clock::time_point pausedUntil{}; // in the past: not paused
+
     struct Connection {
         int fd = -1;
         int id = 0;
@@ -91,7 +96,33 @@ struct SimulatorServer::Impl {
     bool sendAll(int fd, const uint8_t *data, size_t n);
     Fault takeFault(uint8_t code);
     void reapFinished();
+    // Blocks while the server is paused (or until stop); true when it waited.
+    bool waitWhilePaused();
+    bool pausedNow() const;
 };
+
+bool SimulatorServer::Impl::pausedNow() const
+{
+    std::lock_guard<std::mutex> lk(pauseMtx);
+    return pausedForever || Clock::now() < pausedUntil;
+}
+
+bool SimulatorServer::Impl::waitWhilePaused()
+{
+    std::unique_lock<std::mutex> lk(pauseMtx);
+    bool waited = false;
+    while (!stopping) {
+        if (pausedForever) {
+            pauseCv.wait(lk);
+        } else if (Clock::now() < pausedUntil) {
+            pauseCv.wait_until(lk, pausedUntil);
+        } else {
+            break;
+        }
+        waited = true;
+    }
+    return waited;
+}
 
 bool SimulatorServer::Impl::waitReadable(int fd, int timeoutMs)
 {
@@ -202,6 +233,9 @@ void SimulatorServer::Impl::serve(Connection *c)
             break;
         std::vector<uint8_t> req(c->inbox.begin(), c->inbox.begin() + long(length));
         c->inbox.erase(c->inbox.begin(), c->inbox.begin() + long(length));
+        waitWhilePaused(); // a paused controller neither looks at the request nor answers it
+        if (stopping)
+            break;
 
         std::vector<uint8_t> reply;
         Fault fault = Fault::None;
@@ -283,6 +317,8 @@ void SimulatorServer::Impl::acceptLoop()
             reapFinished();
             continue;
         }
+        if (waitWhilePaused())
+            continue; // look again: the listener may have been closed meanwhile
         const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0)
             continue;
@@ -377,6 +413,10 @@ void SimulatorServer::stop()
     if (d->listenFd < 0)
         return;
     d->stopping = true;
+    {
+        std::lock_guard<std::mutex> lk(d->pauseMtx);
+    }
+    d->pauseCv.notify_all();
     const char byte = 1;
     if (::write(d->wake[1], &byte, 1) < 0) {
         // The pipe cannot be full; the flag alone ends the loops at their next wake.
@@ -468,6 +508,28 @@ void SimulatorServer::advanceClock(double seconds)
     std::lock_guard<std::mutex> lock(d->mtx);
     d->controller.advance(seconds);
 }
+
+void SimulatorServer::pauseFor(int ms)
+{
+    {
+        std::lock_guard<std::mutex> lk(d->pauseMtx);
+        d->pausedUntil = Clock::now() + std::chrono::milliseconds(std::max(0, ms));
+    }
+    d->pauseCv.notify_all();
+}
+
+void SimulatorServer::setPaused(bool paused)
+{
+    {
+        std::lock_guard<std::mutex> lk(d->pauseMtx);
+        d->pausedForever = paused;
+        if (!paused)
+            d->pausedUntil = Clock::time_point{};
+    }
+    d->pauseCv.notify_all();
+}
+
+bool SimulatorServer::isPaused() const { return d->pausedNow(); }
 
 void SimulatorServer::withController(const std::function<void(Controller &)> &fn)
 {

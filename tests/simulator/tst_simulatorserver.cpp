@@ -273,6 +273,52 @@ TEST_F(ServerTest, SilenceAnswersNothingButKeepsServing)
     EXPECT_EQ(server.requests().size(), 3u);
 }
 
+// ---- pause: a controller that stops answering and comes back -------------
+
+TEST_F(ServerTest, PauseHoldsRequestsAndNewConnectionsThenServesThemInOrder)
+{
+    // X jogs at 100 units/s; a clock that stood still during the pause (or
+    // jumped by at most its 0.5 s stall bound) would leave it well short of 60.
+    ASSERT_EQ(client->exchange(frames::jog(0, 99999.0f, 100, 100000, 100000, 1), 20).size(), 20u);
+    server.pauseFor(800);
+    EXPECT_TRUE(server.isPaused());
+    ASSERT_TRUE(client->send(StatusRequest));
+    ASSERT_TRUE(client->send({1, 0x17}));
+    RawClient late(server.port());
+    ASSERT_TRUE(late.connected()) << "the backlog completes the handshake";
+    ASSERT_TRUE(late.send({1, 0x17}));
+
+    EXPECT_TRUE(client->receive(1, 150).empty()) << "nothing is answered during the pause";
+    EXPECT_TRUE(late.receive(1, 10).empty());
+
+    const Bytes r = client->receive(664, 5000);
+    ASSERT_EQ(r.size(), 664u);
+    EXPECT_EQ(r[1], 0x03) << "the held requests are served in their order";
+    EXPECT_GT(frames::getF(r, 4), 60.0f) << "the axis moved on during the pause";
+    EXPECT_EQ(client->receive(10).size(), 10u);
+    EXPECT_EQ(late.receive(10).size(), 10u) << "the connection made during the pause is served";
+    EXPECT_FALSE(server.isPaused());
+}
+
+TEST_F(ServerTest, SetPausedHoldsUntilReleased)
+{
+    server.setPaused(true);
+    ASSERT_TRUE(client->send(StatusRequest));
+    EXPECT_TRUE(client->receive(1, 150).empty());
+    EXPECT_TRUE(server.isPaused());
+    server.setPaused(false);
+    EXPECT_EQ(client->receive(664).size(), 664u);
+    EXPECT_EQ(status().size(), 664u);
+}
+
+TEST_F(ServerTest, StopEndsAPause)
+{
+    server.setPaused(true);
+    ASSERT_TRUE(client->send(StatusRequest));
+    server.stop(); // must not wait for the pause to end
+    EXPECT_TRUE(client->peerClosed());
+}
+
 // ---- connections, framing, log --------------------------------------------
 
 TEST_F(ServerTest, SeveralConnectionsAtOnce)

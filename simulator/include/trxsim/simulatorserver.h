@@ -76,6 +76,17 @@ public:
     void setClockRunning(bool running);
     void advanceClock(double seconds);
 
+    // A controller that stops answering for a while and then comes back,
+    // as a stopped process would: while paused the server reads, answers
+    // and accepts nothing (the kernel still completes connection
+    // handshakes into the listen backlog). Requests that arrive meanwhile
+    // wait and are served in order when the pause ends. The motion clock
+    // keeps running. pauseFor() pauses for `ms` milliseconds from now;
+    // setPaused(true) pauses until setPaused(false).
+    void pauseFor(int ms);
+    void setPaused(bool paused);
+    bool isPaused() const;
+
     // Runs `fn` with the simulated controller, under the server's lock.
     void withController(const std::function<void(Controller &)> &fn);
 
