@@ -190,6 +190,16 @@ void Controller::stopProgram()
 
 void Controller::connectionClosed(int connection) { m_transfers.erase(connection); }
 
+size_t Controller::transferMemory() const
+{
+    size_t sum = 0;
+    for (const auto &entry : m_transfers) {
+        if (entry.second.active && !entry.second.refused)
+            sum += entry.second.size;
+    }
+    return sum;
+}
+
 void Controller::handleTransfer(const std::vector<uint8_t> &req, std::vector<uint8_t> &reply, int connection)
 {
     Transfer &t = m_transfers[connection];
@@ -217,8 +227,19 @@ void Controller::handleTransfer(const std::vector<uint8_t> &req, std::vector<uin
         if (t.type == 2)
             t.name = nameFrom(req, 8);
         t.refused = (t.type != 1 && t.type != 2) || count > MaxTransferSize || (t.type == 2 && !canStore(t.name));
+        if (!t.refused) {
+            const size_t others = transferMemory() - t.size; // this one counts as accepted until now
+            if (others + count > m_transferCap) {
+                t.refused = true;
+                if (m_note)
+                    m_note("transfer of " + std::to_string(count) + " bytes refused: unfinished transfers already hold " +
+                           std::to_string(others) + " of the " + std::to_string(m_transferCap) + " bytes allowed");
+            }
+        }
         if (t.refused)
             reply[2] = RefusedMark;
+        else
+            t.data.reserve(count); // the bytes announced are held at once, as the cap counts them
         if (count == 0 && !complete())
             reply[2] = RefusedMark;
         return;

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <climits>
+#include <cstdio>
 #include <cstring>
 #include <list>
 #include <mutex>
@@ -19,6 +21,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -27,6 +30,15 @@ namespace trxsim {
 namespace {
 using Clock = std::chrono::steady_clock;
 constexpr double MaxClockJump = 0.5; // seconds; a stalled host does not make axes jump
+// After an accept fails for want of descriptors, memory or threads, the
+// listener rests this long (or until a connection ends) before it tries again.
+constexpr std::chrono::milliseconds AcceptRetry{100};
+
+int msUntil(Clock::time_point t)
+{
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(t - Clock::now()).count();
+    return int(std::max<long long>(0, std::min<long long>(left, INT_MAX)));
+}
 
 struct FaultRule {
     SimulatorServer::Fault fault;
@@ -48,8 +60,14 @@ struct SimulatorServer::Impl {
     std::atomic<int> quietMs{5};
     std::atomic<int> splitPauseMs{5};
 
+    std::atomic<int> maxConnections{DefaultMaxConnections};
+    std::atomic<int> idleTimeoutMs{DefaultIdleTimeoutMs};
+    std::mutex sinkMtx;
+    std::function<void(const std::string &)> logSink; // empty: standard error
+
     int listenFd = -1;
-    int wake[2] = {-1, -1};
+    int wake[2] = {-1, -1}; // written once by stop(); every wait also watches it
+    int kick = -1;          // eventfd: a connection ended or the pause changed
     uint16_t port = 0;
     std::atomic<bool> stopping{false};
     std::thread acceptThread;
@@ -68,6 +86,7 @@ struct SimulatorServer::Impl {
         std::thread thread;
         std::atomic<bool> done{false};
         std::vector<uint8_t> inbox; // received, not yet framed
+        Clock::time_point lastActive = Clock::now();
     };
     std::mutex connMtx;
     std::list<Connection> connections;
@@ -99,7 +118,52 @@ struct SimulatorServer::Impl {
     // Blocks while the server is paused (or until stop); true when it waited.
     bool waitWhilePaused();
     bool pausedNow() const;
+    // Milliseconds the pause has left: -1 when not paused, INT_MAX while
+    // paused until released.
+    int pauseLeftMs() const;
+    Clock::time_point pauseEnd() const;
+    void kickAcceptLoop();
+    void note(const std::string &text);
+    int openConnections();
 };
+
+int SimulatorServer::Impl::pauseLeftMs() const
+{
+    std::lock_guard<std::mutex> lk(pauseMtx);
+    if (pausedForever)
+        return INT_MAX;
+    return Clock::now() < pausedUntil ? std::max(1, msUntil(pausedUntil)) : -1;
+}
+
+Clock::time_point SimulatorServer::Impl::pauseEnd() const
+{
+    std::lock_guard<std::mutex> lk(pauseMtx);
+    return pausedForever ? Clock::time_point::max() : pausedUntil;
+}
+
+void SimulatorServer::Impl::kickAcceptLoop()
+{
+    const uint64_t one = 1;
+    if (kick >= 0 && ::write(kick, &one, sizeof one) < 0) {
+        // The counter cannot overflow in practice; the loop looks again within a second anyway.
+    }
+}
+
+void SimulatorServer::Impl::note(const std::string &text)
+{
+    std::lock_guard<std::mutex> lk(sinkMtx);
+    if (logSink)
+        logSink(text);
+    else
+        std::fprintf(stderr, "trx7150-sim: %s\n", text.c_str());
+}
+
+int SimulatorServer::Impl::openConnections()
+{
+    std::lock_guard<std::mutex> lock(connMtx);
+    return int(std::count_if(connections.begin(), connections.end(),
+                             [](const Connection &c) { return !c.done; }));
+}
 
 bool SimulatorServer::Impl::pausedNow() const
 {
@@ -140,13 +204,38 @@ bool SimulatorServer::Impl::waitReadable(int fd, int timeoutMs)
 bool SimulatorServer::Impl::fill(Connection *c, size_t want)
 {
     while (c->inbox.size() < want) {
+        int waitMs = -1;
+        const int idle = idleTimeoutMs.load();
+        if (idle > 0) {
+            // Time in a pause does not count: a stopped controller cuts no one.
+            if (pausedNow()) {
+                waitWhilePaused();
+                c->lastActive = Clock::now();
+                continue;
+            }
+            const Clock::time_point from = std::max(c->lastActive, pauseEnd());
+            waitMs = msUntil(from + std::chrono::milliseconds(idle));
+            if (waitMs == 0)
+                return false; // silent for too long
+        }
+        pollfd p[2] = {{c->fd, POLLIN, 0}, {wake[0], POLLIN, 0}};
+        const int r = ::poll(p, 2, waitMs);
+        if (stopping || (r > 0 && (p[1].revents & POLLIN)))
+            return false;
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r < 0)
+            return false;
+        if (r == 0)
+            continue; // the idle deadline is looked at again above
         uint8_t tmp[16 * 1024];
-        const ssize_t n = ::recv(c->fd, tmp, sizeof tmp, 0); // stop() shuts the socket down to end this
+        const ssize_t n = ::recv(c->fd, tmp, sizeof tmp, 0);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0 || stopping)
+        if (n <= 0)
             return false;
         c->inbox.insert(c->inbox.end(), tmp, tmp + n);
+        c->lastActive = Clock::now();
     }
     return true;
 }
@@ -285,6 +374,7 @@ void SimulatorServer::Impl::serve(Connection *c)
         }
         if (!sendAll(fd, reply.data(), reply.size()))
             break;
+        c->lastActive = Clock::now();
     }
     {
         std::lock_guard<std::mutex> lock(mtx);
@@ -292,6 +382,7 @@ void SimulatorServer::Impl::serve(Connection *c)
     }
     ::shutdown(fd, SHUT_RDWR);
     c->done = true;
+    kickAcceptLoop(); // reaped at once, and a listener short of descriptors tries again
 }
 
 void SimulatorServer::Impl::reapFinished()
@@ -310,21 +401,70 @@ void SimulatorServer::Impl::reapFinished()
 
 void SimulatorServer::Impl::acceptLoop()
 {
+    // Each kind of trouble is reported once when it starts, not per attempt.
+    bool acceptFailing = false, limitReported = false, threadReported = false;
+    Clock::time_point retryAt{};
     while (!stopping) {
-        if (!waitReadable(listenFd, 1000)) {
-            if (stopping)
-                break;
-            reapFinished();
+        const int pauseLeft = pauseLeftMs();
+        const bool resting = acceptFailing && Clock::now() < retryAt;
+        const bool listening = pauseLeft < 0 && !resting;
+        int timeoutMs = 1000;
+        if (pauseLeft >= 0)
+            timeoutMs = pauseLeft == INT_MAX ? -1 : pauseLeft;
+        else if (resting)
+            timeoutMs = std::max(1, msUntil(retryAt));
+        pollfd p[3] = {{wake[0], POLLIN, 0}, {kick, POLLIN, 0}, {listening ? listenFd : -1, POLLIN, 0}};
+        const int r = ::poll(p, 3, timeoutMs);
+        if (stopping || (r > 0 && (p[0].revents & POLLIN)))
+            break;
+        if (r < 0 && errno != EINTR) {
+            std::this_thread::sleep_for(AcceptRetry); // only a shortage of kernel memory gets here
             continue;
         }
-        if (waitWhilePaused())
-            continue; // look again: the listener may have been closed meanwhile
-        const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0)
+        if (r > 0 && (p[1].revents & POLLIN)) {
+            uint64_t count = 0;
+            if (::read(kick, &count, sizeof count) < 0) {
+                // Nothing to drain: a second reader cannot exist.
+            }
+            retryAt = Clock::now(); // a descriptor may be free again
+        }
+        reapFinished();
+        if (!listening || r <= 0 || !(p[2].revents & POLLIN))
             continue;
+
+        const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0) {
+            const int err = errno;
+            if (err == EINTR || err == EAGAIN || err == EWOULDBLOCK || err == ECONNABORTED || err == EPROTO)
+                continue; // the client gave up before it was taken
+            if (!acceptFailing)
+                note(std::string("cannot accept connections: ") + std::strerror(err) + "; trying again every " +
+                     std::to_string(AcceptRetry.count()) + " ms and whenever a connection ends");
+            acceptFailing = true;
+            retryAt = Clock::now() + AcceptRetry;
+            continue;
+        }
+        acceptFailing = false;
+
+        const int limit = maxConnections.load();
+        if (openConnections() >= limit) {
+            if (!limitReported)
+                note("connection limit of " + std::to_string(limit) +
+                     " reached; new connections are closed at once until one ends");
+            limitReported = true;
+            ::close(fd);
+            continue;
+        }
+        limitReported = false;
+
         int one = 1;
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        reapFinished();
+        const int idle = idleTimeoutMs.load();
+        if (idle > 0) {
+            // A client that stops reading its replies is cut like a silent one.
+            timeval tv{idle / 1000, (idle % 1000) * 1000};
+            ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+        }
         std::lock_guard<std::mutex> lock(connMtx);
         if (stopping) {
             ::close(fd);
@@ -334,7 +474,17 @@ void SimulatorServer::Impl::acceptLoop()
         Connection &c = connections.back();
         c.fd = fd;
         c.id = nextId++;
-        c.thread = std::thread([this, &c] { serve(&c); });
+        try {
+            c.thread = std::thread([this, &c] { serve(&c); });
+            threadReported = false;
+        } catch (const std::system_error &e) {
+            if (!threadReported)
+                note(std::string("cannot start a thread for a new connection (") + e.what() +
+                     "); such connections are closed at once");
+            threadReported = true;
+            connections.pop_back();
+            ::close(fd);
+        }
     }
 }
 
@@ -350,7 +500,10 @@ void SimulatorServer::Impl::tickLoop()
     }
 }
 
-SimulatorServer::SimulatorServer() : d(new Impl) {}
+SimulatorServer::SimulatorServer() : d(new Impl)
+{
+    d->controller.setNoteSink([this](const std::string &text) { d->note(text); });
+}
 
 SimulatorServer::~SimulatorServer() { stop(); }
 
@@ -376,7 +529,7 @@ bool SimulatorServer::start(const std::string &host, uint16_t port, std::string 
     const int gai = ::getaddrinfo(host.empty() ? nullptr : host.c_str(), portText.c_str(), &hints, &res);
     if (gai != 0 || !res)
         return fail("cannot resolve " + host + ": " + ::gai_strerror(gai));
-    d->listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    d->listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (d->listenFd < 0) {
         ::freeaddrinfo(res);
         return fail(std::string("socket: ") + std::strerror(errno));
@@ -396,6 +549,14 @@ bool SimulatorServer::start(const std::string &host, uint16_t port, std::string 
     d->port = ntohs(bound.sin_port);
     if (::pipe2(d->wake, O_CLOEXEC) != 0)
         return fail(std::string("pipe: ") + std::strerror(errno));
+    d->kick = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (d->kick < 0) {
+        const int err = errno;
+        ::close(d->wake[0]);
+        ::close(d->wake[1]);
+        d->wake[0] = d->wake[1] = -1;
+        return fail(std::string("eventfd: ") + std::strerror(err));
+    }
 
     {
         std::lock_guard<std::mutex> lock(d->mtx);
@@ -403,8 +564,14 @@ bool SimulatorServer::start(const std::string &host, uint16_t port, std::string 
         d->lastTick = Clock::now();
     }
     d->stopping = false;
-    d->acceptThread = std::thread([this] { d->acceptLoop(); });
-    d->tickThread = std::thread([this] { d->tickLoop(); });
+    try {
+        d->acceptThread = std::thread([this] { d->acceptLoop(); });
+        d->tickThread = std::thread([this] { d->tickLoop(); });
+    } catch (const std::system_error &e) {
+        const std::string why = std::string("cannot start the server's threads: ") + e.what();
+        stop();
+        return fail(why);
+    }
     return true;
 }
 
@@ -444,6 +611,8 @@ void SimulatorServer::stop()
     ::close(d->wake[0]);
     ::close(d->wake[1]);
     d->wake[0] = d->wake[1] = -1;
+    ::close(d->kick);
+    d->kick = -1;
 }
 
 uint16_t SimulatorServer::port() const { return d->port; }
@@ -516,17 +685,37 @@ void SimulatorServer::pauseFor(int ms)
         d->pausedUntil = Clock::now() + std::chrono::milliseconds(std::max(0, ms));
     }
     d->pauseCv.notify_all();
+    d->kickAcceptLoop();
 }
 
 void SimulatorServer::setPaused(bool paused)
 {
     {
         std::lock_guard<std::mutex> lk(d->pauseMtx);
+        if (d->pausedForever && !paused)
+            d->pausedUntil = Clock::now(); // the silence so far does not count towards the idle time-out
         d->pausedForever = paused;
-        if (!paused)
-            d->pausedUntil = Clock::time_point{};
     }
     d->pauseCv.notify_all();
+    d->kickAcceptLoop();
+}
+
+void SimulatorServer::setMaxConnections(int n) { d->maxConnections = std::max(1, n); }
+
+void SimulatorServer::setIdleTimeoutMs(int ms) { d->idleTimeoutMs = std::max(0, ms); }
+
+void SimulatorServer::setTransferMemoryCap(size_t bytes)
+{
+    std::lock_guard<std::mutex> lock(d->mtx);
+    d->controller.setTransferMemoryCap(bytes);
+}
+
+int SimulatorServer::connectionCount() const { return d->openConnections(); }
+
+void SimulatorServer::setLogSink(std::function<void(const std::string &)> sink)
+{
+    std::lock_guard<std::mutex> lk(d->sinkMtx);
+    d->logSink = std::move(sink);
 }
 
 bool SimulatorServer::isPaused() const { return d->pausedNow(); }

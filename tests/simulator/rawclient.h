@@ -16,6 +16,7 @@ public:
     RawClient &operator=(const RawClient &) = delete;
 
     bool connected() const { return m_fd >= 0; }
+    int fd() const { return m_fd; }
     bool send(const std::vector<uint8_t> &frame);
     // Reads until n bytes are there, the peer closes or timeoutMs passes;
     // returns what arrived.

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -24,6 +25,10 @@ public:
     static constexpr int ProgramSlots = 20;
     static constexpr size_t ProgramNameMax = 29;        // a slot is 30 bytes with its terminator
     static constexpr uint32_t MaxTransferSize = 64u << 20;
+    // What the unfinished transfers of all connections may announce
+    // together: two transfers of the largest size at once, far above any
+    // real program or firmware image, far below what a host can spare.
+    static constexpr size_t DefaultTransferMemoryCap = size_t(2) * MaxTransferSize;
     static constexpr uint8_t RefusedMark = 0xFF;        // reply byte 2 of a refused transfer
     static constexpr int InputCount = 4;
     static constexpr int OutputCount = 4;
@@ -41,6 +46,15 @@ public:
     std::vector<uint8_t> handle(const std::vector<uint8_t> &request, int connection = 0);
     // Forgets the unfinished file transfer of a connection that went away.
     void connectionClosed(int connection);
+
+    // A transfer whose announced size would take the sizes announced by
+    // all unfinished transfers beyond the cap is refused at its start frame.
+    void setTransferMemoryCap(size_t bytes) { m_transferCap = bytes; }
+    size_t transferMemoryCap() const { return m_transferCap; }
+    // The sizes announced by the unfinished, accepted transfers.
+    size_t transferMemory() const;
+    // Receives one line whenever a transfer is refused for the cap.
+    void setNoteSink(std::function<void(const std::string &)> sink) { m_note = std::move(sink); }
 
     // Advances the clock: the program runs and the axes move.
     void advance(double seconds);
@@ -105,6 +119,8 @@ private:
     std::vector<uint8_t> m_firmwareImage;
     int m_firmwareInstalls = 0;
     std::map<int, Transfer> m_transfers;
+    size_t m_transferCap = DefaultTransferMemoryCap;
+    std::function<void(const std::string &)> m_note;
     std::deque<uint8_t> m_rs485;
 };
 

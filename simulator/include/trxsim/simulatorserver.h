@@ -1,6 +1,7 @@
 #ifndef TRXSIM_SIMULATORSERVER_H
 #define TRXSIM_SIMULATORSERVER_H
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -86,6 +87,25 @@ public:
     void pauseFor(int ms);
     void setPaused(bool paused);
     bool isPaused() const;
+
+    // Limits that keep the server up under abuse.
+    static constexpr int DefaultMaxConnections = 64;
+    static constexpr int DefaultIdleTimeoutMs = 60000;
+    // Connections beyond the limit are accepted and closed at once.
+    void setMaxConnections(int n);
+    // A connection that sends nothing for this long (or does not take its
+    // replies) is closed; time in a pause does not count. 0: no time-out.
+    // A workstation polling the status every 100 ms is never cut.
+    void setIdleTimeoutMs(int ms);
+    // Bytes that the unfinished transfers of all connections may announce
+    // together (Controller::DefaultTransferMemoryCap); a start frame that
+    // would go beyond it is refused.
+    void setTransferMemoryCap(size_t bytes);
+    // Connections being served now.
+    int connectionCount() const;
+    // Where the server's few log lines go (accept failures, the connection
+    // limit, thread shortage, refused transfers); standard error by default.
+    void setLogSink(std::function<void(const std::string &)> sink);
 
     // Runs `fn` with the simulated controller, under the server's lock.
     void withController(const std::function<void(Controller &)> &fn);
