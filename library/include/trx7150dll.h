@@ -3,7 +3,36 @@
  *
  * One TCP connection per controller, named by a device id the caller chooses.
  * Every command sends one fixed-size little-endian request and reads one
- * fixed-size reply. The library takes no lock: callers serialise all calls.
+ * fixed-size reply.
+ *
+ * Threads: every export may be called from any thread at any time.
+ *  - Calls on different device ids run in parallel; none waits for another,
+ *    not even for a connection attempt (up to 1 s) or a reply wait on
+ *    another id.
+ *  - Calls on the same id are serialised inside the library: each holds
+ *    the id's connection from its request to the end of its reply (a
+ *    download from its start frame to its last reply), and a second call
+ *    waits for that, so frames are never interleaved. The order in which
+ *    waiting calls then run is not defined; a caller that needs an order
+ *    makes the calls from one thread.
+ *  - TRX7150_Open_Device takes the id and the address before it connects:
+ *    of two threads opening the same id (or the same address and port) at
+ *    once, exactly one can succeed, the other gets -4 (-5). Until the
+ *    connection is made, the id is not open for the other exports (a
+ *    command gets -5 / -6, Close -1 / -2).
+ *  - TRX7150_Close_Device removes the id at once and shuts its socket
+ *    down: a call in progress on it ends promptly with its failure code
+ *    (-5 / -6) instead of waiting for the reply, a call waiting for its turn
+ *    on the id fails at once, and the socket's descriptor is released only
+ *    when the last such call has returned. The id can be opened again
+ *    straight away; the new connection is unaffected by the old calls.
+ *  - Nothing is serialised across ids: the caller decides what runs where.
+ *  - A progress callback (TRX7150_Set_Progress_Callback) runs on the thread
+ *    that called TRX7150_Download_File while that id's connection is held.
+ *    From inside it, calls on other ids work normally; a call on the same
+ *    id (other than Close and Set_Progress_Callback) fails at once with -5
+ *    (-6 for Get_Machine_Status and Jog_Single_Axis), as it would otherwise
+ *    wait for the transfer that is waiting for the callback.
  *
  * Result codes (every export returns a 32-bit signed integer):
  *    0   success
@@ -26,6 +55,9 @@
  *        an earlier -6, see there), or the request could not be sent
  *        (sending never raises SIGPIPE; a failed send shuts the connection
  *        down like a failed receive)
+ *        Download_File: also when the progress callback abandoned the
+ *        transfer
+ *        Set_Progress_Callback: the id is not open
  *   -6   the reply did not arrive complete: the peer closed the connection,
  *        a receive failed, or the reply wait ran out (the whole reply must
  *        arrive within TRX7150_REPLY_TIMEOUT_MS milliseconds, read from the
@@ -156,7 +188,9 @@ _Static_assert(sizeof(version_info) == 12, "version_info must be 12 bytes");
  * socket mode switches or the wait failed; a positive errno when the
  * connection was refused or failed. */
 TRX7150_API int32_t TRX7150_Open_Device(int32_t id, const char *address, int32_t port);
-/* Shuts down and closes the connection and removes the id.
+/* Shuts down and closes the connection and removes the id. A call running
+ * or waiting on the id in another thread ends at once with its failure
+ * code; the descriptor is freed when the last of them has returned.
  * Returns 0, -1 (nothing open), -2 (id not in the list). */
 TRX7150_API int32_t TRX7150_Close_Device(int32_t id);
 
@@ -220,7 +254,8 @@ TRX7150_API int32_t TRX7150_Stop_Run(int32_t id);
  * one after another: start, data of 1000 bytes, last data of 1 to 1000.
  * Returns 0; -8 null path; -11 bad type, name too long, file above 2^31-1
  * bytes; -9 file not openable, not a regular file, or a read failed
- * mid-transfer; -5 / -6 on any frame (the transfer stops there). */
+ * mid-transfer; -5 / -6 on any frame (the transfer stops there); -5 also
+ * when the progress callback abandons the transfer. */
 TRX7150_API int32_t TRX7150_Download_File(int32_t id, const char *path, int32_t type);
 /* Starts the stored program of that name. Reply not checked.
  * Returns 0, -5, -6, -8 null name, -11 name above 1022 characters. */
@@ -230,6 +265,30 @@ TRX7150_API int32_t TRX7150_Stop_Auto_Run(int32_t id);
 /* Deletes the stored program of that name. Reply not checked.
  * Returns 0, -5, -6, -8 null name, -11 name above 1022 characters. */
 TRX7150_API int32_t TRX7150_Delete_Script_File(int32_t id, const char *name);
+
+/* Progress of a download (TRX7150_Download_File), called on the thread
+ * that runs the transfer: once after the start frame's reply with sent = 0,
+ * then after each data frame's reply with the number of file bytes sent so
+ * far; total is the file size. Return 0 to go on. Any other value abandons
+ * the transfer: no further frame is sent, the connection is shut down and
+ * marked broken exactly as after a failed exchange (later commands on the
+ * id fail at once until it is closed and opened again; the controller
+ * drops the incomplete file when the connection ends), and
+ * TRX7150_Download_File returns -5. When sent equals total the whole file
+ * has already been delivered: the return value is then ignored and the
+ * download returns 0. */
+typedef int32_t (*TRX7150_Progress_Callback)(int32_t id, int32_t sent, int32_t total, void *user);
+/* Sets the progress callback of the downloads on id, with a pointer handed
+ * back to it unchanged; a null callback clears it (user is then ignored).
+ * The setting belongs to the id's open connection until it is changed or
+ * the id is closed (a new connection of the same id starts without one). A
+ * download uses the callback and user pointer set when it starts; a change
+ * made during a transfer applies from the next one, so user must stay valid
+ * until a transfer started with it has returned. Does not wait for a
+ * transfer in progress. Returns 0, or -5 when no connection with that id is
+ * open (a broken connection is still open until closed). */
+TRX7150_API int32_t TRX7150_Set_Progress_Callback(int32_t id, TRX7150_Progress_Callback callback,
+                                                  void *user);
 
 /* ---- RS-485 and Modbus pass-through ------------------------------------- */
 

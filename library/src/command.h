@@ -3,6 +3,7 @@
 #define TRX_COMMAND_H
 
 #include "frame.h"
+#include "helddevice.h"
 #include "transport.h"
 
 namespace trx {
@@ -10,9 +11,12 @@ namespace trx {
 using Reply = std::array<uint8_t, frame::kCapacity>;
 
 // 0, -5 (not open, not connected, or the send failed), -6 (reply incomplete).
+// The id's connection is held from the send to the end of the reply.
 inline int32_t run(int32_t id, const frame::Request &request, Reply &reply)
 {
-    return exchange(id, request.bytes.data(), request.length, reply.data(), request.replyLength);
+    const HeldDevice device(id);
+    return exchange(device.connected(), request.bytes.data(), request.length, reply.data(),
+                    request.replyLength);
 }
 
 // Status read and jog: the request goes out only on a connected entry and a
@@ -20,9 +24,12 @@ inline int32_t run(int32_t id, const frame::Request &request, Reply &reply)
 // broken id gives -6 rather than -5. 0 or -6.
 inline int32_t runReceiveDecides(int32_t id, const frame::Request &request, Reply &reply)
 {
-    if (device_node *node = connected_device(id))
-        send_on(node, request.bytes.data(), request.length);
-    if (recv_from_device(id, reply.data(), request.replyLength)
+    const HeldDevice device(id);
+    device_node *node = device.connected();
+    if (node == nullptr)
+        return -6;
+    send_on(node, request.bytes.data(), request.length);
+    if (recv_on(node, reply.data(), request.replyLength)
         != static_cast<int32_t>(request.replyLength))
         return -6;
     return 0;

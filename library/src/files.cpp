@@ -3,6 +3,7 @@
 #include "command.h"
 #include "trx7150dll.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -54,14 +55,31 @@ private:
 };
 
 // Reads one chunk into a data frame and exchanges it. 0, -5, -6, -9.
-int32_t sendChunk(int32_t id, const FileHandle &file, frame::DownloadPhase phase, int32_t type,
-                  std::size_t count)
+int32_t sendChunk(device_node *node, const FileHandle &file, frame::DownloadPhase phase,
+                  int32_t type, std::size_t count)
 {
     frame::Request request = frame::downloadData(phase, type, count);
     if (!file.readFully(request.bytes.data() + frame::kDownloadHeader, count))
         return -9;
     Reply reply{};
-    return run(id, request, reply);
+    return exchange(node, request.bytes.data(), request.length, reply.data(), request.replyLength);
+}
+
+// Tells the caller's callback how far the transfer has got. False when it
+// asks to abandon the transfer before the whole file went out: the
+// connection is then shut down like after a failed exchange, since the
+// controller still waits for the rest of the file.
+bool reportProgress(const HeldDevice &device, TRX7150_Progress_Callback callback, void *user,
+                    std::size_t sent, std::size_t total)
+{
+    if (callback == nullptr)
+        return true;
+    const int32_t answer = device.callOut(callback, static_cast<int32_t>(sent),
+                                          static_cast<int32_t>(total), user);
+    if (answer == 0 || sent == total)
+        return true;
+    device.breakConnection();
+    return false;
 }
 
 int32_t programCommand(int32_t id, const std::optional<frame::Request> &request)
@@ -96,18 +114,48 @@ int32_t TRX7150_Download_File(int32_t id, const char *path, int32_t type)
         return TRX7150_ERR_ARGUMENT_TOO_LARGE;
     const std::size_t size = static_cast<std::size_t>(info.st_size);
 
-    Reply reply{};
-    if (const int32_t rc = run(id, *frame::downloadStart(type, static_cast<uint32_t>(size), name), reply))
-        return rc;
-
-    std::size_t remaining = size;
-    while (remaining > frame::kDownloadChunk) {
-        if (const int32_t rc = sendChunk(id, file, frame::kPhaseData, type, frame::kDownloadChunk))
-            return rc;
-        remaining -= frame::kDownloadChunk;
+    // The connection stays held from the start frame to the last reply, so
+    // no other call on this id can slip a frame in between.
+    const HeldDevice device(id);
+    device_node *node = device.connected();
+    TRX7150_Progress_Callback callback = nullptr;
+    void *user = nullptr;
+    if (node != nullptr) {
+        const std::lock_guard<std::mutex> lock(node->settings);
+        callback = node->progress;
+        user = node->progressUser;
     }
-    if (remaining > 0)
-        return sendChunk(id, file, frame::kPhaseLast, type, remaining);
+
+    const frame::Request start = *frame::downloadStart(type, static_cast<uint32_t>(size), name);
+    Reply reply{};
+    if (const int32_t rc = exchange(node, start.bytes.data(), start.length, reply.data(),
+                                    start.replyLength))
+        return rc;
+    if (!reportProgress(device, callback, user, 0, size))
+        return -5;
+
+    std::size_t sent = 0;
+    while (sent < size) {
+        const std::size_t count = std::min(size - sent, frame::kDownloadChunk);
+        const frame::DownloadPhase phase =
+            sent + count < size ? frame::kPhaseData : frame::kPhaseLast;
+        if (const int32_t rc = sendChunk(device.connected(), file, phase, type, count))
+            return rc;
+        sent += count;
+        if (!reportProgress(device, callback, user, sent, size))
+            return -5;
+    }
+    return 0;
+}
+
+int32_t TRX7150_Set_Progress_Callback(int32_t id, TRX7150_Progress_Callback callback, void *user)
+{
+    const DevicePtr entry = find_device(id);
+    if (!entry)
+        return -5;
+    const std::lock_guard<std::mutex> lock(entry->settings);
+    entry->progress = callback;
+    entry->progressUser = callback != nullptr ? user : nullptr;
     return 0;
 }
 

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -12,8 +13,6 @@
 #include <unistd.h>
 
 namespace trx {
-
-device_node *device_list = nullptr;
 
 namespace {
 
@@ -44,14 +43,6 @@ bool setNonBlocking(int fd, bool on)
     return wanted == flags || fcntl(fd, F_SETFL, wanted) == 0;
 }
 
-// Shuts the socket down so nothing more is read from it or written to it;
-// the descriptor itself is closed by TRX7150_Close_Device.
-void markBroken(device_node *node)
-{
-    shutdown(node->socket, SHUT_RDWR);
-    node->state = kStateBroken;
-}
-
 // Waits for `events` on fd until the deadline. 1 ready, 0 time-out, -1 error.
 int waitFor(int fd, short events, Clock::time_point deadline)
 {
@@ -64,74 +55,25 @@ int waitFor(int fd, short events, Clock::time_point deadline)
     }
 }
 
-int32_t lookupFailure(int32_t id)
-{
-    if (device_list == nullptr)
-        return -2;
-    device_node *node = find_device(id);
-    if (node == nullptr)
-        return -4;
-    return -3;
-}
-
-int32_t recvOn(device_node *node, uint8_t *buffer, std::size_t n)
-{
-    const auto deadline = Clock::now() + std::chrono::milliseconds(reply_timeout_ms());
-    std::size_t received = 0;
-    while (received < n) {
-        if (waitFor(node->socket, POLLIN, deadline) != 1) {
-            markBroken(node);
-            return -1;
-        }
-        const ssize_t k = recv(node->socket, buffer + received, n - received, MSG_DONTWAIT);
-        if (k < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
-            continue;
-        if (k <= 0) {
-            markBroken(node);
-            return -1;
-        }
-        received += static_cast<std::size_t>(k);
-    }
-    return static_cast<int32_t>(n);
-}
-
-void unloadConnections()
-{
-    device_node *node = device_list;
-    device_list = nullptr;
-    while (node != nullptr) {
-        device_node *next = node->next;
-        if (node->state == kStateConnected)
-            shutdown(node->socket, SHUT_RDWR);
-        if (node->socket >= 0)
-            close(node->socket);
-        node->state = kStateClosed;
-        delete node;
-        node = next;
-    }
-}
-
-// Connections still open when the library is unloaded (or the process
-// exits) are shut down and freed here.
-struct UnloadGuard {
-    ~UnloadGuard() { unloadConnections(); }
-} unloadGuard;
-
 } // namespace
 
-device_node *find_device(int32_t id)
+device_node::device_node(int32_t deviceId, const char *addressText, int32_t devicePort)
+    : id(deviceId), port(devicePort)
 {
-    for (device_node *node = device_list; node != nullptr; node = node->next) {
-        if (node->id == id)
-            return node;
-    }
-    return nullptr;
+    std::strncpy(address, addressText, sizeof address - 1);
 }
 
-device_node *connected_device(int32_t id)
+device_node::~device_node()
 {
-    device_node *node = find_device(id);
-    return (node != nullptr && node->state == kStateConnected) ? node : nullptr;
+    if (socket >= 0)
+        close(socket);
+}
+
+void mark_broken(device_node *node)
+{
+    shutdown(node->socket, SHUT_RDWR);
+    int32_t connected = kStateConnected;
+    node->state.compare_exchange_strong(connected, kStateBroken);
 }
 
 int reply_timeout_ms()
@@ -237,34 +179,39 @@ int32_t send_on(device_node *node, const uint8_t *block, std::size_t length)
         if ((errno == EAGAIN || errno == EWOULDBLOCK)
             && waitFor(node->socket, POLLOUT, deadline) == 1)
             continue;
-        markBroken(node);
+        mark_broken(node);
         return -1;
     }
     return 0;
 }
 
-int32_t send_to_device(int32_t id, const uint8_t *block, std::size_t length)
+int32_t recv_on(device_node *node, uint8_t *buffer, std::size_t n)
 {
-    device_node *node = connected_device(id);
-    if (node == nullptr)
-        return lookupFailure(id);
-    return send_on(node, block, length);
+    const auto deadline = Clock::now() + std::chrono::milliseconds(reply_timeout_ms());
+    std::size_t received = 0;
+    while (received < n) {
+        if (waitFor(node->socket, POLLIN, deadline) != 1) {
+            mark_broken(node);
+            return -1;
+        }
+        const ssize_t k = recv(node->socket, buffer + received, n - received, MSG_DONTWAIT);
+        if (k < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
+            continue;
+        if (k <= 0) {
+            mark_broken(node);
+            return -1;
+        }
+        received += static_cast<std::size_t>(k);
+    }
+    return static_cast<int32_t>(n);
 }
 
-int32_t recv_from_device(int32_t id, uint8_t *buffer, std::size_t n)
+int32_t exchange(device_node *node, const uint8_t *request, std::size_t requestLength,
+                 uint8_t *reply, std::size_t replyLength)
 {
-    device_node *node = connected_device(id);
-    if (node == nullptr)
-        return lookupFailure(id);
-    return recvOn(node, buffer, n);
-}
-
-int32_t exchange(int32_t id, const uint8_t *request, std::size_t requestLength, uint8_t *reply,
-                 std::size_t replyLength)
-{
-    if (send_to_device(id, request, requestLength) != 0)
+    if (node == nullptr || send_on(node, request, requestLength) != 0)
         return -5;
-    if (recv_from_device(id, reply, replyLength) != static_cast<int32_t>(replyLength))
+    if (recv_on(node, reply, replyLength) != static_cast<int32_t>(replyLength))
         return -6;
     return 0;
 }

@@ -1,5 +1,6 @@
 # Lists the dynamic symbols the library defines and checks that they are
-# exactly the 31 TRX7150_ functions.
+# exactly the 32 TRX7150_ functions: the controller's 31 and the setter
+# of the download progress callback.
 find_program(NM nm REQUIRED)
 execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY}
   OUTPUT_VARIABLE symbols RESULT_VARIABLE rc)
@@ -15,7 +16,7 @@ foreach(line IN LISTS lines)
     message(SEND_ERROR "unexpected exported symbol: ${line}")
   endif()
 endforeach()
-if(NOT exports EQUAL 31)
-  message(FATAL_ERROR "expected 31 TRX7150_ exports, found ${exports}")
+if(NOT exports EQUAL 32)
+  message(FATAL_ERROR "expected 32 TRX7150_ exports, found ${exports}")
 endif()
-message(STATUS "31 TRX7150_ exports, nothing else")
+message(STATUS "32 TRX7150_ exports, nothing else")

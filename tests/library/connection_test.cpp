@@ -108,7 +108,7 @@ TEST_F(Connection, CloseResults)
     EXPECT_EQ(TRX7150_Close_Device(2), -2); // not in the list
     EXPECT_EQ(TRX7150_Close_Device(1), 0);
     EXPECT_EQ(TRX7150_Close_Device(1), -1); // list empty again
-    EXPECT_EQ(trx::device_list, nullptr);
+    EXPECT_EQ(listedIds(), std::vector<int32_t>{});
 }
 
 TEST_F(Connection, DuplicateIdRefusedAndFirstKeepsWorking)
@@ -210,7 +210,7 @@ TEST_F(Connection, UnansweredConnectTimesOutAfterAboutOneSecond)
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Connect Timeout\nadd device failed\n");
     EXPECT_GE(elapsed, std::chrono::milliseconds(950));
     EXPECT_LT(elapsed, std::chrono::milliseconds(2500));
-    EXPECT_EQ(trx::device_list, nullptr);
+    EXPECT_EQ(listedIds(), std::vector<int32_t>{});
 }
 
 TEST_F(Connection, ConnectedSocketIsBlockingAndCloseOnExec)

@@ -4,7 +4,7 @@
 
 #include "scriptedpeer.h"
 #include "tempdir.h"
-#include "transport.h"
+#include "devicelist.h"
 #include "trx7150dll.h"
 
 #include <gtest/gtest.h>
@@ -20,10 +20,7 @@ class LibraryTest : public ::testing::Test
 protected:
     void TearDown() override
     {
-        std::vector<int32_t> ids;
-        for (trx::device_node *n = trx::device_list; n != nullptr; n = n->next)
-            ids.push_back(n->id);
-        for (int32_t id : ids)
+        for (int32_t id : trx::device_list.ids())
             TRX7150_Close_Device(id);
     }
 
@@ -32,13 +29,7 @@ protected:
         return TRX7150_Open_Device(id, "127.0.0.1", peer.port());
     }
 
-    static std::vector<int32_t> listedIds()
-    {
-        std::vector<int32_t> ids;
-        for (trx::device_node *n = trx::device_list; n != nullptr; n = n->next)
-            ids.push_back(n->id);
-        return ids;
-    }
+    static std::vector<int32_t> listedIds() { return trx::device_list.ids(); }
 };
 
 } // namespace trxtest
