@@ -1,6 +1,7 @@
 // trx7150-sim: runs the simulated controller on a TCP port until SIGINT or
 // SIGTERM.
 #include "trxsim/simulatorserver.h"
+#include "trxversion.h"
 
 #include <cerrno>
 #include <csignal>
@@ -19,7 +20,9 @@ void usage(FILE *out)
                  "usage: trx7150-sim [--listen HOST:PORT] [--firmware N] [--serial N]\n"
                  "  --listen HOST:PORT  address to serve on (default 127.0.0.1:8088; port 0 picks a free one)\n"
                  "  --firmware N        firmware version reported (default 20230615)\n"
-                 "  --serial N          serial number reported (default 71500001)\n");
+                 "  --serial N          serial number reported (default 71500001)\n"
+                 "  --version           print the version and exit\n"
+                 "  -h, --help          print this help and exit\n");
 }
 
 bool parseNumber(const char *text, unsigned long max, unsigned long *out)
@@ -49,6 +52,9 @@ int main(int argc, char **argv)
         if (arg == "--help" || arg == "-h") {
             usage(stdout);
             return 0;
+        } else if (arg == "--version") {
+            std::printf("trx7150-sim %s\n", TRX_PROJECT_VERSION);
+            return 0;
         } else if (arg == "--listen" && value) {
             const std::string v = value;
             const size_t colon = v.rfind(':');
@@ -73,8 +79,7 @@ int main(int argc, char **argv)
             haveSerial = true;
             ++i;
         } else {
-            std::fprintf(stderr, "trx7150-sim: unknown or incomplete argument '%s'\n", arg.c_str());
-            usage(stderr);
+            std::fprintf(stderr, "trx7150-sim: unknown or incomplete argument '%s' (see --help)\n", arg.c_str());
             return 2;
         }
     }

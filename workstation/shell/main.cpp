@@ -1,5 +1,6 @@
 #include "connectdevice.h"
 #include "mainwindow.h"
+#include "trxversion.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -8,6 +9,7 @@
 #include <QTreeWidget>
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -35,48 +37,118 @@ void takeScreenshot(MainWindow *window, const QString &file)
     });
 }
 
+// The program's options. --help and --version are answered before the GUI
+// starts, so that they work without a display; everything else is checked
+// after QApplication has taken its own options (-platform, -style, ...).
+struct CommandLine {
+    QCommandLineParser parser;
+    const QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Print this help and exit.")};
+    const QCommandLineOption version{QStringLiteral("version"), QStringLiteral("Print the version and exit.")};
+    const QCommandLineOption controller{
+        QStringLiteral("controller"), QStringLiteral("Pre-fill the connect dialog with the controller at HOST:PORT."),
+        QStringLiteral("HOST:PORT")};
+    QCommandLineOption screenshot{QStringLiteral("screenshot"),
+                                  QStringLiteral("Connect, open the first device and save the window to FILE."),
+                                  QStringLiteral("FILE")};
+    QString host;
+    int port = 0;
+
+    CommandLine()
+    {
+        parser.setApplicationDescription(
+            QStringLiteral("Korvane Controller Bench: the workstation for TRX7150 motion controllers."));
+        parser.addOption(help);
+        parser.addOption(version);
+        parser.addOption(controller);
+        screenshot.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(screenshot);
+    }
+
+    // The exit code when the program ends here (help, version, bad
+    // arguments: one line on standard error, code 2), or -1 to go on.
+    int check(const QStringList &arguments)
+    {
+        if (!parser.parse(arguments)) {
+            QString problem = parser.errorText();
+            if (problem.endsWith(QLatin1Char('.')))
+                problem.chop(1);
+            return bad(problem);
+        }
+        if (parser.isSet(help)) {
+            std::fputs(qPrintable(parser.helpText()), stdout);
+            return 0;
+        }
+        if (parser.isSet(version)) {
+            std::printf("Korvane-Controller-Bench %s\n", TRX_PROJECT_VERSION);
+            return 0;
+        }
+        if (!parser.positionalArguments().isEmpty())
+            return bad(QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().constFirst()));
+        if (parser.isSet(controller) && !ConnectDevice::parseHostPort(parser.value(controller), &host, &port))
+            return bad(QStringLiteral("--controller expects HOST:PORT with a port from 1 to 65535, got \"%1\"")
+                           .arg(parser.value(controller)));
+        if (parser.isSet(screenshot) && host.isEmpty())
+            return bad(QStringLiteral("--screenshot needs --controller HOST:PORT"));
+        return -1;
+    }
+
+    static int bad(const QString &problem)
+    {
+        std::fprintf(stderr, "Korvane-Controller-Bench: %s (see --help)\n", qPrintable(problem));
+        return 2;
+    }
+};
+
+bool asksHelpOrVersion(int argc, char *argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--") == 0)
+            return false;
+        if (std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0
+            || std::strcmp(argv[i], "--version") == 0)
+            return true;
+    }
+    return false;
+}
+
+void setApplicationNames()
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("Korvane"));
+    QCoreApplication::setApplicationName(QStringLiteral("Korvane-Controller-Bench"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(TRX_PROJECT_VERSION));
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    if (asksHelpOrVersion(argc, argv)) {
+        int code;
+        {
+            QCoreApplication app(argc, argv);
+            setApplicationNames();
+            CommandLine commandLine;
+            code = commandLine.check(app.arguments());
+        }
+        if (code >= 0)
+            return code;
+    }
+
     QApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Korvane"));
-    QCoreApplication::setApplicationName(QStringLiteral("Korvane-Controller-Bench"));
-
-    QCommandLineParser parser;
-    parser.addHelpOption();
-    const QCommandLineOption controllerOption(
-        QStringLiteral("controller"),
-        QStringLiteral("Pre-fill the connect dialog with the controller at HOST:PORT."),
-        QStringLiteral("HOST:PORT"));
-    parser.addOption(controllerOption);
-    QCommandLineOption screenshotOption(QStringLiteral("screenshot"),
-                                        QStringLiteral("Connect, open the first device and save the window to FILE."),
-                                        QStringLiteral("FILE"));
-    screenshotOption.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOption(screenshotOption);
-    parser.process(app);
-
-    QString host;
-    int port = 0;
-    if (parser.isSet(controllerOption)
-        && !ConnectDevice::parseHostPort(parser.value(controllerOption), &host, &port)) {
-        std::fprintf(stderr, "--controller expects HOST:PORT with a port from 1 to 65535, got \"%s\"\n",
-                     qPrintable(parser.value(controllerOption)));
-        return 2;
-    }
-    if (parser.isSet(screenshotOption) && host.isEmpty()) {
-        std::fprintf(stderr, "--screenshot needs --controller HOST:PORT\n");
-        return 2;
-    }
+    setApplicationNames();
+    CommandLine commandLine;
+    const int code = commandLine.check(app.arguments());
+    if (code >= 0)
+        return code;
 
     MainWindow window;
-    if (!host.isEmpty())
-        window.connectDialog()->setTarget(host, port);
+    if (!commandLine.host.isEmpty())
+        window.connectDialog()->setTarget(commandLine.host, commandLine.port);
     window.show();
 
-    if (parser.isSet(screenshotOption)) {
-        const QString file = parser.value(screenshotOption);
+    if (commandLine.parser.isSet(commandLine.screenshot)) {
+        const QString file = commandLine.parser.value(commandLine.screenshot);
         QTimer::singleShot(0, &window, [&window, file]() { takeScreenshot(&window, file); });
     }
     return app.exec();

@@ -1,0 +1,127 @@
+#!/usr/bin/env bash
+# Builds the Debian packages with cpack into WORK and checks them: names,
+# file lists (dpkg-deb -c) against the expected ones, control fields and
+# dependencies (dpkg-deb -I / -f), the runtime package's shlibs, and the
+# executables unpacked with dpkg-deb -x (never installed) answering --version
+# and --help without a display, with the library from the unpacked folder.
+#
+# usage: package_test.sh BUILD_DIR WORK VERSION LIBDIR
+#   LIBDIR: the library folder relative to the prefix (CMAKE_INSTALL_LIBDIR)
+set -euo pipefail
+build_dir=$1 work=$2 version=$3 libdir=$4
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+rm -rf "$work"
+mkdir -p "$work"
+arch=$(dpkg --print-architecture)
+
+cpack --config "$build_dir/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1 \
+  || { cat "$work/cpack.log" >&2; fail "cpack failed"; }
+
+runtime="$work/out/libtrx7150-dll1_${version}_${arch}.deb"
+dev="$work/out/libtrx7150-dll-dev_${version}_${arch}.deb"
+apps="$work/out/trx7150-workstation_${version}_${arch}.deb"
+debs=$(cd "$work/out" && ls -- *.deb | sort | tr '\n' ' ')
+[ "$debs" = "$(basename "$runtime") $(basename "$dev") $(basename "$apps") " ] \
+  || fail "packages built: $debs"
+
+L="usr/$libdir"
+# Every file (not folder) of the package matches one pattern, and every
+# pattern matches a file.
+check_files() { # DEB PATTERN...
+  local deb=$1
+  shift
+  local files
+  files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sed 's|^\./||' | sort)
+  local f p hit
+  for f in $files; do
+    hit=
+    for p in "$@"; do
+      # shellcheck disable=SC2053
+      [[ $f == $p ]] && { hit=1; break; }
+    done
+    [ -n "$hit" ] || fail "$(basename "$deb"): unexpected file $f"
+  done
+  for p in "$@"; do
+    hit=
+    for f in $files; do
+      # shellcheck disable=SC2053
+      [[ $f == $p ]] && { hit=1; break; }
+    done
+    [ -n "$hit" ] || fail "$(basename "$deb"): nothing matches $p"
+  done
+}
+check_files "$runtime" "$L/libTRX7150-Dll.so.1" "$L/libTRX7150-Dll.so.$version"
+check_files "$dev" usr/include/trx7150dll.h "$L/libTRX7150-Dll.so" "$L/pkgconfig/trx7150dll.pc" \
+  "$L/cmake/TRX7150Dll/TRX7150DllConfig.cmake" "$L/cmake/TRX7150Dll/TRX7150DllConfigVersion.cmake" \
+  "$L/cmake/TRX7150Dll/TRX7150DllTargets.cmake" "$L/cmake/TRX7150Dll/TRX7150DllTargets-*.cmake" \
+  usr/share/doc/libtrx7150-dll-dev/examples/jog_axis.c usr/share/doc/libtrx7150-dll-dev/examples/CMakeLists.txt \
+  usr/share/doc/libtrx7150-dll-dev/examples/README.md
+check_files "$apps" usr/bin/Korvane-Controller-Bench usr/bin/trx7150-sim usr/bin/trx7150-tool \
+  usr/share/applications/korvane-controller-bench.desktop \
+  usr/share/icons/hicolor/72x72/apps/korvane-controller-bench.png \
+  usr/share/man/man1/Korvane-Controller-Bench.1.gz usr/share/man/man1/trx7150-sim.1.gz \
+  usr/share/man/man1/trx7150-tool.1.gz usr/lib/systemd/system/trx7150-sim.service
+
+# Control fields.
+field() { dpkg-deb -f "$1" "$2"; }
+for deb in "$runtime" "$dev" "$apps"; do
+  [ "$(field "$deb" Version)" = "$version" ] || fail "$(basename "$deb"): Version $(field "$deb" Version)"
+  [ "$(field "$deb" Architecture)" = "$arch" ] || fail "$(basename "$deb"): Architecture"
+  dpkg-deb -I "$deb" >"$work/$(basename "$deb").info"
+done
+[ "$(field "$runtime" Package)" = libtrx7150-dll1 ] || fail "runtime package name"
+[ "$(field "$dev" Package)" = libtrx7150-dll-dev ] || fail "development package name"
+[ "$(field "$apps" Package)" = trx7150-workstation ] || fail "applications package name"
+
+has_dep() { # DEB NAME-REGEX
+  field "$1" Depends | tr ',' '\n' | sed 's/^ *//' | grep -Eq "^($2)( |$)" \
+    || fail "$(basename "$1"): Depends '$(field "$1" Depends)' lacks $2"
+}
+has_dep "$runtime" libc6
+has_dep "$runtime" 'libstdc\+\+6'
+field "$dev" Depends | grep -Fq "libtrx7150-dll1 (= $version)" || fail "dev: Depends $(field "$dev" Depends)"
+field "$apps" Depends | grep -Fq "libtrx7150-dll1 (= $version)" || fail "apps: Depends $(field "$apps" Depends)"
+# The Debian packages that hold the Qt 5, Qt Charts and dxflib libraries the
+# workstation is linked with here.
+for lib in libQt5Core libQt5Gui libQt5Widgets libQt5Network libQt5Charts libdxflib; do
+  path=$(ldd "$build_dir/bin/Korvane-Controller-Bench" | awk -v l="$lib" 'index($1, l ".so") == 1 { print $3 }')
+  [ -n "$path" ] || fail "the workstation does not link $lib"
+  owner=$(dpkg -S "$(realpath "$path")" 2>/dev/null || dpkg -S "$path") || fail "no package owns $path"
+  owner=${owner%%:*}
+  has_dep "$apps" "$owner"
+done
+# The runtime package declares its shared library for dpkg-shlibdeps of
+# packages built on it, and triggers ldconfig.
+dpkg-deb -I "$runtime" shlibs | grep -Eq "^libTRX7150-Dll 1 libtrx7150-dll1( |$)" || fail "runtime shlibs"
+dpkg-deb -I "$runtime" triggers | grep -q ldconfig || fail "runtime ldconfig trigger"
+
+# Unpack (never install) and run what the packages hold.
+root="$work/root"
+for deb in "$runtime" "$dev" "$apps"; do dpkg-deb -x "$deb" "$root"; done
+grep -qx "ExecStart=/usr/bin/trx7150-sim --listen 127.0.0.1:8088" "$root/usr/lib/systemd/system/trx7150-sim.service" \
+  || fail "service unit ExecStart"
+grep -qx "Icon=korvane-controller-bench" "$root/usr/share/applications/korvane-controller-bench.desktop" \
+  || fail "desktop entry icon"
+grep -qx "Exec=Korvane-Controller-Bench" "$root/usr/share/applications/korvane-controller-bench.desktop" \
+  || fail "desktop entry command"
+grep -q "^prefix=\${pcfiledir}/" "$root/$L/pkgconfig/trx7150dll.pc" || fail "pkg-config file not relocatable"
+[ "$(PKG_CONFIG_LIBDIR="$root/$L/pkgconfig" pkg-config --variable=includedir trx7150dll | xargs realpath)" \
+  = "$(realpath "$root/usr/include")" ] || fail "pkg-config includedir"
+for page in "$root"/usr/share/man/man1/*.1.gz; do
+  gzip -t "$page" || fail "$page is not gzip"
+  zcat "$page" | grep -q '^\.TH ' || fail "$page has no .TH"
+done
+
+for program in Korvane-Controller-Bench trx7150-sim trx7150-tool; do
+  exe="$root/usr/bin/$program"
+  [ -x "$exe" ] || fail "$program not executable"
+  run() { env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM LD_LIBRARY_PATH="$root/$L" timeout 30 "$@"; }
+  if [ "$program" != trx7150-sim ]; then
+    run ldd "$exe" | grep -q "libTRX7150-Dll.so.1 => $root/$L/" || fail "$program: library not from the unpacked folder"
+  fi
+  [ "$(run "$exe" --version)" = "$program $version" ] || fail "$program --version: $(run "$exe" --version 2>&1)"
+  help=$(run "$exe" --help) || fail "$program --help exit code"
+  echo "$help" | grep -qi "^usage: " || fail "$program --help: $help"
+done
+echo "packages checked: $debs"
