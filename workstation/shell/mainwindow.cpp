@@ -66,6 +66,10 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     connect(ui->actionLogin, &QAction::triggered, this, &MainWindow::slotOfLogin);
     connect(ui->actionLogout, &QAction::triggered, this, &MainWindow::slotOfLogout);
     connect(m_debugMessage, &DebugMessage::cmdInput, this, &MainWindow::slotOfCmdInput);
+    connect(m_registry, &TRX7150::opened, this, &MainWindow::deviceOpened);
+    connect(m_registry, &TRX7150::linkStateChanged, this,
+            [this](int id, ControllerSession::LinkState state) { reportLinkState(id, int(state)); });
+    m_centerWidget->setRegistry(m_registry);
     connect(ui->actionServerSettings, &QAction::triggered, this, &MainWindow::slotOfServerSettings);
     connect(m_serverSettingsDialog, &ServerSettingsDialog::settingsConfirmed, this,
             &MainWindow::applyServerSettings);
@@ -121,6 +125,8 @@ MainWindow::~MainWindow()
     m_connectErrorText.clear();
     qDeleteAll(m_deviceList);
     m_deviceList.clear();
+    qDeleteAll(m_openingList);
+    m_openingList.clear();
     m_dockList.clear();
 }
 
@@ -195,12 +201,30 @@ void MainWindow::slotOfCreateNewDeviceConnect(CONNECT_DEVICE info)
     record->text = info.text;
     record->type = info.type;
 
+    // A connection still being opened keeps its id.
     int id = 0;
     for (const DEVICE_RECORD *device : qAsConst(m_deviceList))
         id = qMax(id, device->id + 1);
+    for (const DEVICE_RECORD *device : qAsConst(m_openingList))
+        id = qMax(id, device->id + 1);
     record->id = id;
 
+    // The attempt runs on the controller's session; deviceOpened() follows.
+    m_openingList.append(record);
     const int result = m_registry->open(record->id, record->addr, record->port);
+    if (result != 0)
+        deviceOpened(record->id, result);
+}
+
+void MainWindow::deviceOpened(int id, int result)
+{
+    DEVICE_RECORD *record = nullptr;
+    for (int i = 0; i < m_openingList.size() && !record; ++i) {
+        if (m_openingList.at(i)->id == id)
+            record = m_openingList.takeAt(i);
+    }
+    if (!record)
+        return;
     if (result != 0) {
         TRACE << "connect fail";
         delete record;
@@ -218,7 +242,32 @@ void MainWindow::slotOfCreateNewDeviceConnect(CONNECT_DEVICE info)
             .arg(QString::fromLocal8Bit(record->addr))
             .arg(record->port),
         Qt::black);
-    m_centerWidget->setRegistry(m_registry);
+}
+
+// One line per change of a controller's link, in red while it is down.
+void MainWindow::reportLinkState(int id, int state)
+{
+    QString text;
+    QColor color = Qt::red;
+    switch (ControllerSession::LinkState(state)) {
+    case ControllerSession::LinkState::NotAnswering:
+        text = QObject::tr("Controller: %1 Not Answering, Reconnecting").arg(id);
+        break;
+    case ControllerSession::LinkState::Lost:
+        text = QObject::tr("Controller: %1 Link Lost, Retrying").arg(id);
+        break;
+    case ControllerSession::LinkState::Reconnecting:
+        text = QObject::tr("Controller: %1 Link Reopened, Sending Pending Stops And Reading Status").arg(id);
+        color = Qt::black;
+        break;
+    case ControllerSession::LinkState::Connected:
+        text = QObject::tr("Controller: %1 Link Restored").arg(id);
+        color = Qt::black;
+        break;
+    default:
+        return; // opening and closing have their own lines
+    }
+    m_debugMessage->addTextToStatusDock(text, color);
 }
 
 void MainWindow::slofOfCloseConnectDevice(bool check)

@@ -33,6 +33,7 @@ public:
 
     ConnectDevice *connectDialog() const { return m_connectDevice; }
     ServerSettingsDialog *serverSettingsDialog() const { return m_serverSettingsDialog; }
+    TRX7150 *registry() const { return m_registry; }
 
 public slots:
     void slotOfRefreshDockQaction(bool status);
@@ -56,10 +57,13 @@ private:
     void refreshDockActions();
     void showOrHideDock(int index, bool check);
     void applyServerSettings(const ServerSettings &settings);
+    void deviceOpened(int id, int code);
+    void reportLinkState(int id, int state);
 
     Ui::MainWindow *ui;
     QList<QDockWidget *> m_dockList;
     QList<DEVICE_RECORD *> m_deviceList;
+    QList<DEVICE_RECORD *> m_openingList; // connections being opened
     TRX7150 *m_registry;
     QMap<int, QString> m_connectErrorText;
     CenterWidget *m_centerWidget;

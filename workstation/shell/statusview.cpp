@@ -91,7 +91,20 @@ const BitRule LimitRules[] = {
 
 QString StatusView::linkText(int linkStatus)
 {
-    return linkStatus != 0 ? QObject::tr("Connect") : QObject::tr("Disconnect");
+    switch (linkStatus) {
+    case 0:
+        return QObject::tr("Disconnect");
+    case 2:
+        return QObject::tr("Not answering");
+    case 3:
+        return QObject::tr("Link lost");
+    case 4:
+        return QObject::tr("Reconnecting");
+    case 5:
+        return QObject::tr("Connecting");
+    default:
+        return QObject::tr("Connect");
+    }
 }
 
 QString StatusView::deviceText(int deviceStatus)

@@ -8,8 +8,12 @@
 #include <QFileInfo>
 #include <QHideEvent>
 #include <QLoggingCategory>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QHash>
+#include <QKeyEvent>
 #include <QMessageBox>
-#include <QTimer>
+#include <QShortcut>
 #include <QVBoxLayout>
 #include <QtCharts/QChartView>
 
@@ -21,6 +25,7 @@
 #include "newfile.h"
 #include "programpage.h"
 #include "speedcurve.h"
+#include "trx7150.h"
 
 Q_LOGGING_CATEGORY(lcTrx7150View, "trx.trx7150view", QtWarningMsg)
 
@@ -31,7 +36,6 @@ Q_LOGGING_CATEGORY(lcTrx7150View, "trx.trx7150view", QtWarningMsg)
 
 namespace {
 
-constexpr int kRefreshPeriodMs = 100;
 constexpr float kJogDistance = 99999.0f;
 constexpr int kStopMode = 1;
 constexpr int kModeRelative = 1;
@@ -129,15 +133,18 @@ TRX7150View::TRX7150View(QWidget *parent)
     m_registry = nullptr;
     m_deviceId = 0;
 
-    m_refreshTimer = new QTimer;
-    QObject::connect(m_refreshTimer, &QTimer::timeout, this, &TRX7150View::refreshData);
-
     m_dxfProcess = new DxfProcess;
     m_dxfToTrx = new DxfToTrx;
 
     qRegisterMetaType<machine_status>("struct machine_status");
 
-    m_refreshTimer->start(kRefreshPeriodMs);
+    // All Stop from every page; an open cell editor keeps its own Escape.
+    m_allStopShortcut = new QShortcut(QKeySequence(Qt::Key_Escape), this, nullptr, nullptr,
+                                      Qt::WidgetWithChildrenShortcut);
+    QObject::connect(m_allStopShortcut, &QShortcut::activated, this, &TRX7150View::allStopShortcut);
+    ui->pgTransfer->hide();
+    ui->pbCancelTransfer->hide();
+    showLinkState();
 
     m_newFileDialog = new NewFile;
     QObject::connect(m_newFileDialog, &NewFile::fileName, this, &TRX7150View::createNewFile);
@@ -167,8 +174,6 @@ TRX7150View::~TRX7150View()
     delete ui;
     ui = nullptr;
     VIEW_TRACE() << "view " << objectName() << " destroyed";
-    m_refreshTimer->stop();
-    delete m_refreshTimer;
     delete m_newFileDialog;
     delete m_programPage;
     delete m_dxfProcess;
@@ -210,9 +215,102 @@ void TRX7150View::setPageTitles()
 
 void TRX7150View::setDeviceInfo(int id, TRX7150 *registry)
 {
-    if (!m_registry)
-        m_registry = registry;
     m_deviceId = id;
+    if (!m_registry && registry) {
+        m_registry = registry;
+        // A connection opened again under this id brings the view back to life.
+        QObject::connect(registry, &TRX7150::sessionAdded, this,
+                         [this](int sessionId, ControllerSession *session) {
+                             if (sessionId == m_deviceId)
+                                 attachSession(session);
+                         });
+        QObject::connect(registry, &TRX7150::sessionRemoved, this, &TRX7150View::sessionRemoved);
+    }
+    if (m_registry)
+        attachSession(m_registry->session(m_deviceId));
+}
+
+void TRX7150View::attachSession(ControllerSession *session)
+{
+    if (m_session == session)
+        return;
+    if (m_session)
+        QObject::disconnect(m_session, nullptr, this, nullptr);
+    m_session = session;
+    if (session) {
+        QObject::connect(session, &ControllerSession::statusUpdated, this,
+                         &TRX7150View::refreshMachineData);
+        QObject::connect(session, &ControllerSession::linkStateChanged, this,
+                         &TRX7150View::showLinkState);
+        QObject::connect(session, &ControllerSession::commandFinished, this,
+                         &TRX7150View::commandFinished);
+        QObject::connect(session, &ControllerSession::parametersRead, this,
+                         &TRX7150View::showParameters);
+        QObject::connect(session, &ControllerSession::versionRead, this, &TRX7150View::showVersion);
+        QObject::connect(session, &ControllerSession::transferProgress, this,
+                         &TRX7150View::showTransferProgress);
+        QObject::connect(session, &ControllerSession::transferFinished, this,
+                         &TRX7150View::transferFinished);
+    }
+    showLinkState();
+}
+
+void TRX7150View::sessionRemoved(int id)
+{
+    if (id != m_deviceId || !m_session)
+        return;
+    if (m_transferType != 0)
+        transferFinished(m_transferType, ControllerSession::kNotSent, true);
+    attachSession(nullptr);
+    emitLinkOnlyStatus();
+}
+
+// The status row of a controller whose record is not current: the link
+// column says why, the others are unknown.
+void TRX7150View::emitLinkOnlyStatus()
+{
+    const int link = ControllerSession::statusLinkCode(
+        m_session ? m_session->linkState() : ControllerSession::LinkState::Closed);
+    emit status(objectName(), link, 0, 0, 0, 0);
+}
+
+void TRX7150View::showLinkState()
+{
+    const ControllerSession::LinkState state =
+        m_session ? m_session->linkState() : ControllerSession::LinkState::Closed;
+    const bool up = state == ControllerSession::LinkState::Connected;
+    QString text = QObject::tr("Controller: %1 %2")
+                       .arg(m_deviceId)
+                       .arg(ControllerSession::linkStateText(state));
+    const int pending = m_session ? m_session->pendingStops() : 0;
+    if (pending != 0)
+        text += QObject::tr(" (stop pending)");
+    ui->lbLinkState->setText(text);
+    ui->lbLinkState->setStyleSheet(up ? QString()
+                                      : QStringLiteral("color: white; background-color: rgb(200, 30, 30);"
+                                                       " font-weight: bold; padding: 2px;"));
+    ui->pbReconnect->setVisible(m_session && !up && state != ControllerSession::LinkState::Closed);
+    setMotionControlsEnabled(up);
+    if (!up && m_registry && m_session)
+        emitLinkOnlyStatus();
+}
+
+// Controls that start something need the link; stops stay usable, a stop
+// made while the link is down is sent first when it returns.
+void TRX7150View::setMotionControlsEnabled(bool enabled)
+{
+    const bool transfer = m_transferType != 0;
+    for (QWidget *control : std::initializer_list<QWidget *>{
+             ui->pbXF, ui->pbXR, ui->pbYF, ui->pbYR, ui->pbZF, ui->pbZR, ui->pbXPause, ui->pbYPause,
+             ui->pbZPause, ui->pbXAbsRun, ui->pbXRelRun, ui->pbXHomeStart, ui->pbYAbsRun,
+             ui->pbYRelRun, ui->pbYHomeStart, ui->pbZAbsRun, ui->pbZRelRun, ui->pbZHomeStart,
+             ui->pb2LineStart_2, ui->pb3LineStart_2, ui->pb2ArcStart_2, ui->pb2LinePause,
+             ui->pb3LinePause, ui->pb2ArcPause, ui->cbOut0, ui->cbOut1, ui->cbOut2, ui->cbOut3,
+             ui->pbUploadPara, ui->pbDownloadPara, ui->pbGetVersionText, ui->pbStartAutoRun})
+        control->setEnabled(enabled);
+    // One transfer at a time per controller.
+    for (QWidget *control : {static_cast<QWidget *>(ui->pbUpdate), static_cast<QWidget *>(ui->pbDownloadFile)})
+        control->setEnabled(enabled && !transfer);
 }
 
 void TRX7150View::createSpeedCurve()
@@ -237,19 +335,16 @@ void TRX7150View::createPosCurve()
 
 // ---- live status ---------------------------------------------------------
 
+// Asks for a status read now; the record arrives through the session.
 void TRX7150View::refreshData()
 {
-    machine_status record;
-    std::memset(&record, 0, sizeof record);
     if (!m_registry)
         return;
-
-    const int result = TRX7150_Get_Machine_Status(m_deviceId, &record);
-    if (result != 0) {
-        emit status(objectName(), 0, 0, 0, 0, 0);
+    if (!m_session || !m_session->isLinkUp()) {
+        emitLinkOnlyStatus();
         return;
     }
-    refreshMachineData(record);
+    m_session->requestStatus();
 }
 
 void TRX7150View::refreshMachineData(machine_status info)
@@ -363,7 +458,7 @@ void TRX7150View::reportFailure(const QString &command, int code)
 
 void TRX7150View::jog(int axis, float direction)
 {
-    if (!m_registry)
+    if (!m_session)
         return;
     const AxisFields fields = axisFields(ui, axis);
     const float dec = fieldFloat(fields.targetDec);
@@ -371,10 +466,7 @@ void TRX7150View::jog(int axis, float direction)
     const float speed = fieldFloat(fields.targetSpeed);
     m_jogAxis = axis;
     m_jogInterruptedAxis = -1;
-    const int result = TRX7150_Jog_Single_Axis(m_deviceId, axis, direction * kJogDistance, speed, acc,
-                                               dec, kModeRelative);
-    if (result != 0)
-        reportFailure(QStringLiteral("Jog"), result);
+    m_session->jog(axis, direction * kJogDistance, speed, acc, dec, kModeRelative, true);
 }
 
 void TRX7150View::jogReleased(int axis)
@@ -405,27 +497,26 @@ void TRX7150View::stopRunningJog()
     stopAxis(axis);
 }
 
+// Delivered by the session, or kept until the link is back.
 void TRX7150View::stopAxis(int axis)
 {
-    if (!m_registry)
+    if (!m_session)
         return;
-    const int result = TRX7150_Stop_Single_Axis(m_deviceId, axis, kStopMode);
-    if (result != 0)
-        reportFailure(QStringLiteral("Stop"), result);
+    m_session->stopAxis(axis);
+    if (!m_session->isLinkUp())
+        showLinkState();
 }
 
 void TRX7150View::positionAxis(int axis, int mode)
 {
-    if (!m_registry)
+    if (!m_session)
         return;
     const AxisFields fields = axisFields(ui, axis);
     const float pos = fieldFloat(fields.targetPos);
     const float speed = fieldFloat(fields.targetSpeed);
     const float acc = fieldFloat(fields.targetAcc);
     const float dec = fieldFloat(fields.targetDec);
-    const int result = TRX7150_Jog_Single_Axis(m_deviceId, axis, pos, speed, acc, dec, mode);
-    if (result != 0)
-        reportFailure(QStringLiteral("Jog"), result);
+    m_session->jog(axis, pos, speed, acc, dec, mode);
 }
 
 void TRX7150View::homeAxis(int axis)
@@ -437,11 +528,9 @@ void TRX7150View::homeAxis(int axis)
     int dir = fieldInt(fields.homeDir);
     if (dir != 1 && dir != 2)
         dir = 1;
-    if (!m_registry)
+    if (!m_session)
         return;
-    const int result = TRX7150_Home_Single_Axis(m_deviceId, axis, speed, accDec, fall, dir);
-    if (result != 0)
-        reportFailure(QStringLiteral("Home"), result);
+    m_session->home(axis, speed, accDec, fall, dir);
 }
 
 // Pauses `axis` when the toggle is 0 and resumes it when it is 1; the toggle
@@ -449,16 +538,17 @@ void TRX7150View::homeAxis(int axis)
 int TRX7150View::togglePause(int &toggle, int axis)
 {
     const bool pause = toggle == 0;
-    const int result = pause ? TRX7150_Pause_Run(m_deviceId, axis) : TRX7150_Resume_Run(m_deviceId, axis);
+    if (pause)
+        m_session->pause(axis);
+    else
+        m_session->resume(axis);
     toggle = pause ? 1 : 0;
-    if (result != 0)
-        reportFailure(pause ? QStringLiteral("Pause") : QStringLiteral("Resume"), result);
     return toggle;
 }
 
 void TRX7150View::toggleAxisPause(int axis)
 {
-    if (!m_registry)
+    if (!m_session)
         return;
     togglePause(m_axisPaused[axis], axis);
 }
@@ -513,11 +603,9 @@ void TRX7150View::on_pb2LineStart_2_clicked()
         VIEW_TRACE() << "2-axis line needs two axes";
         return;
     }
-    if (!m_registry)
+    if (!m_session)
         return;
-    const int result = TRX7150_Line_2Axis(m_deviceId, mask, x, y, speed, acc, dec);
-    if (result != 0)
-        reportFailure(QStringLiteral("2Line Inter"), result);
+    m_session->line2(mask, x, y, speed, acc, dec);
 }
 
 void TRX7150View::on_pb3LineStart_2_clicked()
@@ -528,11 +616,9 @@ void TRX7150View::on_pb3LineStart_2_clicked()
     const float speed = fieldFloat(ui->le3LineTargetSpeed_2);
     const float acc = fieldFloat(ui->le3LineTargetAcc_2);
     const float dec = fieldFloat(ui->le3LineTargetDec_2);
-    if (!m_registry)
+    if (!m_session)
         return;
-    const int result = TRX7150_Line_3Axis(m_deviceId, 0, x, y, z, speed, acc, dec);
-    if (result != 0)
-        reportFailure(QStringLiteral("3Line Inter"), result);
+    m_session->line3(0, x, y, z, speed, acc, dec);
 }
 
 void TRX7150View::on_pb2ArcStart_2_clicked()
@@ -552,12 +638,9 @@ void TRX7150View::on_pb2ArcStart_2_clicked()
         return;
     }
     const int dir = ui->cb2ArcDir->isChecked() ? 2 : 1;
-    if (!m_registry)
+    if (!m_session)
         return;
-    const int result = TRX7150_Arc_2Axis(m_deviceId, mask, x, y, centerX, centerY, radius, speed,
-                                         acc, dec, dir);
-    if (result != 0)
-        reportFailure(QStringLiteral("2Arc Inter"), result);
+    m_session->arc2(mask, x, y, centerX, centerY, radius, speed, acc, dec, dir);
 }
 
 void TRX7150View::on_pb2LineStop_2_clicked() { stopAxis(0); }
@@ -566,7 +649,7 @@ void TRX7150View::on_pb2ArcStop_2_clicked() { stopAxis(0); }
 
 void TRX7150View::toggleInterpolationPause(int group, QAbstractButton *button)
 {
-    if (!m_registry)
+    if (!m_session)
         return;
     const int paused = togglePause(m_interpolationPaused[group], kInterpolationAxis);
     button->setText(paused ? QObject::tr("Resume") : QObject::tr("Pause"));
@@ -579,11 +662,9 @@ void TRX7150View::on_pb2ArcPause_clicked() { toggleInterpolationPause(2, ui->pb2
 void TRX7150View::setOutput(int output, QAbstractButton *box)
 {
     const int level = box->isChecked() ? 1 : 0;
-    if (!m_registry)
+    if (!m_session)
         return;
-    const int result = TRX7150_Set_Output(m_deviceId, output, level);
-    if (result != 0)
-        reportFailure(QStringLiteral("Output"), result);
+    m_session->setOutput(output, level);
 }
 
 void TRX7150View::on_cbOut0_clicked()
@@ -603,11 +684,13 @@ void TRX7150View::on_pbNewExIo_clicked()
 
 void TRX7150View::on_pbUploadPara_clicked()
 {
-    if (!m_registry)
+    if (!m_session)
         return;
-    device_para para;
-    std::memset(&para, 0, sizeof para);
-    const int result = TRX7150_Get_Device_Para(m_deviceId, &para);
+    m_session->readParameters();
+}
+
+void TRX7150View::showParameters(int result, const device_para &para)
+{
     if (result != 0) {
         emit debugMessage(QObject::tr("Controller: %1 Para Read Fail").arg(m_deviceId), kBlack);
         return;
@@ -638,7 +721,7 @@ void TRX7150View::on_pbDownloadPara_clicked()
                           kBlack);
         return;
     }
-    if (!m_registry)
+    if (!m_session)
         return;
 
     device_para para;
@@ -658,12 +741,7 @@ void TRX7150View::on_pbDownloadPara_clicked()
         para.soft_limit_min[axis] = fieldInt(axes[axis].limitMin);
     }
 
-    const int result = TRX7150_Set_Device_Para(m_deviceId, &para);
-    if (result != 0) {
-        emit debugMessage(QObject::tr("Controller: %1 Para Set Fail").arg(m_deviceId), kRed);
-        return;
-    }
-    emit debugMessage(QObject::tr("Controller: %1 Para Set Success").arg(m_deviceId), kBlack);
+    m_session->writeParameters(para);
 }
 
 void TRX7150View::on_pbResetPara_clicked()
@@ -674,11 +752,14 @@ void TRX7150View::on_pbResetPara_clicked()
 
 void TRX7150View::refreshVersionInfo()
 {
-    if (!m_registry)
+    if (!m_session)
         return;
-    version_info info;
-    std::memset(&info, 0, sizeof info);
-    if (TRX7150_Get_Version_Info(m_deviceId, &info) != 0)
+    m_session->readVersion();
+}
+
+void TRX7150View::showVersion(int result, const version_info &info)
+{
+    if (result != 0)
         return;
     ui->leControllerVersion->setText(QStringLiteral("%1").arg(info.firmware_version, 0, 10));
     ui->leControllerProductNum->setText(QStringLiteral("%1").arg(info.serial_number, 0, 10));
@@ -697,20 +778,126 @@ void TRX7150View::on_pbUpdate_clicked()
     if (path.isEmpty())
         return;
     VIEW_TRACE() << "firmware " << path;
-    if (!m_registry)
+    if (!m_session)
         return;
 
     emit debugMessage(QObject::tr("Controller: %1 Start Download File").arg(m_deviceId), kBlack);
-    const QByteArray localPath = QFile::encodeName(path);
-    const int result = TRX7150_Download_File(m_deviceId, localPath.constData(), 1);
-    if (result != 0) {
-        emit debugMessage(QObject::tr("Controller: %1 Update Fail, Err Code：%2")
-                              .arg(m_deviceId)
-                              .arg(result),
-                          kRed);
+    m_transferType = 1;
+    showTransferProgress(0, QFileInfo(path).size());
+    m_session->download(path, 1);
+}
+
+// ---- transfers and the link bar ---------------------------------------------------
+
+void TRX7150View::showTransferProgress(qint64 sent, qint64 total)
+{
+    if (m_transferType == 0)
         return;
+    // The bar counts kilobytes so that files above 2 GB still fit its range.
+    const int scale = total > (qint64(1) << 30) ? 1024 : 1;
+    ui->pgTransfer->setRange(0, int(qMax<qint64>(total / scale, 1)));
+    ui->pgTransfer->setValue(int(qMin(sent, total) / scale));
+    ui->pgTransfer->setFormat(QObject::tr("%1 of %2 bytes").arg(sent).arg(total));
+    ui->pgTransfer->show();
+    ui->pbCancelTransfer->show();
+    setMotionControlsEnabled(m_session && m_session->isLinkUp());
+}
+
+void TRX7150View::transferFinished(int type, int code, bool cancelled)
+{
+    Q_UNUSED(type)
+    const int finishedType = m_transferType;
+    m_transferType = 0;
+    ui->pgTransfer->hide();
+    ui->pbCancelTransfer->hide();
+    setMotionControlsEnabled(m_session && m_session->isLinkUp());
+    if (finishedType == 1) {
+        if (cancelled)
+            emit debugMessage(QObject::tr("Controller: %1 Update Cancelled, Firmware Not Changed")
+                                  .arg(m_deviceId),
+                              kRed);
+        else if (code != 0)
+            emit debugMessage(QObject::tr("Controller: %1 Update Fail, Err Code：%2")
+                                  .arg(m_deviceId)
+                                  .arg(code),
+                              kRed);
+        else
+            emit debugMessage(QObject::tr("Controller: %1 Update Success").arg(m_deviceId), kBlack);
+    } else if (finishedType == 2) {
+        m_programPage->downloadFinished(code, cancelled);
     }
-    emit debugMessage(QObject::tr("Controller: %1 Update Success").arg(m_deviceId), kBlack);
+}
+
+void TRX7150View::on_pbCancelTransfer_clicked()
+{
+    if (m_session)
+        m_session->cancelTransfer();
+}
+
+void TRX7150View::on_pbReconnect_clicked()
+{
+    if (m_session)
+        m_session->reconnectNow();
+}
+
+void TRX7150View::on_pbAllStop_clicked()
+{
+    stopRunningJog();
+    if (!m_session)
+        return;
+    m_session->allStop();
+    if (!m_session->isLinkUp())
+        showLinkState();
+}
+
+void TRX7150View::allStopShortcut()
+{
+    // An open cell editor takes its Escape back (it closes without change).
+    QWidget *focus = QApplication::focusWidget();
+    for (QWidget *w = focus; w && w != this; w = w->parentWidget()) {
+        if (qobject_cast<QAbstractItemView *>(w)) {
+            if (focus != w) {
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                QCoreApplication::sendEvent(focus, &press);
+                return;
+            }
+            break;
+        }
+    }
+    on_pbAllStop_clicked();
+}
+
+// Results of the requests made from the pages; successes stay silent.
+void TRX7150View::commandFinished(ControllerSession::Command command, int code)
+{
+    using C = ControllerSession::Command;
+    switch (command) {
+    case C::Jog: case C::Home: case C::Stop: case C::Pause: case C::Resume: case C::Line2:
+    case C::Line3: case C::Arc2: case C::Output: case C::AllStop: {
+        static const QHash<int, QString> words = {
+            {int(C::Jog), QStringLiteral("Jog")},       {int(C::Home), QStringLiteral("Home")},
+            {int(C::Stop), QStringLiteral("Stop")},     {int(C::Pause), QStringLiteral("Pause")},
+            {int(C::Resume), QStringLiteral("Resume")}, {int(C::Line2), QStringLiteral("2Line Inter")},
+            {int(C::Line3), QStringLiteral("3Line Inter")}, {int(C::Arc2), QStringLiteral("2Arc Inter")},
+            {int(C::Output), QStringLiteral("Output")}, {int(C::AllStop), QStringLiteral("All Stop")}};
+        if (code != 0)
+            reportFailure(words.value(int(command)), code);
+        if (command == C::Stop || command == C::AllStop)
+            showLinkState(); // a pending stop went out
+        break;
+    }
+    case C::WriteParameters:
+        if (code != 0)
+            emit debugMessage(QObject::tr("Controller: %1 Para Set Fail").arg(m_deviceId), kRed);
+        else
+            emit debugMessage(QObject::tr("Controller: %1 Para Set Success").arg(m_deviceId), kBlack);
+        break;
+    case C::StartProgram: case C::StopProgram: case C::DeleteProgram:
+        m_programPage->programCommandFinished(int(command), code);
+        break;
+    default:
+        break;
+    }
 }
 
 // ---- program page -----------------------------------------------------------------
@@ -730,11 +917,17 @@ void TRX7150View::on_pbDownLine_clicked() { m_programPage->downLine(); }
 void TRX7150View::on_pbOpenFile_clicked() { m_programPage->openFile(); }
 void TRX7150View::on_pbNewFile_clicked() { m_newFileDialog->show(); }
 void TRX7150View::on_pbSaveFile_clicked() { m_programPage->saveFile(); }
-void TRX7150View::on_pbCloseFile_clicked() { m_programPage->deleteStoredProgram(m_registry, m_deviceId); }
+void TRX7150View::on_pbCloseFile_clicked() { m_programPage->deleteStoredProgram(m_session); }
 void TRX7150View::on_pbTranslateFile_clicked() { m_programPage->compile(); }
-void TRX7150View::on_pbDownloadFile_clicked() { m_programPage->download(m_registry, m_deviceId); }
-void TRX7150View::on_pbStartAutoRun_clicked() { m_programPage->startAutoRun(m_registry, m_deviceId); }
-void TRX7150View::on_pbStopAutoRun_clicked() { m_programPage->stopAutoRun(m_registry, m_deviceId); }
+void TRX7150View::on_pbDownloadFile_clicked()
+{
+    if (m_programPage->download(m_session)) {
+        m_transferType = 2;
+        showTransferProgress(0, 0);
+    }
+}
+void TRX7150View::on_pbStartAutoRun_clicked() { m_programPage->startAutoRun(m_session); }
+void TRX7150View::on_pbStopAutoRun_clicked() { m_programPage->stopAutoRun(m_session); }
 
 // ---- drawing import -----------------------------------------------------------------
 

@@ -4,9 +4,11 @@
 #include <QColor>
 #include <QMetaType>
 #include <QPoint>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
+#include "controllersession.h"
 #include "trx7150dll.h"
 
 class DxfProcess;
@@ -14,8 +16,8 @@ class DxfToTrx;
 class NewFile;
 class ProgramPage;
 class QAbstractButton;
+class QShortcut;
 class QTableWidgetItem;
-class QTimer;
 class SpeedCurve;
 class TRX7150;
 
@@ -23,12 +25,11 @@ namespace Ui {
 class TRX7150View;
 }
 
-Q_DECLARE_METATYPE(machine_status)
-
-// Operates one connected controller: shows its live status every 100 ms and
-// carries the pages for manual moves, interpolation, I/O, parameters,
-// programs, curves, versions and drawing import. Every library call is made
-// with m_deviceId and only while a registry has been given.
+// Operates one connected controller: shows its live status as the
+// controller's session reads it (every 100 ms) and carries the pages for
+// manual moves, interpolation, I/O, parameters, programs, curves, versions
+// and drawing import. Every request goes through the session of m_deviceId
+// in the registry given; the view itself never waits on the controller.
 class TRX7150View : public QWidget
 {
     Q_OBJECT
@@ -46,6 +47,8 @@ public:
     int refreshCount() const { return m_refreshCount; }
     SpeedCurve *speedCurve() const { return m_speedCurve; }
     SpeedCurve *posCurve() const { return m_posCurve; }
+    // The session of this view's controller, or null while it has none.
+    ControllerSession *session() const { return m_session; }
 
 signals:
     void showMachineData(machine_status info);
@@ -151,6 +154,21 @@ private slots:
     // "Draw" page.
     void on_pb_OpenDxf_clicked();
 
+    // Link bar: state, reconnect, transfer progress, All Stop.
+    void on_pbAllStop_clicked();
+    void on_pbReconnect_clicked();
+    void on_pbCancelTransfer_clicked();
+    void allStopShortcut();
+
+    void attachSession(ControllerSession *session);
+    void sessionRemoved(int id);
+    void showLinkState();
+    void commandFinished(ControllerSession::Command command, int code);
+    void showParameters(int code, const device_para &para);
+    void showVersion(int code, const version_info &info);
+    void showTransferProgress(qint64 sent, qint64 total);
+    void transferFinished(int type, int code, bool cancelled);
+
 private:
     void setPageTitles();
     void jog(int axis, float direction);
@@ -164,9 +182,10 @@ private:
     void toggleInterpolationPause(int group, QAbstractButton *button);
     void setOutput(int output, QAbstractButton *box);
     void reportFailure(const QString &command, int code);
+    void setMotionControlsEnabled(bool enabled);
+    void emitLinkOnlyStatus();
 
     Ui::TRX7150View *ui = nullptr;
-    QTimer *m_refreshTimer = nullptr;
     SpeedCurve *m_speedCurve = nullptr;
     SpeedCurve *m_posCurve = nullptr;
     NewFile *m_newFileDialog = nullptr;
@@ -174,7 +193,10 @@ private:
     DxfToTrx *m_dxfToTrx = nullptr;
     ProgramPage *m_programPage = nullptr;
     TRX7150 *m_registry = nullptr;
+    QPointer<ControllerSession> m_session;
+    QShortcut *m_allStopShortcut = nullptr;
     int m_deviceId = 0;
+    int m_transferType = 0; // 1 firmware, 2 program while a transfer runs
 
     int m_axisPaused[3] = {0, 0, 0};          // pause toggles of X, Y, Z
     int m_interpolationPaused[3] = {0, 0, 0}; // 2-axis line, 3-axis line, arc
