@@ -1,15 +1,12 @@
 // The connection list: open, close, duplicates, refused and silent ports.
+#include "boundport.h"
+#include "fullbacklog.h"
 #include "librarytest.h"
 
-#include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
 #include <memory>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 using namespace trxtest;
 
@@ -34,69 +31,6 @@ uint32_t firmwareOf(int32_t id)
     EXPECT_EQ(TRX7150_Get_Version_Info(id, &info), 0) << "id " << id;
     return info.firmware_version;
 }
-
-// A loopback socket bound to an ephemeral port without listening: a
-// connection attempt to it is refused.
-class BoundPort
-{
-public:
-    BoundPort() : m_fd(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0))
-    {
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof a;
-        bind(m_fd, reinterpret_cast<sockaddr *>(&a), sizeof a);
-        getsockname(m_fd, reinterpret_cast<sockaddr *>(&a), &size);
-        m_port = ntohs(a.sin_port);
-    }
-    ~BoundPort() { close(m_fd); }
-    int fd() const { return m_fd; }
-    uint16_t port() const { return m_port; }
-
-private:
-    int m_fd;
-    uint16_t m_port = 0;
-};
-
-// A listener with backlog 0 that never accepts, filled with pending
-// connections until one no longer completes: further connection attempts
-// then wait without an answer.
-class FullBacklog
-{
-public:
-    FullBacklog()
-    {
-        listen(m_port.fd(), 0);
-        for (int i = 0; i < 16; ++i) {
-            const int c = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-            m_clients.push_back(c);
-            sockaddr_in a{};
-            a.sin_family = AF_INET;
-            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            a.sin_port = htons(m_port.port());
-            if (::connect(c, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0)
-                continue;
-            pollfd p{c, POLLOUT, 0};
-            if (poll(&p, 1, 200) == 0) {
-                m_full = true;
-                break;
-            }
-        }
-    }
-    ~FullBacklog()
-    {
-        for (int c : m_clients)
-            close(c);
-    }
-    bool full() const { return m_full; }
-    uint16_t port() const { return m_port.port(); }
-
-private:
-    BoundPort m_port;
-    std::vector<int> m_clients;
-    bool m_full = false;
-};
 
 class Connection : public LibraryTest {};
 
