@@ -1,0 +1,36 @@
+// The program file reader and the compiler: any bytes as a ".trx" file,
+// its rows compiled; a file whose texts can be stored reads back to the
+// same rows after it is written.
+#include "programcompiler.h"
+#include "programfile.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QByteArray content(reinterpret_cast<const char *>(data), int(size));
+    const ProgramFile::ReadResult read = ProgramFile::parse(content, QStringLiteral("fuzz.trx"));
+
+    QByteArray records;
+    QString error;
+    const bool compiled = ProgramCompiler::compile(read.rows, records, &error);
+    if (compiled != (read.rows.size() <= ProgramCompiler::MaxRows))
+        std::abort();
+    if (compiled && records.size() != read.rows.size() * ProgramCompiler::RecordSize)
+        std::abort();
+    if (!compiled && error.isEmpty())
+        std::abort(); // a refusal always says why
+
+    if (ProgramFile::firstUnstorable(read.rows).isEmpty()) {
+        const ProgramFile::ReadResult again =
+            ProgramFile::parse(ProgramFile::serialize(read.rows), QStringLiteral("again.trx"));
+        if (!again.opened || again.rows != read.rows)
+            std::abort(); // what the editor writes, it reads back unchanged
+    }
+    return 0;
+}

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Runs one fuzz target from its seed corpus for a while.
+#   run-fuzzer.sh TARGET SEEDS WORKDIR SECONDS [libFuzzer options...]
+# New inputs go to WORKDIR/corpus (emptied first), crash, leak and time-out
+# reproducers to WORKDIR/ (kept); the seed folder is only read. Exits
+# non-zero when the target found something.
+set -euo pipefail
+if [ $# -lt 4 ]; then
+  echo "usage: $0 TARGET SEEDS WORKDIR SECONDS [libFuzzer options...]" >&2
+  exit 2
+fi
+target=$1 seeds=$2 work=$3 seconds=$4
+shift 4
+rm -rf "$work/corpus"
+mkdir -p "$work/corpus"
+cd "$work"
+exec "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+  -artifact_prefix="$work/" "$@" "$work/corpus" "$seeds"
