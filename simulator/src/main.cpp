@@ -17,10 +17,13 @@ namespace {
 void usage(FILE *out)
 {
     std::fprintf(out,
-                 "usage: trx7150-sim [--listen HOST:PORT] [--firmware N] [--serial N]\n"
+                 "usage: trx7150-sim [--listen HOST:PORT] [--firmware N] [--serial N] [--max-connections N]\n"
+                 "                   [--idle-timeout SECONDS]\n"
                  "  --listen HOST:PORT  address to serve on (default 127.0.0.1:8088; port 0 picks a free one)\n"
                  "  --firmware N        firmware version reported (default 20230615)\n"
                  "  --serial N          serial number reported (default 71500001)\n"
+                 "  --max-connections N connections served at once; more are closed at once (default 64)\n"
+                 "  --idle-timeout SECONDS  a connection silent this long is closed (default 60; 0: never)\n"
                  "  --version           print the version and exit\n"
                  "  -h, --help          print this help and exit\n");
 }
@@ -46,6 +49,8 @@ int main(int argc, char **argv)
     unsigned long port = 8088;
     bool haveFirmware = false, haveSerial = false;
     unsigned long firmware = 0, serial = 0;
+    unsigned long maxConnections = trxsim::SimulatorServer::DefaultMaxConnections;
+    unsigned long idleSeconds = trxsim::SimulatorServer::DefaultIdleTimeoutMs / 1000;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const char *value = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -78,6 +83,18 @@ int main(int argc, char **argv)
             }
             haveSerial = true;
             ++i;
+        } else if (arg == "--max-connections" && value) {
+            if (!parseNumber(value, 100000, &maxConnections) || maxConnections == 0) {
+                std::fprintf(stderr, "trx7150-sim: bad --max-connections value '%s' (want 1 to 100000)\n", value);
+                return 2;
+            }
+            ++i;
+        } else if (arg == "--idle-timeout" && value) {
+            if (!parseNumber(value, 86400, &idleSeconds)) {
+                std::fprintf(stderr, "trx7150-sim: bad --idle-timeout value '%s' (want 0 to 86400 seconds)\n", value);
+                return 2;
+            }
+            ++i;
         } else {
             std::fprintf(stderr, "trx7150-sim: unknown or incomplete argument '%s' (see --help)\n", arg.c_str());
             return 2;
@@ -95,6 +112,8 @@ int main(int argc, char **argv)
 
     trxsim::SimulatorServer server;
     server.setRequestLogging(false);
+    server.setMaxConnections(int(maxConnections));
+    server.setIdleTimeoutMs(int(idleSeconds * 1000));
     if (haveFirmware)
         server.setFirmwareVersion(uint32_t(firmware));
     if (haveSerial)

@@ -210,7 +210,10 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, BadArguments,
     ::testing::Values(BadArgs{"NoPort", {"--listen", "127.0.0.1"}}, BadArgs{"PortTooLarge", {"--listen", "127.0.0.1:70000"}},
                       BadArgs{"MissingValue", {"--serial"}}, BadArgs{"NotANumber", {"--firmware", "abc"}},
-                      BadArgs{"Unknown", {"--verbose"}}),
+                      BadArgs{"Unknown", {"--verbose"}},
+                      BadArgs{"NoConnections", {"--max-connections", "0"}},
+                      BadArgs{"IdleTimeoutNotANumber", {"--idle-timeout", "1m"}},
+                      BadArgs{"IdleTimeoutNegative", {"--idle-timeout", "-5"}}),
     [](const ::testing::TestParamInfo<BadArgs> &i) { return std::string(i.param.name); });
 
 TEST(SimulatorProcess, PortInUseFails)
