@@ -90,7 +90,8 @@ TEST_P(UnreadableTest, WritesNothing)
     const QVector<DxfImportMessage> messages = process.importDrawing(dxf, trx, &converter);
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].error);
-    EXPECT_EQ(messages[0].text, QStringLiteral("Open DXF Fail: %1").arg(dxf));
+    EXPECT_TRUE(messages[0].text.startsWith(QStringLiteral("Open DXF Fail: %1").arg(dxf)))
+        << messages[0].text.toStdString();
     EXPECT_FALSE(QFile::exists(trx));
     EXPECT_EQ(process.lastRowCount(), -1);
 }

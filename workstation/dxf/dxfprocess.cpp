@@ -1,10 +1,8 @@
 #include "dxfprocess.h"
 
-#include "dxfcountcheck.h"
+#include "dxfcanonicalstream.h"
 #include "dxfreader.h"
 #include "dxftotrx.h"
-
-#include <dl_dxf.h>
 
 #include <QCoreApplication>
 #include <QFile>
@@ -46,22 +44,11 @@ bool DxfProcess::openDxf(const QString &path)
 {
     delete m_reader;
     m_reader = new DxfReader;
-    // A damaged count would make the reader library allocate without bound
-    // or crash; such a drawing is refused before it is handed over.
-    if (!dxfFileCountsFit(path)) {
-        DXFPROCESS_TRACE() << "declared count beyond the file's size in" << path;
-        return false;
-    }
-    std::unique_ptr<DL_Dxf> dxf(new DL_Dxf);
-    bool ok = false;
-    try {
-        ok = dxf->in(QFile::encodeName(path).toStdString(), m_reader);
-    } catch (...) {
-        // The reader library reports some malformed input by throwing.
-        ok = false;
-    }
-    if (!ok) {
-        DXFPROCESS_TRACE() << "cannot read" << path;
+    m_readError.clear();
+    // dxflib is given the drawing's groups as checked by our own reader
+    // (ASCII or binary), never the file itself.
+    if (!DxfCanonicalStream::read(path, m_reader, &m_readError)) {
+        DXFPROCESS_TRACE() << "cannot read" << path << m_readError;
         m_reader->clearLists();
         return false;
     }
@@ -107,7 +94,10 @@ QVector<DxfImportMessage> DxfProcess::importDrawing(const QString &dxfPath, cons
     // library would report it as an empty one.
     const QFileInfo info(dxfPath);
     if (!info.isFile() || !info.isReadable() || !openDxf(dxfPath)) {
-        messages.append({tr("Open DXF Fail: %1").arg(dxfPath), true});
+        if (m_readError.isEmpty())
+            messages.append({tr("Open DXF Fail: %1").arg(dxfPath), true});
+        else
+            messages.append({tr("Open DXF Fail: %1 (%2)").arg(dxfPath, m_readError), true});
         return messages;
     }
     DxfObjList queue = getQueue();

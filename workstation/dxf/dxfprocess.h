@@ -43,6 +43,9 @@ public:
     // Reads a drawing with a new reader (releasing the previous one) and
     // orders what it collected. False when the file could not be read.
     bool openDxf(const QString &path);
+    // Why the last openDxf() failed, for the operator; empty when there is
+    // nothing more to say than that the file could not be read.
+    QString readError() const { return m_readError; }
     // A copy of the ordered objects of the last read; empty before any read.
     DxfObjList getQueue() const;
     // Entity kinds of the last read that were not imported, with their counts.
@@ -56,6 +59,7 @@ public:
 private:
     DxfReader *m_reader = nullptr;
     int m_lastRowCount = -1;
+    QString m_readError;
 };
 
 #endif
