@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -332,6 +333,50 @@ TEST(Ordering, IndexedOrderEqualsRescanningOrder)
                         << "seed " << seed - 1 << " size " << n << " position " << k
                         << ": got " << describe(got[k]) << ", want " << describe(want[k]);
                 }
+            }
+        }
+    }
+}
+
+// End points crowded into few cells of the index: on a lattice whose step
+// lies around the tolerance, most points are near one another without
+// touching; far out (1e13) every point falls into the same clamped cell.
+TEST(Ordering, IndexedOrderEqualsRescanningOrderOnCrowdedEndPoints)
+{
+    struct Crowd
+    {
+        double offset;
+        double step;
+        int side;
+    };
+    const Crowd crowds[] = {{0, 0.0011, 6}, {0, 0.0009, 6}, {-3.5, 0.0015, 10}, {1e13, 0.004, 8}};
+    unsigned seed = 1000;
+    for (const Crowd &crowd : crowds) {
+        for (int n : {50, 400, 2500}) {
+            std::mt19937 rng(seed++);
+            const auto at = [&]() {
+                return crowd.offset + crowd.step * static_cast<int>(rng() % crowd.side);
+            };
+            std::vector<DxfObj> objs;
+            double x = at(), y = at();
+            for (int i = 0; i < n; ++i) {
+                // Mostly a walk over the lattice, now and then a jump.
+                const double nx = rng() % 8 ? at() : at() + 0.0005, ny = at();
+                DxfObj o = rng() % 10 ? L(x, y, 0, nx, ny, 0) : P(nx, ny, 0);
+                if (rng() % 3 == 0)
+                    o = o.reversed();
+                objs.push_back(o);
+                x = nx;
+                y = ny;
+            }
+            std::shuffle(objs.begin() + 1, objs.end(), rng);
+            const DxfObjList want = rescanningOrder(objs);
+            const DxfObjList got = sorted(objs);
+            ASSERT_EQ(got.size(), want.size());
+            for (int k = 0; k < want.size(); ++k) {
+                ASSERT_TRUE(sameObj(got[k], want[k]))
+                    << "seed " << seed - 1 << " size " << n << " position " << k << ": got "
+                    << describe(got[k]) << ", want " << describe(want[k]);
             }
         }
     }
