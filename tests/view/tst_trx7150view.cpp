@@ -2,8 +2,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -17,8 +19,10 @@
 
 #include "newfile.h"
 #include "speedcurve.h"
+#include "trx7150.h"
 #include "trx7150dll.h"
 #include "trx7150view.h"
+#include "trxsim/controller.h"
 #include "trxsim/simulatorserver.h"
 
 namespace {
@@ -26,13 +30,9 @@ namespace {
 constexpr int kDeviceId = 0;
 constexpr int kClosedId = 77; // never opened
 constexpr int kWaitMs = 15000;
-
-// The view only tests the registry pointer for null and never dereferences it.
-TRX7150 *registryToken()
-{
-    static char token;
-    return reinterpret_cast<TRX7150 *>(&token);
-}
+// The library's reply wait in this test: a silent controller is noticed quickly.
+constexpr int kReplyWaitMs = 300;
+using Fault = trxsim::SimulatorServer::Fault;
 
 // Request frames of the controller protocol, built by hand from the layout
 // (head 0x01, code, little-endian fields).
@@ -141,39 +141,71 @@ private slots:
     void drawingImportAsksBeforeOverwriting();
     void absoluteMoveEndsAtTarget();
     void twoAxisLineEndsAtTargets();
+    void controlsFollowTheLink();
+    void allStopFromEveryPage_data();
+    void allStopFromEveryPage();
+    void escapeInCellEditorIsNotAllStop();
+    void stopWhileLinkIsDownIsSentWhenItReturns();
 
 private:
     std::unique_ptr<TRX7150View> makeView(bool withRegistry = true, int id = kDeviceId);
     Frames commands() const; // requests other than status reads
     void waitAxesIdle();
+    // Lets the session finish what the view asked of it and deliver the results.
+    void settle();
+    void waitForLink(ControllerSession::LinkState state);
     static void apply(TRX7150View *view, const QString &setup);
-    static void perform(TRX7150View *view, const QString &actions);
+    void perform(TRX7150View *view, const QString &actions);
 
     trxsim::SimulatorServer m_server;
-    bool m_connected = false;
+    TRX7150 *m_registry = nullptr;
     QList<Message> m_messages;
 };
 
 void TestTrx7150View::initTestCase()
 {
+    qputenv("TRX7150_REPLY_TIMEOUT_MS", QByteArray::number(kReplyWaitMs));
     qRegisterMetaType<Frames>();
     std::string error;
     QVERIFY2(m_server.start("127.0.0.1", 0, &error), error.c_str());
-    QCOMPARE(TRX7150_Open_Device(kDeviceId, "127.0.0.1", m_server.port()), 0);
-    m_connected = true;
+    m_registry = new TRX7150;
+    QSignalSpy opened(m_registry, &TRX7150::opened);
+    QCOMPARE(m_registry->open(kDeviceId, "127.0.0.1", m_server.port()), 0);
+    QVERIFY(opened.wait(kWaitMs));
+    QCOMPARE(opened.first().at(1).toInt(), 0);
 }
 
 void TestTrx7150View::cleanupTestCase()
 {
-    if (m_connected)
-        TRX7150_Close_Device(kDeviceId);
+    if (m_registry)
+        m_registry->close(kDeviceId);
+    delete m_registry;
     m_server.stop();
 }
 
 void TestTrx7150View::init()
 {
+    m_server.clearFaults();
+    if (ControllerSession *session = m_registry->session(kDeviceId)) {
+        QTRY_COMPARE_WITH_TIMEOUT(session->linkState(), ControllerSession::LinkState::Connected, kWaitMs);
+        session->waitForIdle();
+    }
     m_messages.clear();
     m_server.clearRequests();
+}
+
+void TestTrx7150View::settle()
+{
+    if (ControllerSession *session = m_registry->session(kDeviceId))
+        QVERIFY(session->waitForIdle(kWaitMs));
+    QCoreApplication::processEvents();
+}
+
+void TestTrx7150View::waitForLink(ControllerSession::LinkState state)
+{
+    ControllerSession *session = m_registry->session(kDeviceId);
+    QVERIFY(session);
+    QTRY_COMPARE_WITH_TIMEOUT(session->linkState(), state, kWaitMs);
 }
 
 std::unique_ptr<TRX7150View> TestTrx7150View::makeView(bool withRegistry, int id)
@@ -181,7 +213,7 @@ std::unique_ptr<TRX7150View> TestTrx7150View::makeView(bool withRegistry, int id
     auto view = std::make_unique<TRX7150View>();
     view->initPages();
     if (withRegistry)
-        view->setDeviceInfo(id, registryToken());
+        view->setDeviceInfo(id, m_registry);
     view->createSpeedCurve();
     view->createPosCurve();
     view->setObjectName(QStringLiteral("TRX7150-%1").arg(id));
@@ -241,6 +273,7 @@ void TestTrx7150View::perform(TRX7150View *view, const QString &actions)
             QTest::mouseRelease(button, Qt::LeftButton);
         else
             QFAIL(qPrintable(action));
+        settle();
     }
 }
 
@@ -287,8 +320,9 @@ void TestTrx7150View::pageTitlesAndIndicators()
     for (const char *name : {"cbIn0", "cbIn1", "cbIn2", "cbIn3", "cbXLimitP", "cbXLimitN", "cbYLimitP",
                              "cbYLimitN", "cbZLimitP", "cbZLimitN"})
         QVERIFY2(!view->findChild<QCheckBox *>(name)->isEnabled(), name);
+    // Nothing to switch without a connected controller.
     for (const char *name : {"cbOut0", "cbOut1", "cbOut2", "cbOut3"})
-        QVERIFY2(view->findChild<QCheckBox *>(name)->isEnabled(), name);
+        QVERIFY2(!view->findChild<QCheckBox *>(name)->isEnabled(), name);
     for (const char *name : {"leXRealPos", "leYRealPos", "leZRealPos", "leXRealSpeed", "leYRealSpeed",
                              "leZRealSpeed", "leSoftVersion", "leControllerVersion", "leLibVersion",
                              "leControllerProductNum"})
@@ -310,8 +344,9 @@ void TestTrx7150View::withoutRegistryNothingIsSent()
     for (const QString &name : buttons)
         perform(view.get(), QStringLiteral("click:") + name);
     view->refreshVersionInfo();
-    view->refreshData(); // what the timer runs every 100 ms
-    QCOMPARE(m_server.requests().size(), size_t(0));
+    view->refreshData();
+    settle();
+    QVERIFY(commands().isEmpty());
     QCOMPARE(statusSpy.count(), 0);
     QVERIFY(m_messages.isEmpty());
     QVERIFY(view->findChild<QLineEdit *>("leControllerVersion")->text().isEmpty());
@@ -428,10 +463,11 @@ void TestTrx7150View::statusRowAndFailedRefresh()
     QCOMPARE(spy.count(), 1);
     QCOMPARE(spy.at(0), (QVariantList{QStringLiteral("TRX7150-77"), 1, 1, 0x208, 0x41, 0x802}));
 
-    // The id is not open: every cycle reports link 0 and the display stays.
+    // The id has no session: a refresh reports link 0 and the display stays.
     spy.clear();
-    QTRY_VERIFY_WITH_TIMEOUT(spy.count() >= 2, kWaitMs);
-    QCOMPARE(spy.at(1), (QVariantList{QStringLiteral("TRX7150-77"), 0, 0, 0, 0, 0}));
+    view->refreshData();
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.at(0), (QVariantList{QStringLiteral("TRX7150-77"), 0, 0, 0, 0, 0}));
     QCOMPARE(view->findChild<QLineEdit *>("leYRealPos")->text(), QStringLiteral("7.5"));
     QVERIFY(m_messages.isEmpty());
 }
@@ -444,16 +480,17 @@ void TestTrx7150View::registryIsKeptOnceGiven()
     view->refreshData();
     QCOMPARE(spy.count(), 0);
 
-    view->setDeviceInfo(kClosedId, registryToken());
+    view->setDeviceInfo(kClosedId, m_registry);
     view->refreshData();
     QCOMPARE(spy.count(), 1);
     QCOMPARE(spy.at(0).at(1).toInt(), 0); // id 77 is not open
 
     // A later call changes the id but keeps the registry.
     view->setDeviceInfo(kDeviceId, nullptr);
+    QCOMPARE(view->session(), m_registry->session(kDeviceId));
     view->refreshData();
-    QCOMPARE(spy.count(), 2);
-    QCOMPARE(spy.at(1).at(1).toInt(), 1);
+    QVERIFY(spy.wait(kWaitMs));
+    QCOMPARE(spy.last().at(1).toInt(), 1);
 }
 
 void TestTrx7150View::refreshShowsSimulatorState()
@@ -482,6 +519,7 @@ void TestTrx7150View::aboutShowsVersions()
     version_info direct;
     QCOMPARE(TRX7150_Get_Version_Info(kDeviceId, &direct), 0);
     view->refreshVersionInfo();
+    settle();
     QCOMPARE(view->findChild<QLineEdit *>("leLibVersion")->text(), QStringLiteral("20220329"));
     QCOMPARE(view->findChild<QLineEdit *>("leControllerVersion")->text(),
              QString::number(direct.firmware_version));
@@ -649,6 +687,7 @@ void TestTrx7150View::jogStopsWhenPressIsInterrupted()
     m_server.clearRequests();
     QTest::mousePress(forward, Qt::LeftButton);
     QVERIFY(forward->isDown());
+    settle();
 
     std::unique_ptr<QWidget> otherWindow;
     bool viewAlive = true;
@@ -671,11 +710,13 @@ void TestTrx7150View::jogStopsWhenPressIsInterrupted()
         viewAlive = false;
     }
 
+    settle();
     const Frames expected{jogFrame(0, 99999.0f, 20, 200, 200, 1), stopFrame(0)};
     QCOMPARE(commands(), expected);
     if (viewAlive) {
         // The late release must not send a second stop.
         QTest::mouseRelease(forward, Qt::LeftButton);
+        settle();
         QCOMPARE(commands(), expected);
         // The next press jogs again and its release stops it.
         if (interruption == QLatin1String("tabswitch"))
@@ -689,42 +730,57 @@ void TestTrx7150View::jogStopsWhenPressIsInterrupted()
 
 void TestTrx7150View::failedCommandsAreReported_data()
 {
+    QTest::addColumn<int>("fault"); // a SimulatorServer::Fault
+    QTest::addColumn<int>("code");  // on this command
     QTest::addColumn<QString>("setup");
     QTest::addColumn<QString>("actions");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QColor>("color");
 
-    // The library reports -6 for a jog on an id that is not open, -5 for
-    // the other commands.
-    QTest::newRow("jog") << "" << "press:pbXF" << "Controller: 77 Jog Fail, Err Code：-6" << QColor(Qt::red);
-    QTest::newRow("abs") << "" << "click:pbYAbsRun" << "Controller: 77 Jog Fail, Err Code：-6" << QColor(Qt::red);
-    QTest::newRow("stop") << "" << "click:pbZStop" << "Controller: 77 Stop Fail, Err Code：-5" << QColor(Qt::red);
-    QTest::newRow("home") << "" << "click:pbXHomeStart" << "Controller: 77 Home Fail, Err Code：-5" << QColor(Qt::red);
-    QTest::newRow("pause") << "" << "click:pbXPause" << "Controller: 77 Pause Fail, Err Code：-5" << QColor(Qt::red);
-    QTest::newRow("2Line") << "cbX2Line_2=1;cbY2Line_2=1" << "click:pb2LineStart_2" << "Controller: 77 2Line Inter Fail, Err Code：-5" << QColor(Qt::red);
-    QTest::newRow("3Line") << "" << "click:pb3LineStart_2" << "Controller: 77 3Line Inter Fail, Err Code：-5" << QColor(Qt::red);
-    QTest::newRow("2Arc") << "cbX2Arc_2=1;cbY2Arc_2=1" << "click:pb2ArcStart_2" << "Controller: 77 2Arc Inter Fail, Err Code：-5" << QColor(Qt::red);
-    QTest::newRow("interpolation pause") << "" << "click:pb3LinePause" << "Controller: 77 Pause Fail, Err Code：-5" << QColor(Qt::red);
-    QTest::newRow("output") << "" << "click:cbOut1" << "Controller: 77 Output Fail, Err Code：-5" << QColor(Qt::red);
-    QTest::newRow("para read") << "" << "click:pbUploadPara" << "Controller: 77 Para Read Fail" << QColor(Qt::black);
-    QTest::newRow("para write") << "leIp=127.0.0.12" << "click:pbDownloadPara" << "Controller: 77 Para Set Fail" << QColor(Qt::red);
+    // A wrong echo is -7; a reply that never comes is -6 (and the link is
+    // reopened behind it).
+    const int echo = int(Fault::WrongEcho), silence = int(Fault::Silence);
+    QTest::newRow("jog") << silence << 0x04 << "" << "press:pbXF" << "Controller: 0 Jog Fail, Err Code：-6" << QColor(Qt::red);
+    QTest::newRow("abs") << silence << 0x04 << "" << "click:pbYAbsRun" << "Controller: 0 Jog Fail, Err Code：-6" << QColor(Qt::red);
+    QTest::newRow("stop") << echo << 0x07 << "" << "click:pbZStop" << "Controller: 0 Stop Fail, Err Code：-7" << QColor(Qt::red);
+    QTest::newRow("home") << silence << 0x06 << "" << "click:pbXHomeStart" << "Controller: 0 Home Fail, Err Code：-6" << QColor(Qt::red);
+    QTest::newRow("pause") << silence << 0x19 << "" << "click:pbXPause" << "Controller: 0 Pause Fail, Err Code：-6" << QColor(Qt::red);
+    QTest::newRow("2Line") << echo << 0x0F << "cbX2Line_2=1;cbY2Line_2=1" << "click:pb2LineStart_2" << "Controller: 0 2Line Inter Fail, Err Code：-7" << QColor(Qt::red);
+    QTest::newRow("3Line") << echo << 0x11 << "" << "click:pb3LineStart_2" << "Controller: 0 3Line Inter Fail, Err Code：-7" << QColor(Qt::red);
+    QTest::newRow("2Arc") << echo << 0x10 << "cbX2Arc_2=1;cbY2Arc_2=1" << "click:pb2ArcStart_2" << "Controller: 0 2Arc Inter Fail, Err Code：-7" << QColor(Qt::red);
+    QTest::newRow("interpolation pause") << silence << 0x19 << "" << "click:pb3LinePause" << "Controller: 0 Pause Fail, Err Code：-6" << QColor(Qt::red);
+    QTest::newRow("output") << echo << 0x0B << "" << "click:cbOut1" << "Controller: 0 Output Fail, Err Code：-7" << QColor(Qt::red);
+    QTest::newRow("para read") << silence << 0x12 << "" << "click:pbUploadPara" << "Controller: 0 Para Read Fail" << QColor(Qt::black);
+    QTest::newRow("para write") << silence << 0x13 << "leIp=127.0.0.12" << "click:pbDownloadPara" << "Controller: 0 Para Set Fail" << QColor(Qt::red);
 }
 
 void TestTrx7150View::failedCommandsAreReported()
 {
+    QFETCH(int, fault);
+    QFETCH(int, code);
     QFETCH(QString, setup);
     QFETCH(QString, actions);
     QFETCH(QString, message);
     QFETCH(QColor, color);
 
-    auto view = makeView(true, kClosedId);
+    device_para original;
+    QCOMPARE(TRX7150_Get_Device_Para(kDeviceId, &original), 0);
+    auto view = makeView();
     view->show();
     QVERIFY(QTest::qWaitForWindowExposed(view.get()));
     apply(view.get(), setup);
+    m_server.injectFault(Fault(fault), code, 1);
     perform(view.get(), actions);
-    QCOMPARE(m_messages.size(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_messages.isEmpty(), kWaitMs);
     QCOMPARE(m_messages.at(0).text, message);
     QCOMPARE(m_messages.at(0).color, color);
+    // The link comes back by itself; nothing else was reported.
+    waitForLink(ControllerSession::LinkState::Connected);
+    settle();
+    QCOMPARE(m_messages.size(), 1);
+    QTest::mouseRelease(view->findChild<QPushButton *>("pbXF"), Qt::LeftButton);
+    waitAxesIdle();
+    QCOMPARE(TRX7150_Set_Device_Para(kDeviceId, &original), 0);
 }
 
 void TestTrx7150View::parameterRoundTrip()
@@ -794,7 +850,7 @@ void TestTrx7150View::parameterDownloadRefusesBadIp_data()
     QTest::addColumn<bool>("refused");
 
     QTest::newRow("empty, connected") << true << "" << true;
-    QTest::newRow("empty, no registry") << false << "" << true;
+    QTest::newRow("no controller: the button is off") << false << "127.0.0.9" << true;
     QTest::newRow("16 characters") << true << "127.100.100.2001" << true;
     QTest::newRow("20 characters") << true << "1234567890.234567890" << true;
     QTest::newRow("15 characters fit") << true << "127.100.100.200" << false;
@@ -812,6 +868,12 @@ void TestTrx7150View::parameterDownloadRefusesBadIp()
     apply(view.get(), QStringLiteral("leIp=") + ip);
     m_server.clearRequests();
     perform(view.get(), QStringLiteral("click:pbDownloadPara"));
+    if (!withRegistry) {
+        QVERIFY(!view->findChild<QPushButton *>("pbDownloadPara")->isEnabled());
+        QVERIFY(m_messages.isEmpty());
+        QVERIFY(commands().isEmpty());
+        return;
+    }
     QCOMPARE(m_messages.size(), 1);
     if (refused) {
         QCOMPARE(m_messages.at(0).text, QStringLiteral("Controller: 0 Para Error, Can't Download"));
@@ -826,22 +888,23 @@ void TestTrx7150View::parameterDownloadRefusesBadIp()
 
 void TestTrx7150View::firmwareUpdate_data()
 {
-    QTest::addColumn<int>("id");
-    QTest::addColumn<bool>("choose");
+    QTest::addColumn<QString>("how"); // accepted, fails, cancelled, or no file chosen
     QTest::addColumn<QStringList>("texts");
 
-    QTest::newRow("accepted") << kDeviceId << true
+    QTest::newRow("accepted") << "accepted"
         << QStringList{"Controller: 0 Start Download File", "Controller: 0 Update Success"};
-    QTest::newRow("transfer fails") << kClosedId << true
-        << QStringList{"Controller: 77 Start Download File", "Controller: 77 Update Fail, Err Code：-5"};
-    QTest::newRow("dialog cancelled") << kDeviceId << false << QStringList{};
+    QTest::newRow("transfer fails") << "fails"
+        << QStringList{"Controller: 0 Start Download File", "Controller: 0 Update Fail, Err Code：-6"};
+    QTest::newRow("operator cancels") << "cancelled"
+        << QStringList{"Controller: 0 Start Download File", "Controller: 0 Update Cancelled, Firmware Not Changed"};
+    QTest::newRow("dialog cancelled") << "no file" << QStringList{};
 }
 
 void TestTrx7150View::firmwareUpdate()
 {
-    QFETCH(int, id);
-    QFETCH(bool, choose);
+    QFETCH(QString, how);
     QFETCH(QStringList, texts);
+    const bool choose = how != QLatin1String("no file");
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -849,11 +912,28 @@ void TestTrx7150View::firmwareUpdate()
     {
         QFile file(image);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray(2500, '\x5A'));
+        file.write(QByteArray(how == QLatin1String("cancelled") ? 200000 : 2500, '\x5A'));
     }
 
-    auto view = makeView(true, id);
+    auto view = makeView();
     m_server.clearRequests();
+    if (how == QLatin1String("fails"))
+        m_server.injectFault(Fault::ShortReplyThenClose, 0x14, 1, 1);
+    if (how == QLatin1String("cancelled")) {
+        // Slow frames, so the operator can cancel in the middle.
+        m_server.setSplitPauseMs(20);
+        m_server.injectFault(Fault::SplitReply, 0x14, -1);
+    }
+    auto *bar = view->findChild<QProgressBar *>("pgTransfer");
+    auto *cancel = view->findChild<QPushButton *>("pbCancelTransfer");
+    QSignalSpy progress(view->session(), &ControllerSession::transferProgress);
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, &watch, [&] {
+        if (how == QLatin1String("cancelled") && bar->value() >= 2000 && cancel->isVisibleTo(view.get()))
+            cancel->click();
+    });
+    watch.start();
     // Answer the file dialog once it is up; keep trying until it has gone,
     // since the dialog may still be loading its directory on the first tick.
     QTimer answer;
@@ -872,21 +952,39 @@ void TestTrx7150View::firmwareUpdate()
         QMetaObject::invokeMethod(dialog, "accept");
     });
     answer.start();
-    perform(view.get(), QStringLiteral("click:pbUpdate"));
+    view->findChild<QPushButton *>("pbUpdate")->click();
     answer.stop();
+    // The bar is up as soon as the transfer is asked for, and one transfer
+    // at a time.
+    QCOMPARE(bar->isVisibleTo(view.get()), choose);
+    QCOMPARE(view->findChild<QPushButton *>("pbUpdate")->isEnabled(), !choose);
+    QTRY_COMPARE_WITH_TIMEOUT(m_messages.size(), texts.size(), kWaitMs);
+    waitForLink(ControllerSession::LinkState::Connected);
+    settle();
+    watch.stop();
+    m_server.clearFaults();
     QStringList seen;
     for (const Message &message : m_messages)
         seen << message.text;
     QCOMPARE(seen, texts);
     if (texts.size() == 2)
-        QCOMPARE(m_messages.at(1).color, id == kDeviceId ? QColor(0, 0, 0) : QColor(Qt::red));
+        QCOMPARE(m_messages.at(1).color, how == QLatin1String("accepted") ? QColor(0, 0, 0) : QColor(Qt::red));
+    // The progress bar went up while the transfer ran and is gone after it.
+    QVERIFY(!bar->isVisibleTo(view.get()));
+    QVERIFY(!cancel->isVisibleTo(view.get()));
+    QVERIFY(view->findChild<QPushButton *>("pbUpdate")->isEnabled());
     const Frames sent = commands();
-    if (id == kDeviceId && choose) {
+    if (choose) {
         QVERIFY(!sent.isEmpty());
         QCOMPARE(quint8(sent.at(0).at(1)), quint8(0x14));
+        QVERIFY(!progress.isEmpty());
     } else {
         QVERIFY(sent.isEmpty());
     }
+    std::vector<uint8_t> stored;
+    m_server.withController([&](trxsim::Controller &c) { stored = c.firmwareImage(); });
+    if (how == QLatin1String("accepted"))
+        QCOMPARE(stored.size(), size_t(2500));
 }
 
 void TestTrx7150View::curvesAreFedByRefresh()
@@ -928,7 +1026,7 @@ void TestTrx7150View::curvesAreFedByRefresh()
 
 void TestTrx7150View::programPageIsWired()
 {
-    auto view = makeView(false);
+    auto view = makeView();
     auto *programs = view->findChild<QTabWidget *>("programTab");
 
     // The program page's messages leave through the view.
@@ -1044,6 +1142,135 @@ void TestTrx7150View::twoAxisLineEndsAtTargets()
     perform(view.get(), QStringLiteral("click:pb2LineStart_2"));
     QTRY_COMPARE_WITH_TIMEOUT(view->findChild<QLineEdit *>("leXRealPos")->text(), QStringLiteral("30"), kWaitMs);
     QTRY_COMPARE_WITH_TIMEOUT(view->findChild<QLineEdit *>("leYRealPos")->text(), QStringLiteral("-40"), kWaitMs);
+    QVERIFY(m_messages.isEmpty());
+}
+
+// While the link is down the controls that start something are disabled,
+// the stops stay usable and the link bar says why; all of it comes back.
+void TestTrx7150View::controlsFollowTheLink()
+{
+    auto view = makeView();
+    view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+    const QStringList starts = {"pbXF", "pbZR", "pbXAbsRun", "pbYHomeStart", "pb2LineStart_2",
+                                "pb2ArcPause", "cbOut0", "pbUploadPara", "pbUpdate", "pbDownloadFile",
+                                "pbStartAutoRun"};
+    const QStringList stops = {"pbXStop", "pbYAbsRelStop", "pbZHomeStop", "pb2LineStop_2", "pbAllStop"};
+    auto enabled = [&](const QString &name) {
+        return view->findChild<QAbstractButton *>(name)->isEnabled();
+    };
+    auto *state = view->findChild<QLabel *>("lbLinkState");
+    for (const QString &name : starts)
+        QVERIFY2(enabled(name), qPrintable(name));
+    QCOMPARE(state->text(), QStringLiteral("Controller: 0 Connect"));
+    QVERIFY(!view->findChild<QPushButton *>("pbReconnect")->isVisibleTo(view.get()));
+
+    QSignalSpy rows(view.get(), &TRX7150View::status);
+    m_server.setPaused(true);
+    waitForLink(ControllerSession::LinkState::NotAnswering);
+    for (const QString &name : starts)
+        QVERIFY2(!enabled(name), qPrintable(name));
+    for (const QString &name : stops)
+        QVERIFY2(enabled(name), qPrintable(name));
+    QVERIFY(state->text().startsWith(QStringLiteral("Controller: 0 ")));
+    QVERIFY(state->text() != QStringLiteral("Controller: 0 Connect"));
+    QVERIFY(view->findChild<QPushButton *>("pbReconnect")->isVisibleTo(view.get()));
+    // The status row's link column follows (2: not answering).
+    QTRY_VERIFY_WITH_TIMEOUT(!rows.isEmpty() && rows.last().at(1).toInt() != 1, kWaitMs);
+
+    m_server.setPaused(false);
+    waitForLink(ControllerSession::LinkState::Connected);
+    QCoreApplication::processEvents();
+    for (const QString &name : starts)
+        QVERIFY2(enabled(name), qPrintable(name));
+    QCOMPARE(state->text(), QStringLiteral("Controller: 0 Connect"));
+    QTRY_VERIFY_WITH_TIMEOUT(rows.last().at(1).toInt() == 1, kWaitMs);
+}
+
+void TestTrx7150View::allStopFromEveryPage_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<bool>("key"); // Escape, or the button
+    const char *pages[] = {"Single-JOG", "Interply", "IO&EXIO", "Para", "Auto", "RealtimeCurve", "About", "Draw"};
+    for (int i = 0; i < 8; ++i)
+        QTest::newRow(qPrintable(QStringLiteral("Esc on %1").arg(pages[i]))) << i << true;
+    QTest::newRow("button") << 1 << false;
+}
+
+void TestTrx7150View::allStopFromEveryPage()
+{
+    QFETCH(int, page);
+    QFETCH(bool, key);
+
+    auto view = makeView();
+    view->show();
+    view->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(view.get()));
+    auto *pages = view->findChild<QTabWidget *>("tw");
+    pages->setCurrentIndex(page);
+    pages->currentWidget()->setFocus();
+    perform(view.get(), QStringLiteral("press:pbXF"));
+    m_server.clearRequests();
+    if (key)
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : view.get(), Qt::Key_Escape);
+    else
+        view->findChild<QPushButton *>("pbAllStop")->click();
+    settle();
+    // Program stop, then every axis: the held jog is stopped once, by All Stop.
+    QCOMPARE(commands(), (Frames{QByteArray(Frame(0x16)), stopFrame(0), stopFrame(1), stopFrame(2)}));
+    QTest::mouseRelease(view->findChild<QPushButton *>("pbXF"), Qt::LeftButton);
+    settle();
+    QCOMPARE(commands().size(), 4);
+    QVERIFY(m_messages.isEmpty());
+    waitAxesIdle();
+}
+
+// Escape in an open cell editor closes the editor; it is not All Stop.
+void TestTrx7150View::escapeInCellEditorIsNotAllStop()
+{
+    auto view = makeView();
+    view->show();
+    view->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(view.get()));
+    view->findChild<QTabWidget *>("tw")->setCurrentIndex(4);
+    view->createNewFile(QStringLiteral("cell"));
+    perform(view.get(), QStringLiteral("click:pbNewLine"));
+    auto *table = view->findChild<QTabWidget *>("programTab")->widget(0)->findChild<QTableWidget *>();
+    QVERIFY(table);
+    QTableWidgetItem *cell = table->item(0, 2) ? table->item(0, 2) : new QTableWidgetItem;
+    if (!table->item(0, 2))
+        table->setItem(0, 2, cell);
+    table->setCurrentItem(cell);
+    table->editItem(cell);
+    QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget() != table);
+    QWidget *editor = QApplication::focusWidget();
+    m_server.clearRequests();
+    QTest::keyClick(editor, Qt::Key_Escape);
+    settle();
+    QVERIFY(commands().isEmpty());
+    // The editor is closed; now Escape is All Stop.
+    QTRY_VERIFY(QApplication::focusWidget() != editor);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    settle();
+    QCOMPARE(commands().size(), 4);
+}
+
+// A stop pressed while the controller does not answer goes out when it does.
+void TestTrx7150View::stopWhileLinkIsDownIsSentWhenItReturns()
+{
+    auto view = makeView();
+    view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+    m_server.setPaused(true);
+    waitForLink(ControllerSession::LinkState::NotAnswering);
+    view->findChild<QPushButton *>("pbYStop")->click();
+    QVERIFY(view->findChild<QLabel *>("lbLinkState")->text().contains(QStringLiteral("stop pending")));
+    m_server.clearRequests();
+    m_server.setPaused(false);
+    waitForLink(ControllerSession::LinkState::Connected);
+    settle();
+    QVERIFY(commands().contains(stopFrame(1)));
+    QVERIFY(!view->findChild<QLabel *>("lbLinkState")->text().contains(QStringLiteral("stop pending")));
     QVERIFY(m_messages.isEmpty());
 }
 

@@ -483,8 +483,17 @@ void TRX7150View::jogReleased(int axis)
 
 void TRX7150View::stopRunningJog()
 {
+    const int axis = endRunningJog();
+    if (axis >= 0)
+        stopAxis(axis);
+}
+
+// Ends the press of a held jog button without sending anything; the axis
+// that was jogging, or -1.
+int TRX7150View::endRunningJog()
+{
     if (m_jogAxis < 0)
-        return;
+        return -1;
     const int axis = m_jogAxis;
     m_jogAxis = -1;
     m_jogInterruptedAxis = axis;
@@ -494,7 +503,7 @@ void TRX7150View::stopRunningJog()
         for (QAbstractButton *button : {ui->pbXF, ui->pbXR, ui->pbYF, ui->pbYR, ui->pbZF, ui->pbZR})
             button->setDown(false);
     }
-    stopAxis(axis);
+    return axis;
 }
 
 // Delivered by the session, or kept until the link is back.
@@ -842,9 +851,13 @@ void TRX7150View::on_pbReconnect_clicked()
 
 void TRX7150View::on_pbAllStop_clicked()
 {
-    stopRunningJog();
-    if (!m_session)
+    // All Stop stops the held jog's axis with the others.
+    const int jogging = endRunningJog();
+    if (!m_session) {
+        if (jogging >= 0)
+            stopAxis(jogging);
         return;
+    }
     m_session->allStop();
     if (!m_session->isLinkUp())
         showLinkState();

@@ -174,6 +174,7 @@ private:
     void jog(int axis, float direction);
     void jogReleased(int axis);
     void stopRunningJog();
+    int endRunningJog();
     void stopAxis(int axis);
     void positionAxis(int axis, int mode);
     void homeAxis(int axis);
