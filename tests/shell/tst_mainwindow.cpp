@@ -42,7 +42,8 @@ private slots:
     void dialogRefusesAddress();
     void idRule();
     void closeConnectNeedsDeviceItem();
-    void closeRefusedByLibrary();
+    void connectionClosedBehindTheWindowIsReopened();
+    void linkLossIsReportedOncePerChange();
     void windowEndLeavesConnectionsOpen();
     void doubleClickOpensOneTabPerDevice();
     void closingTabKeepsOthers();
@@ -144,6 +145,8 @@ static int refusedConnectCode()
 
 void TestMainWindow::initTestCase()
 {
+    // A silent controller is noticed quickly.
+    qputenv("TRX7150_REPLY_TIMEOUT_MS", "300");
     for (auto &sim : m_sims) {
         sim = std::make_unique<trxsim::SimulatorServer>();
         std::string error;
@@ -174,6 +177,8 @@ void TestMainWindow::connectThroughDialog(MainWindow &window, const QString &add
     dialog->findChild<QLineEdit *>(QStringLiteral("leAddr"))->setText(addr);
     dialog->findChild<QLineEdit *>(QStringLiteral("lePort"))->setText(port);
     dialog->findChild<QPushButton *>(QStringLiteral("pbConfirm"))->click();
+    // The attempt runs on the controller's session; wait for its answer.
+    QTRY_VERIFY_WITH_TIMEOUT(!window.registry()->isOpening(), 5000);
 }
 
 void TestMainWindow::menusInOrder()
@@ -395,24 +400,59 @@ void TestMainWindow::closeConnectNeedsDeviceItem()
     QCOMPARE(TRX7150::openIds(), QList<int>{0});
 }
 
-// The library no longer knows the id (closed behind the window's back): the
-// close fails quietly, the item leaves the tree, but the id stays taken.
-void TestMainWindow::closeRefusedByLibrary()
+// The library's connection is closed behind the window's back: the
+// controller's session notices and opens it again, and the window's own
+// close then works as usual.
+void TestMainWindow::connectionClosedBehindTheWindowIsReopened()
 {
     MainWindow window;
-    const QString a = QString::number(simPort(0)), b = QString::number(simPort(1));
+    const QString a = QString::number(simPort(0));
     connectThroughDialog(window, QStringLiteral("127.0.0.1"), a);
     QCOMPARE(TRX7150_Close_Device(0), 0);
-    const QStringList before = logLines(window);
+    QTRY_COMPARE_WITH_TIMEOUT(lastLogLine(window), QStringLiteral("Controller: 0 Link Restored"), 10000);
+    machine_status status{};
+    QCOMPARE(TRX7150_Get_Machine_Status(0, &status), 0);
 
     closeDevice(window, deviceItem(window, 0));
-    QCOMPARE(logLines(window), before);
+    QCOMPARE(lastLogLine(window), QStringLiteral("Close Success"));
     QVERIFY(deviceItems(window).isEmpty());
-    QCOMPARE(TRX7150::openIds(), QList<int>{0});
+    QVERIFY(TRX7150::openIds().isEmpty());
+    QVERIFY(TRX7150_Get_Machine_Status(0, &status) != 0);
+}
 
-    connectThroughDialog(window, QStringLiteral("127.0.0.1"), b);
-    QCOMPARE(deviceItems(window), QStringList{"TRX7150-1-127.0.0.1-" + b});
-    QCOMPARE(TRX7150::openIds(), QList<int>({0, 1}));
+// A controller that stops answering and comes back: one Print line per
+// change of the link, in order, and the status dock's LinkStatus follows.
+void TestMainWindow::linkLossIsReportedOncePerChange()
+{
+    trxsim::SimulatorServer sim;
+    std::string error;
+    QVERIFY2(sim.start("127.0.0.1", 0, &error), error.c_str());
+    MainWindow window;
+    connectThroughDialog(window, QStringLiteral("127.0.0.1"), QString::number(sim.port()));
+    doubleClick(window, deviceItem(window, 0));
+    QTRY_COMPARE_WITH_TIMEOUT(statusRow(window, QStringLiteral("TRX7150-0")).value(1),
+                              QStringLiteral("Connect"), 5000);
+    const int before = logLines(window).size();
+
+    sim.setPaused(true);
+    QTRY_COMPARE_WITH_TIMEOUT(statusRow(window, QStringLiteral("TRX7150-0")).value(1),
+                              QStringLiteral("Not answering"), 5000);
+    QTest::qWait(1000); // several refresh periods and reopen attempts
+    sim.setPaused(false);
+    QTRY_COMPARE_WITH_TIMEOUT(lastLogLine(window), QStringLiteral("Controller: 0 Link Restored"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(statusRow(window, QStringLiteral("TRX7150-0")).value(1),
+                              QStringLiteral("Connect"), 5000);
+
+    const QStringList lines = logLines(window).mid(before);
+    QVERIFY(lines.size() >= 3);
+    QCOMPARE(lines.first(), QStringLiteral("Controller: 0 Not Answering, Reconnecting"));
+    QCOMPARE(lines.last(), QStringLiteral("Controller: 0 Link Restored"));
+    for (int i = 1; i < lines.size(); ++i)
+        QVERIFY2(lines.at(i) != lines.at(i - 1), qPrintable(lines.join(QLatin1Char('|'))));
+    // Attempts while the controller is silent do not add a line each.
+    QVERIFY2(lines.size() <= 8, qPrintable(lines.join(QLatin1Char('|'))));
+    closeDevice(window, deviceItem(window, 0));
+    sim.stop();
 }
 
 void TestMainWindow::windowEndLeavesConnectionsOpen()

@@ -92,7 +92,11 @@ void TestStatusView::linkAndMode_data()
     QTest::newRow("manual") << 1 << 1 << "Connect" << "Manual";
     QTest::newRow("manual wins over auto") << 1 << 3 << "Connect" << "Manual";
     QTest::newRow("auto") << 1 << 2 << "Connect" << "Auto";
-    QTest::newRow("any non-zero link") << -7 << 4 << "Connect" << "Unkown";
+    QTest::newRow("any other link") << -7 << 4 << "Connect" << "Unkown";
+    QTest::newRow("not answering") << 2 << 0 << "Not answering" << "Unkown";
+    QTest::newRow("lost") << 3 << 0 << "Link lost" << "Unkown";
+    QTest::newRow("reconnecting") << 4 << 0 << "Reconnecting" << "Unkown";
+    QTest::newRow("connecting") << 5 << 0 << "Connecting" << "Unkown";
 }
 
 void TestStatusView::linkAndMode()
