@@ -1,6 +1,7 @@
 // End to end: a program written in the editor is compiled, downloaded to the
 // in-process simulator, listed, started, stopped and deleted; the simulated
 // axes end where the program sends them.
+#include "controllersession.h"
 #include "mytablewidget.h"
 #include "mytablewidgetitem.h"
 #include "programpage.h"
@@ -10,12 +11,15 @@
 #include <trxsim/simulatorserver.h>
 
 #include <QComboBox>
+#include <QFileInfo>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextCodec>
 #include <QtTest>
 
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -54,6 +58,24 @@ bool sentBytes(const trxsim::SimulatorServer &server, const QByteArray &bytes)
     return false;
 }
 
+// A session on the simulator whose results reach the page the way the
+// device view passes them on.
+std::unique_ptr<ControllerSession> openSession(int id, quint16 port, ProgramPage &page)
+{
+    auto session = std::make_unique<ControllerSession>(id, QStringLiteral("127.0.0.1"), port);
+    QObject::connect(session.get(), &ControllerSession::transferFinished, &page,
+                     [&page](int, int code, bool cancelled) { page.downloadFinished(code, cancelled); });
+    QObject::connect(session.get(), &ControllerSession::commandFinished, &page,
+                     [&page](ControllerSession::Command command, int code) {
+                         page.programCommandFinished(int(command), code);
+                     });
+    QSignalSpy opened(session.get(), &ControllerSession::opened);
+    session->start();
+    if (!opened.wait(10000) || opened.first().first().toInt() != 0)
+        return nullptr;
+    return session;
+}
+
 bool sentCommand(const trxsim::SimulatorServer &server, uint8_t code)
 {
     for (const auto &request : server.requests()) {
@@ -81,7 +103,6 @@ void TstProgramRun::writtenCompiledDownloadedAndRun()
     QVERIFY2(server.start("127.0.0.1", 0, &error), error.c_str());
     server.setClockRunning(false);   // the test moves the clock
     const int id = 3;
-    QCOMPARE(TRX7150_Open_Device(id, "127.0.0.1", server.port()), 0);
 
     QTabWidget tabs;
     QComboBox files;
@@ -89,10 +110,8 @@ void TstProgramRun::writtenCompiledDownloadedAndRun()
     QStringList messages;
     QObject::connect(&page, &ProgramPage::debugMessage, &page,
                      [&messages](const QString &text, const QColor &) { messages << text; });
-    // The page only asks whether a controller is chosen; the library call
-    // itself uses the device id.
-    int registryStandIn = 0;
-    TRX7150 *registry = reinterpret_cast<TRX7150 *>(&registryStandIn);
+    std::unique_ptr<ControllerSession> session = openSession(id, server.port(), page);
+    QVERIFY(session);
 
     // Chooser position, then Para1-Para4 as the operator types them.
     struct Line
@@ -134,8 +153,13 @@ void TstProgramRun::writtenCompiledDownloadedAndRun()
     page.compile();
     QVERIFY2(messages.contains("Compile Success, Please Download"), qPrintable(messages.join('\n')));
     messages.clear();
-    page.download(registry, id);
+    QSignalSpy progress(session.get(), &ControllerSession::transferProgress);
+    QVERIFY(page.download(session.get()));
+    QVERIFY(session->waitForIdle());
     QCOMPARE(messages, QStringList{"Download Success"});
+    QVERIFY(!progress.isEmpty());
+    const qint64 size = QFileInfo(table->program().compiledPath()).size();
+    QCOMPARE(progress.last(), (QList<QVariant>{size, size}));
 
     // Listed by the controller; the view fills cbFileList from this list.
     Status status = readStatus(id);
@@ -143,12 +167,14 @@ void TstProgramRun::writtenCompiledDownloadedAndRun()
     QVERIFY2(status.names().contains("e2e.elo"), qPrintable(status.names().join(',')));
 
     server.clearRequests();
-    page.startAutoRun(registry, id);   // nothing chosen yet
+    page.startAutoRun(session.get());   // nothing chosen yet
+    QVERIFY(session->waitForIdle());
     QVERIFY(!sentCommand(server, 0x15));
 
     files.addItems(status.names());
     files.setCurrentText("e2e.elo");
-    page.startAutoRun(registry, id);
+    page.startAutoRun(session.get());
+    QVERIFY(session->waitForIdle());
     QVERIFY(sentCommand(server, 0x15));
     QVERIFY(readStatus(id).automatic());
 
@@ -169,17 +195,20 @@ void TstProgramRun::writtenCompiledDownloadedAndRun()
     QVERIFY(output2);
 
     // "Stop" ends a running program.
-    page.startAutoRun(registry, id);
+    page.startAutoRun(session.get());
+    QVERIFY(session->waitForIdle());
     QVERIFY(readStatus(id).automatic());
-    page.stopAutoRun(registry, id);
+    page.stopAutoRun(session.get());
+    QVERIFY(session->waitForIdle());
     QVERIFY(!readStatus(id).automatic());
 
     // "Del" removes it from the controller.
-    page.deleteStoredProgram(registry, id);
+    page.deleteStoredProgram(session.get());
+    QVERIFY(session->waitForIdle());
     QVERIFY(!readStatus(id).names().contains("e2e.elo"));
     QVERIFY(messages.size() == 1);   // start, stop and delete succeeded quietly
 
-    TRX7150_Close_Device(id);
+    QCOMPARE(session->close(), 0);
     server.stop();
 }
 
@@ -191,7 +220,6 @@ void TstProgramRun::pathInLocalEncodingNamesInLatin1()
     std::string error;
     QVERIFY2(server.start("127.0.0.1", 0, &error), error.c_str());
     const int id = 4;
-    QCOMPARE(TRX7150_Open_Device(id, "127.0.0.1", server.port()), 0);
 
     QTabWidget tabs;
     QComboBox files;
@@ -199,8 +227,8 @@ void TstProgramRun::pathInLocalEncodingNamesInLatin1()
     QStringList messages;
     QObject::connect(&page, &ProgramPage::debugMessage, &page,
                      [&messages](const QString &text, const QColor &) { messages << text; });
-    int registryStandIn = 0;
-    TRX7150 *registry = reinterpret_cast<TRX7150 *>(&registryStandIn);
+    std::unique_ptr<ControllerSession> session = openSession(id, server.port(), page);
+    QVERIFY(session);
 
     // A folder whose name is not Latin-1 text: the library must get the
     // path's bytes as the file system knows them.
@@ -214,20 +242,23 @@ void TstProgramRun::pathInLocalEncodingNamesInLatin1()
     page.compile();
     QVERIFY2(messages.contains("Compile Success, Please Download"), qPrintable(messages.join('\n')));
     messages.clear();
-    page.download(registry, id);
+    QVERIFY(page.download(session.get()));
+    QVERIFY(session->waitForIdle());
     QCOMPARE(messages, QStringList{"Download Success"});
 
     // Stored names go out as Latin-1, one byte per character.
     const QByteArray latin1("pr\xFC" "f.elo");
     files.addItem(QStringLiteral("prüf.elo"));
     server.clearRequests();
-    page.startAutoRun(registry, id);
+    page.startAutoRun(session.get());
+    QVERIFY(session->waitForIdle());
     QVERIFY(sentBytes(server, latin1));
     server.clearRequests();
-    page.deleteStoredProgram(registry, id);
+    page.deleteStoredProgram(session.get());
+    QVERIFY(session->waitForIdle());
     QVERIFY(sentBytes(server, latin1));
 
-    TRX7150_Close_Device(id);
+    QCOMPARE(session->close(), 0);
     server.stop();
 }
 
