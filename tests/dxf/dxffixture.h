@@ -7,6 +7,9 @@
 #include <QFile>
 #include <QString>
 
+#include <algorithm>
+#include <vector>
+
 namespace dxffixture {
 
 inline QByteArray num(double v)
@@ -74,6 +77,105 @@ inline QByteArray block(const QByteArray &name, const QByteArray &entities)
     return pair(0, "BLOCK") + pair(8, "0") + pair(2, name) + pair(70, "0") + pair(10, "0")
         + pair(20, "0") + pair(30, "0") + pair(3, name) + entities + pair(0, "ENDBLK")
         + pair(8, "0");
+}
+
+// Extrusion direction groups, to append to an entity.
+inline QByteArray extrusion(double nx, double ny, double nz)
+{
+    return pair(210, num(nx)) + pair(220, num(ny)) + pair(230, num(nz));
+}
+
+// The paper-space flag, to append to an entity.
+inline QByteArray paperSpace()
+{
+    return pair(67, "1");
+}
+
+struct InsertArgs
+{
+    double x = 0, y = 0, z = 0;
+    double sx = 1, sy = 1;
+    double angle = 0;
+    int cols = 1, rows = 1;
+    double colSpacing = 0, rowSpacing = 0;
+};
+
+inline QByteArray insertAt(const QByteArray &block, const InsertArgs &a)
+{
+    return pair(0, "INSERT") + pair(8, "0") + pair(2, block) + pair(10, num(a.x))
+        + pair(20, num(a.y)) + pair(30, num(a.z)) + pair(41, num(a.sx)) + pair(42, num(a.sy))
+        + pair(43, "1") + pair(50, num(a.angle)) + pair(70, QByteArray::number(a.cols))
+        + pair(71, QByteArray::number(a.rows)) + pair(44, num(a.colSpacing))
+        + pair(45, num(a.rowSpacing));
+}
+
+inline QByteArray blockAt(const QByteArray &name, double bx, double by,
+                          const QByteArray &entities)
+{
+    return pair(0, "BLOCK") + pair(8, "0") + pair(2, name) + pair(70, "0") + pair(10, num(bx))
+        + pair(20, num(by)) + pair(30, "0") + pair(3, name) + entities + pair(0, "ENDBLK")
+        + pair(8, "0");
+}
+
+struct Vertex
+{
+    double x, y, bulge;
+};
+
+inline QByteArray lwpolyline(const std::vector<Vertex> &vertices, bool closed,
+                             double elevation = 0)
+{
+    QByteArray d = pair(0, "LWPOLYLINE") + pair(8, "0")
+        + pair(90, QByteArray::number(static_cast<int>(vertices.size())))
+        + pair(70, closed ? "1" : "0") + pair(38, num(elevation));
+    for (const Vertex &v : vertices)
+        d += pair(10, num(v.x)) + pair(20, num(v.y)) + pair(42, num(v.bulge));
+    return d;
+}
+
+// A 2D POLYLINE with its VERTEX records; the elevation is the z of its point.
+inline QByteArray heavyPolyline(const std::vector<Vertex> &vertices, bool closed,
+                                double elevation = 0)
+{
+    QByteArray d = pair(0, "POLYLINE") + pair(8, "0") + pair(66, "1") + pair(10, "0")
+        + pair(20, "0") + pair(30, num(elevation)) + pair(70, closed ? "1" : "0");
+    for (const Vertex &v : vertices) {
+        d += pair(0, "VERTEX") + pair(8, "0") + pair(10, num(v.x)) + pair(20, num(v.y))
+            + pair(30, num(elevation)) + pair(42, num(v.bulge));
+    }
+    return d + pair(0, "SEQEND") + pair(8, "0");
+}
+
+inline QByteArray ellipse(double cx, double cy, double mx, double my, double ratio, double t1,
+                          double t2)
+{
+    return pair(0, "ELLIPSE") + pair(8, "0") + pair(10, num(cx)) + pair(20, num(cy))
+        + pair(30, "0") + pair(11, num(mx)) + pair(21, num(my)) + pair(31, "0")
+        + pair(40, num(ratio)) + pair(41, num(t1)) + pair(42, num(t2));
+}
+
+struct ControlPoint
+{
+    double x, y, weight;
+};
+
+inline QByteArray spline(int degree, const std::vector<double> &knots,
+                         const std::vector<ControlPoint> &controls)
+{
+    const bool rational = std::any_of(controls.begin(), controls.end(),
+                                      [](const ControlPoint &c) { return c.weight != 1; });
+    QByteArray d = pair(0, "SPLINE") + pair(8, "0") + pair(70, rational ? "12" : "8")
+        + pair(71, QByteArray::number(degree))
+        + pair(72, QByteArray::number(static_cast<int>(knots.size())))
+        + pair(73, QByteArray::number(static_cast<int>(controls.size()))) + pair(74, "0");
+    for (double k : knots)
+        d += pair(40, num(k));
+    for (const ControlPoint &c : controls) {
+        d += pair(10, num(c.x)) + pair(20, num(c.y)) + pair(30, "0");
+        if (rational)
+            d += pair(41, num(c.weight));
+    }
+    return d;
 }
 
 // A drawing with the given ENTITIES section content and, optionally, BLOCKS.

@@ -50,27 +50,29 @@ protected:
 TEST_F(ImportTest, OrdersAndConvertsAndReportsRowsAndSkippedKinds)
 {
     const QString dxf = path("plate.dxf");
-    ASSERT_TRUE(writeFile(dxf, drawing(line(0, 0, 0, 10, 0, 0) + lwpolyline() + text("A")
-                                       + line(30, 0, 0, 40, 0, 0) + lwpolyline()
+    // A viewport draws nothing and is not listed as left out.
+    ASSERT_TRUE(writeFile(dxf, drawing(line(0, 0, 0, 10, 0, 0) + text("A") + pair(0, "VIEWPORT")
+                                       + pair(8, "0") + line(30, 0, 0, 40, 0, 0) + text("B")
                                        + line(30, 0, 0, 10, 0, 0))));
     const QString trx = DxfProcess::outputPathFor(dxf);
     const QVector<DxfImportMessage> messages = process.importDrawing(dxf, trx, &converter);
 
     ASSERT_EQ(messages.size(), 2);
     EXPECT_TRUE(messages[0].error);
-    EXPECT_TRUE(messages[0].text.contains(QLatin1String("LWPOLYLINE 2, TEXT 1")))
-        << messages[0].text.toStdString();
+    EXPECT_EQ(messages[0].text, QStringLiteral("DXF entities not imported: TEXT 2"));
     EXPECT_FALSE(messages[1].error);
     EXPECT_TRUE(messages[1].text.contains(trx));
-    EXPECT_TRUE(messages[1].text.contains(QLatin1String("17")));
-    EXPECT_EQ(process.lastRowCount(), 17);
+    EXPECT_TRUE(messages[1].text.contains(QLatin1String("23")));
+    EXPECT_EQ(process.lastRowCount(), 23);
 
     // The third line is cut second, run backwards; the path never breaks.
     const QByteArray program = readFile(trx);
-    EXPECT_TRUE(program.startsWith("row;17;device;TRX7150\r\n"));
-    EXPECT_TRUE(program.contains("\r\n521;0;1;2;;;\r\n515;3;10;0;0;;\r\n521;0;1;2;;;\r\n"
-                                 "515;3;30;0;0;;\r\n521;0;1;2;;;\r\n515;3;40;0;0;;\r\n"));
+    EXPECT_TRUE(program.startsWith("row;23;device;TRX7150\r\n"));
+    EXPECT_TRUE(program.contains("\r\n514;4;0;0;10;;\r\n521;0;1;2;;;\r\n515;3;10;0;0;;\r\n"
+                                 "521;0;1;2;;;\r\n515;3;30;0;0;;\r\n521;0;1;2;;;\r\n"
+                                 "515;3;40;0;0;;\r\n"));
     EXPECT_TRUE(process.getQueue().isEmpty());
+    EXPECT_EQ(process.lastObjects().size(), 3);
 }
 
 class UnreadableTest : public ImportTest, public ::testing::WithParamInterface<const char *>
@@ -109,20 +111,20 @@ TEST_F(ImportTest, ObjectsBeyondTheFloatRangeAreLeftOut)
     ASSERT_EQ(messages.size(), 2);
     EXPECT_TRUE(messages[0].error);
     EXPECT_TRUE(messages[0].text.endsWith(QLatin1String(": 2"))) << messages[0].text.toStdString();
-    EXPECT_EQ(process.lastRowCount(), 7 + 2 + 4 + 4);  // the first line and the point
+    EXPECT_EQ(process.lastRowCount(), 7 + 8 + 4 + 4);  // the first line and the point
     EXPECT_FALSE(readFile(trx).contains("inf"));
 }
 
 TEST_F(ImportTest, DrawingWithoutSupportedEntitiesIsReportedAndGivesTheBareProgram)
 {
-    const QString dxf = path("poly.dxf");
-    ASSERT_TRUE(writeFile(dxf, drawing(lwpolyline())));
-    const QString trx = path("poly.trx");
+    const QString dxf = path("text.dxf");
+    ASSERT_TRUE(writeFile(dxf, drawing(text("label"))));
+    const QString trx = path("text.trx");
     const QVector<DxfImportMessage> messages = process.importDrawing(dxf, trx, &converter);
     ASSERT_EQ(messages.size(), 3);
     EXPECT_TRUE(messages[0].error);
     EXPECT_TRUE(messages[0].text.contains(dxf));
-    EXPECT_TRUE(messages[1].text.contains(QLatin1String("LWPOLYLINE 1")));
+    EXPECT_TRUE(messages[1].text.contains(QLatin1String("TEXT 1")));
     EXPECT_FALSE(messages[2].error);
     EXPECT_EQ(process.lastRowCount(), 11);
     EXPECT_TRUE(readFile(trx).startsWith("row;11;device;TRX7150\r\n"));
@@ -140,7 +142,7 @@ TEST_F(ImportTest, UnwritableProgramIsReported)
     EXPECT_EQ(process.lastRowCount(), -1);
 }
 
-TEST_F(ImportTest, SecondImportContinuesFromTheFirstOnesEnd)
+TEST_F(ImportTest, SecondImportInTheSameViewStartsWithAnApproach)
 {
     const QString first = path("first.dxf");
     const QString second = path("second.dxf");
@@ -148,12 +150,13 @@ TEST_F(ImportTest, SecondImportContinuesFromTheFirstOnesEnd)
     ASSERT_TRUE(writeFile(second, drawing(line(5, 5, 0, 9, 9, 0))));
     process.importDrawing(first, path("first.trx"), &converter);
     process.importDrawing(second, path("second.trx"), &converter);
-    EXPECT_EQ(process.lastRowCount(), 13);  // meets: no approach rows
+    EXPECT_EQ(process.lastRowCount(), 19);
 
+    // The same bytes as the import of a fresh view.
     DxfProcess freshProcess;
     DxfToTrx freshConverter;
     freshProcess.importDrawing(second, path("fresh.trx"), &freshConverter);
-    EXPECT_EQ(freshProcess.lastRowCount(), 19);
+    EXPECT_EQ(readFile(path("second.trx")), readFile(path("fresh.trx")));
 }
 
 }  // namespace

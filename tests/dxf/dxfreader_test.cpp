@@ -33,9 +33,9 @@ protected:
 
 TEST_P(CollectorTest, KeepsKindsFileOrderDuplicatesAnglesAndZ)
 {
-    const QByteArray entities = point(1.5, -2, 3.25) + lwpolyline() + line(0, 0, 7, 10, 0, -7)
+    const QByteArray entities = point(1.5, -2, 3.25) + line(0, 0, 7, 10, 0, -7)
         + text("label") + line(0, 0, 7, 10, 0, -7) + arc(5, 6, 2.5, 4, 350, 10)
-        + polyline() + circle(-1, 2, -3, 0.75) + arc(0, 0, 0, 1, 90, 450);
+        + circle(-1, 2, -3, 0.75) + arc(0, 0, 0, 1, 90, 450);
     DxfReader reader;
     ASSERT_TRUE(read(drawing(entities), reader));
 
@@ -77,34 +77,8 @@ TEST_P(CollectorTest, KeepsKindsFileOrderDuplicatesAnglesAndZ)
     EXPECT_EQ(objs[5].angle2, 450);  // above 360 kept as read
 
     EXPECT_TRUE(reader.queue().isEmpty());
-    const QMap<QString, int> skipped{{QStringLiteral("LWPOLYLINE"), 1},
-                                     {QStringLiteral("POLYLINE"), 1},
-                                     {QStringLiteral("TEXT"), 1}};
-    EXPECT_EQ(reader.skippedKinds(), skipped);
-}
-
-TEST_P(CollectorTest, DrawingOfPolylinesOnlyGivesNothing)
-{
-    DxfReader reader;
-    ASSERT_TRUE(read(drawing(lwpolyline() + polyline() + lwpolyline()), reader));
-    EXPECT_TRUE(reader.objList().isEmpty());
-    const QMap<QString, int> skipped{{QStringLiteral("LWPOLYLINE"), 2},
-                                     {QStringLiteral("POLYLINE"), 1}};
-    EXPECT_EQ(reader.skippedKinds(), skipped);
-}
-
-TEST_P(CollectorTest, BlockContentIsCollectedAsGivenAndReferencesAreNotExpanded)
-{
-    const QByteArray blocks = block("B1", line(1, 1, 0, 2, 2, 0) + text("in block"));
-    const QByteArray entities = insert("B1") + circle(0, 0, 0, 1) + insert("B1");
-    DxfReader reader;
-    ASSERT_TRUE(read(drawing(entities, blocks), reader));
-    const DxfObjList &objs = reader.objList();
-    ASSERT_EQ(objs.size(), 2);
-    EXPECT_EQ(objs[0].type, DxfObjType::Line);
-    EXPECT_EQ(objs[0].x1, 1);  // at the block's own coordinates, not the insert's
-    EXPECT_EQ(objs[1].type, DxfObjType::Circle);
-    const QMap<QString, int> skipped{{QStringLiteral("INSERT"), 2}, {QStringLiteral("TEXT"), 1}};
+    ASSERT_TRUE(reader.finish());
+    const QMap<QString, int> skipped{{QStringLiteral("TEXT"), 1}};
     EXPECT_EQ(reader.skippedKinds(), skipped);
 }
 

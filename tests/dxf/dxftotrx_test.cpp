@@ -105,32 +105,48 @@ QStringList approach(const QString &gotoRow)
 INSTANTIATE_TEST_SUITE_P(
     Cases, ObjectRowsTest,
     ::testing::Values(
-        RowsCase{"LineFromOriginMeets", {L(0, 0, 0, 10, 0, 0)}, {"515;3;10;0;0;;", kWait}},
-        RowsCase{"LineWithin0009Meets", {L(0.0009, -0.0009, 0.0009, 1, 2, 3)},
-                 {"515;3;1;2;3;;", kWait}},
+        // The opening rows lift the tool: even an object at the origin is
+        // approached.
+        RowsCase{"LineFromOriginIsApproached",
+                 {L(0, 0, 0, 10, 0, 0)},
+                 approach("514;3;0;0;0;;") + QStringList{"515;3;10;0;0;;", kWait}},
+        RowsCase{"LineWithin0009Meets",
+                 {L(5, 5, 0, 0, 0, 0), L(0.0009, -0.0009, 0.0009, 1, 2, 3)},
+                 approach("514;3;5;5;0;;")
+                     + QStringList{"515;3;0;0;0;;", kWait, "515;3;1;2;3;;", kWait}},
         RowsCase{"LineOff0011OnZIsApproached",
-                 {L(0, 0, 0.0011, 1, 2, 3)},
-                 approach("514;3;0;0;0.0011;;") + QStringList{"515;3;1;2;3;;", kWait}},
+                 {L(5, 5, 0, 0, 0, 0), L(0, 0, 0.0011, 1, 2, 3)},
+                 approach("514;3;5;5;0;;") + QStringList{"515;3;0;0;0;;", kWait}
+                     + approach("514;3;0;0;0.0011;;") + QStringList{"515;3;1;2;3;;", kWait}},
         RowsCase{"ChainedLinesAfterElsewhere",
                  {P(3, 3, 3), L(0, 0, 0, 10, 0, 0), L(10, 0, 0, 10, 10, 0)},
                  QStringList{kLift, kWait, "516;3;3;3;;;", kWait}
                      + approach("514;3;0;0;0;;")
                      + QStringList{"515;3;10;0;0;;", kWait, "515;3;10;10;0;;", kWait}},
+        // The tool stands at the point's height, not down: the line that
+        // starts there is approached.
+        RowsCase{"LineFromAPointIsApproached",
+                 {P(1, 2, 0), L(1, 2, 0, 5, 5, 0)},
+                 QStringList{kLift, kWait, "516;1;2;0;;;", kWait} + approach("514;3;1;2;0;;")
+                     + QStringList{"515;3;5;5;0;;", kWait}},
         RowsCase{"CircleThatMeetsIsCounterClockwise",
                  {L(0, 0, 0, 6, 2, 0), C(1, 2, 0, 5)},
-                 {"515;3;6;2;0;;", kWait, "523;6;2;1;2;;", kWait}},
+                 approach("514;3;0;0;0;;")
+                     + QStringList{"515;3;6;2;0;;", kWait, "523;6;2;1;2;;", kWait}},
         RowsCase{"CircleApproachedIsClockwise",
                  {C(1, 2, -1, 5)},
                  approach("514;3;6;2;-1;;") + QStringList{"517;6;2;1;2;;", kWait}},
         RowsCase{"ArcMeetsThoughZDiffers",
                  {L(0, 0, 0, 10, 0, 5), A(0, 0, 5, 10, 0, 90)},
-                 {"515;3;10;0;5;;", kWait, "523;3.26795e-06;10;0;0;;", kWait}},
+                 approach("514;3;0;0;0;;")
+                     + QStringList{"515;3;10;0;5;;", kWait, "523;3.26795e-06;10;0;0;;", kWait}},
         RowsCase{"ArcApproachedAtZeroHeight",
                  {A(20, 0, 7, 10, 0, 90)},
                  approach("514;3;30;0;0;;") + QStringList{"523;20;10;20;0;;", kWait}},
         RowsCase{"ArcIsCutFromAngle1WhateverItsRecordSays",
                  {L(0, 0, 0, 30, 0, 0), A(20, 0, 0, 10, 0, 90).reversed()},
-                 {"515;3;30;0;0;;", kWait, "523;20;10;20;0;;", kWait}},
+                 approach("514;3;0;0;0;;")
+                     + QStringList{"515;3;30;0;0;;", kWait, "523;20;10;20;0;;", kWait}},
         RowsCase{"PointIsAlwaysApproachedFromAbove",
                  {P(0, 0, 0), P(0, 0, 0)},
                  {kLift, kWait, "516;0;0;0;;;", kWait, kLift, kWait, "516;0;0;0;;;", kWait}},
@@ -147,15 +163,21 @@ TEST_F(ConverterTest, SingleLineProgramByteForByte)
     ASSERT_TRUE(writeFile(path, QByteArray(4096, 'x')));  // an older, longer file
     converter.setFilePath(path);
     converter.setObjList({L(0, 0, 0, 10, 0, 0)});
-    EXPECT_EQ(converter.runParse(), 13);
+    EXPECT_EQ(converter.runParse(), 19);
     EXPECT_EQ(readFile(path),
-              QByteArray("row;13;device;TRX7150\r\n"
+              QByteArray("row;19;device;TRX7150\r\n"
                          "259;0;50;200;200;;\r\n"
                          "259;1;50;200;200;;\r\n"
                          "259;2;50;200;200;;\r\n"
                          "257;80;200;200;;;\r\n"
                          "258;3;30;200;200;;\r\n"
                          "514;4;0;0;6;;\r\n"
+                         "521;0;1;2;;;\r\n"
+                         "514;4;0;0;6;;\r\n"
+                         "521;0;1;2;;;\r\n"
+                         "514;3;0;0;0;;\r\n"
+                         "521;0;1;2;;;\r\n"
+                         "514;4;0;0;10;;\r\n"
                          "521;0;1;2;;;\r\n"
                          "515;3;10;0;0;;\r\n"
                          "521;0;1;2;;;\r\n"
@@ -172,28 +194,26 @@ TEST_F(ConverterTest, EmptyListGivesElevenRows)
     EXPECT_EQ(lines, want);
 }
 
-TEST_F(ConverterTest, CurrentPositionCarriesOverToTheNextConversion)
+TEST_F(ConverterTest, SecondConversionStartsWithAnApproach)
 {
     objectRows({L(0, 0, 0, 10, 0, 0)});
-    // The previous program ended with a return to the origin, yet the
-    // converter continues from where the last object ended.
-    const QStringList continued{"515;3;20;0;0;;", kWait};
-    EXPECT_EQ(objectRows({L(10, 0, 0, 20, 0, 0)}), continued);
-    const QStringList approached = approach("514;3;0;0;0;;") + QStringList{"515;3;5;0;0;;", kWait};
-    EXPECT_EQ(objectRows({L(0, 0, 0, 5, 0, 0)}), approached);
+    // The previous program lifted the tool and went back to the origin; a
+    // line starting where the last one ended is approached like any other.
+    const QStringList approached = approach("514;3;10;0;0;;") + QStringList{"515;3;20;0;0;;", kWait};
+    EXPECT_EQ(objectRows({L(10, 0, 0, 20, 0, 0)}), approached);
 }
 
-TEST_F(ConverterTest, FailedWriteKeepsObjectsAndPosition)
+TEST_F(ConverterTest, FailedWriteKeepsObjects)
 {
     converter.setFilePath(dir.filePath(QStringLiteral("missing/out.trx")));
     converter.setObjList({L(0, 0, 0, 10, 0, 0)});
     EXPECT_EQ(converter.runParse(), -1);
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("missing/out.trx"))));
 
-    // The objects are still there and the position is still the origin.
+    // The objects are still there.
     const QString path = dir.filePath(QStringLiteral("out.trx"));
     converter.setFilePath(path);
-    EXPECT_EQ(converter.runParse(), 13);
+    EXPECT_EQ(converter.runParse(), 19);
     EXPECT_TRUE(readFile(path).contains("\r\n515;3;10;0;0;;\r\n"));
 }
 

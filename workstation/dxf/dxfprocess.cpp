@@ -4,10 +4,13 @@
 #include "dxfreader.h"
 #include "dxftotrx.h"
 
+#include <dl_dxf.h>
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QMutex>
 #include <QStringList>
 
 #include <algorithm>
@@ -19,9 +22,17 @@ Q_LOGGING_CATEGORY(lcDxfProcess, "trx.dxfprocess", QtWarningMsg)
     qCDebug(lcDxfProcess).noquote() << QStringLiteral("[dxfprocess:%1:%2]").arg(QLatin1String(__func__)).arg(__LINE__)
 
 namespace {
+// Share of the progress that reading the drawing takes.
+constexpr int kReadShare = 80;
+
 QString tr(const char *text)
 {
     return QCoreApplication::translate("QObject", text);
+}
+
+bool isCancelled(const DxfImportOptions &options)
+{
+    return options.cancel && options.cancel->load();
 }
 }  // namespace
 
@@ -40,18 +51,44 @@ QString DxfProcess::outputPathFor(const QString &dxfPath)
     return dxfPath + QLatin1String(".trx");
 }
 
-bool DxfProcess::openDxf(const QString &path)
+bool DxfProcess::openDxf(const QString &path, const DxfImportOptions &options)
 {
     delete m_reader;
-    m_reader = new DxfReader;
+    m_reader = new DxfReader(options.chordTolerance);
     m_readError.clear();
-    // dxflib is given the drawing's groups as checked by our own reader
-    // (ASCII or binary), never the file itself.
-    if (!DxfCanonicalStream::read(path, m_reader, &m_readError)) {
+    const qint64 size = std::max<qint64>(1, QFileInfo(path).size());
+    if (options.progress) {
+        // Reading takes most of an import's time.
+        const auto progress = options.progress;
+        m_reader->setMonitor(options.cancel, [progress, size](qint64 bytes) {
+            progress(static_cast<int>(std::min<qint64>(bytes, size) * kReadShare / size));
+        });
+    } else {
+        m_reader->setMonitor(options.cancel, nullptr);
+    }
+    bool ok = false;
+    {
+        // dxflib switches the process's locale while it reads; one read at a
+        // time, so that no two reads restore each other's locale.
+        static QMutex readLock;
+        QMutexLocker locker(&readLock);
+        // dxflib is given the drawing's groups as checked by our own reader
+        // (ASCII or binary), never the file itself.
+        ok = DxfCanonicalStream::read(path, m_reader, &m_readError, options.cancel);
+    }
+    if (!ok) {
         DXFPROCESS_TRACE() << "cannot read" << path << m_readError;
         m_reader->clearLists();
         return false;
     }
+    if (!m_reader->finish()) {
+        m_readError = m_reader->error();
+        return false;
+    }
+    if (options.progress)
+        options.progress(kReadShare);
+    if (isCancelled(options))
+        return false;
     m_reader->sortObj();
     return true;
 }
@@ -82,18 +119,31 @@ void DxfProcess::applyImportSettings(DxfToTrx *converter)
 }
 
 QVector<DxfImportMessage> DxfProcess::importDrawing(const QString &dxfPath, const QString &trxPath,
-                                                    DxfToTrx *converter)
+                                                    DxfToTrx *converter,
+                                                    const DxfImportOptions &options)
 {
     QVector<DxfImportMessage> messages;
     m_lastRowCount = -1;
+    m_lastCancelled = false;
+    m_lastObjects.clear();
     DXFPROCESS_TRACE() << "import" << dxfPath << "into" << trxPath;
     if (!converter)
         return messages;
+    const auto cancelled = [&]() {
+        if (!isCancelled(options))
+            return false;
+        clearLists();
+        m_lastCancelled = true;
+        messages = {{tr("DXF import cancelled, nothing written: %1").arg(dxfPath), true}};
+        return true;
+    };
 
     // A folder or a file that cannot be read is no drawing; the reader
     // library would report it as an empty one.
     const QFileInfo info(dxfPath);
-    if (!info.isFile() || !info.isReadable() || !openDxf(dxfPath)) {
+    if (!info.isFile() || !info.isReadable() || !openDxf(dxfPath, options)) {
+        if (cancelled())
+            return messages;
         if (m_readError.isEmpty())
             messages.append({tr("Open DXF Fail: %1").arg(dxfPath), true});
         else
@@ -103,6 +153,8 @@ QVector<DxfImportMessage> DxfProcess::importDrawing(const QString &dxfPath, cons
     DxfObjList queue = getQueue();
     const QMap<QString, int> skipped = skippedKinds();
     clearLists();
+    if (cancelled())
+        return messages;
 
     // Objects whose numbers cannot be written as program values are left
     // out of the program; the others keep their cutting order.
@@ -125,6 +177,10 @@ QVector<DxfImportMessage> DxfProcess::importDrawing(const QString &dxfPath, cons
         messages.append({tr("DXF entities not imported: %1").arg(parts.join(QLatin1String(", "))),
                          true});
     }
+    if (options.progress)
+        options.progress(90);
+    if (cancelled())
+        return messages;
 
     converter->setFilePath(trxPath);
     converter->setObjList(queue);
@@ -135,6 +191,9 @@ QVector<DxfImportMessage> DxfProcess::importDrawing(const QString &dxfPath, cons
         return messages;
     }
     m_lastRowCount = rows;
+    m_lastObjects = queue;
+    if (options.progress)
+        options.progress(100);
     messages.append(
         {tr("DXF Convert Success, File Path：%1  Rows：%2").arg(trxPath).arg(rows), false});
     return messages;

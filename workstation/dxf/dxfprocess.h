@@ -8,6 +8,9 @@
 #include <QString>
 #include <QVector>
 
+#include <atomic>
+#include <functional>
+
 class DxfReader;
 class DxfToTrx;
 
@@ -16,6 +19,19 @@ struct DxfImportMessage
 {
     QString text;
     bool error = false;
+};
+
+// How an import runs.
+struct DxfImportOptions
+{
+    // Ellipses, splines and curves that do not stay round are cut as lines
+    // that keep within this distance of the curve (drawing units).
+    double chordTolerance = 0.01;
+    // Polled while the import runs; once set, the import stops and writes
+    // nothing. The import may run on another thread than the one that sets it.
+    const std::atomic<bool> *cancel = nullptr;
+    // Called now and then, on the importing thread, with 0..100.
+    std::function<void(int)> progress;
 };
 
 // Drives one DXF import: read, order, convert, write.
@@ -33,16 +49,25 @@ public:
     // (overwriting it) and returns what the operator should be told. When the
     // drawing cannot be read nothing is written and the converter is not
     // touched.
+    // A cancelled import writes nothing and tells so in its one message.
     QVector<DxfImportMessage> importDrawing(const QString &dxfPath, const QString &trxPath,
-                                            DxfToTrx *converter);
+                                            DxfToTrx *converter,
+                                            const DxfImportOptions &options = DxfImportOptions());
 
     // Rows of the program written by the last importDrawing(), or -1 when it
     // wrote none.
     int lastRowCount() const { return m_lastRowCount; }
+    // True when the last importDrawing() was cancelled.
+    bool lastCancelled() const { return m_lastCancelled; }
+    // The objects, in world coordinates and cutting order, that the last
+    // importDrawing() wrote; empty when it wrote nothing.
+    DxfObjList lastObjects() const { return m_lastObjects; }
 
     // Reads a drawing with a new reader (releasing the previous one) and
-    // orders what it collected. False when the file could not be read.
-    bool openDxf(const QString &path);
+    // orders what it collected. False when the file could not be read, its
+    // block references could not be expanded (readError() tells why) or the
+    // read was cancelled.
+    bool openDxf(const QString &path, const DxfImportOptions &options = DxfImportOptions());
     // Why the last openDxf() failed, for the operator; empty when there is
     // nothing more to say than that the file could not be read.
     QString readError() const { return m_readError; }
@@ -59,7 +84,9 @@ public:
 private:
     DxfReader *m_reader = nullptr;
     int m_lastRowCount = -1;
+    bool m_lastCancelled = false;
     QString m_readError;
+    DxfObjList m_lastObjects;
 };
 
 #endif

@@ -4,6 +4,8 @@
 
 #include <QLoggingCategory>
 
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 Q_LOGGING_CATEGORY(lcDxfReader, "trx.dxfreader", QtWarningMsg)
@@ -11,10 +13,94 @@ Q_LOGGING_CATEGORY(lcDxfReader, "trx.dxfreader", QtWarningMsg)
 #define DXFREADER_TRACE() \
     qCDebug(lcDxfReader).noquote() << QStringLiteral("[dxfreader:%1:%2]").arg(QLatin1String(__func__)).arg(__LINE__)
 
-DxfReader::DxfReader() = default;
+namespace {
+// How many groups pass between two looks at the cancel flag.
+constexpr unsigned kPollEvery = 8192;
+
+// Kinds that are cut, or that draw nothing themselves (parts of other
+// entities, layout objects): never listed as left out.
+bool listedWhenLeftOut(const std::string &kind)
+{
+    static const char *const notListed[] = {
+        "POINT",  "LINE",   "ARC",     "CIRCLE", "LWPOLYLINE", "POLYLINE", "ELLIPSE",
+        "SPLINE", "INSERT", "VERTEX",  "SEQEND", "ATTRIB",     "ATTDEF",   "BLOCK",
+        "ENDBLK", "EOF",    "SECTION", "ENDSEC", "VIEWPORT",   "TABLE",    "ENDTAB"};
+    for (const char *k : notListed) {
+        if (kind == k)
+            return false;
+    }
+    return !kind.empty();
+}
+
+double real(const std::string &v)
+{
+    return std::strtod(v.c_str(), nullptr);
+}
+}  // namespace
+
+DxfReader::DxfReader(double chordTolerance)
+    : m_flattener(chordTolerance)
+{
+}
+
+void DxfReader::setMonitor(const std::atomic<bool> *cancel, std::function<void(qint64)> progress)
+{
+    m_cancel = cancel;
+    m_progress = std::move(progress);
+}
+
+void DxfReader::take(DxfShape &&shape, DxfBlockTable::Block *block)
+{
+    if (block) {
+        block->shapes.push_back(std::move(shape));
+        return;
+    }
+    if (shape.kind == DxfShape::Insert) {
+        m_inserts.emplace_back(m_objList.size(), std::move(shape));
+        return;
+    }
+    if (!m_flattener.append(shape, DxfTransform(), m_objList))
+        ++m_skipped[dxfShapeKindName(shape)];
+}
+
+void DxfReader::flushPending()
+{
+    if (!m_pending.open)
+        return;
+    Pending p = std::move(m_pending);
+    m_pending = Pending();
+    if (m_cancelled || (!p.block && p.paperSpace))
+        return;
+    if (p.shape.kind == DxfShape::Spline) {
+        if (p.controls.empty()) {
+            // Only fit points: not cut.
+            if (!p.block)
+                ++m_skipped[QStringLiteral("SPLINE")];
+            else
+                ++p.block->skipped[QStringLiteral("SPLINE")];
+            return;
+        }
+        p.shape.knotCount = static_cast<int32_t>(p.knots.size());
+        p.shape.data = std::move(p.knots);
+        p.shape.data.insert(p.shape.data.end(), p.controls.begin(), p.controls.end());
+    }
+    take(std::move(p.shape), p.block);
+}
 
 void DxfReader::addPoint(const DL_PointData &data)
 {
+    flushPending();
+    if (skipEntity())
+        return;
+    if (m_block) {
+        DxfShape s;
+        s.kind = DxfShape::Point;
+        s.p[0] = data.x;
+        s.p[1] = data.y;
+        s.p[2] = data.z;
+        take(std::move(s), m_block);
+        return;
+    }
     DxfObj o;
     o.type = DxfObjType::Point;
     o.x1 = data.x;
@@ -26,6 +112,17 @@ void DxfReader::addPoint(const DL_PointData &data)
 
 void DxfReader::addLine(const DL_LineData &data)
 {
+    flushPending();
+    if (skipEntity())
+        return;
+    if (m_block) {
+        DxfShape s;
+        s.kind = DxfShape::Line;
+        const double p[6] = {data.x1, data.y1, data.z1, data.x2, data.y2, data.z2};
+        std::memcpy(s.p, p, sizeof p);
+        take(std::move(s), m_block);
+        return;
+    }
     DxfObj o;
     o.type = DxfObjType::Line;
     o.x1 = data.x1;
@@ -39,59 +136,312 @@ void DxfReader::addLine(const DL_LineData &data)
 
 void DxfReader::addArc(const DL_ArcData &data)
 {
-    DxfObj o;
-    o.type = DxfObjType::Arc;
-    o.cx = data.cx;
-    o.cy = data.cy;
-    o.cz = data.cz;
-    o.radius = data.radius;
-    o.angle1 = data.angle1;
-    o.angle2 = data.angle2;
-    m_objList.append(o);
+    flushPending();
+    if (skipEntity())
+        return;
+    if (!m_block && plainExtrusion()) {
+        DxfObj o;
+        o.type = DxfObjType::Arc;
+        o.cx = data.cx;
+        o.cy = data.cy;
+        o.cz = data.cz;
+        o.radius = data.radius;
+        o.angle1 = data.angle1;
+        o.angle2 = data.angle2;
+        m_objList.append(o);
+        return;
+    }
+    DxfShape s;
+    s.kind = DxfShape::Arc;
+    s.nx = m_done.nx;
+    s.ny = m_done.ny;
+    s.nz = m_done.nz;
+    s.p[0] = data.cx;
+    s.p[1] = data.cy;
+    s.p[2] = data.cz;
+    s.r = data.radius;
+    s.a1 = data.angle1;
+    s.a2 = data.angle2;
+    take(std::move(s), m_block);
 }
 
 void DxfReader::addCircle(const DL_CircleData &data)
 {
-    DxfObj o;
-    o.type = DxfObjType::Circle;
-    o.cx = data.cx;
-    o.cy = data.cy;
-    o.cz = data.cz;
-    o.radius = data.radius;
-    m_objList.append(o);
+    flushPending();
+    if (skipEntity())
+        return;
+    if (!m_block && plainExtrusion()) {
+        DxfObj o;
+        o.type = DxfObjType::Circle;
+        o.cx = data.cx;
+        o.cy = data.cy;
+        o.cz = data.cz;
+        o.radius = data.radius;
+        m_objList.append(o);
+        return;
+    }
+    DxfShape s;
+    s.kind = DxfShape::Circle;
+    s.nx = m_done.nx;
+    s.ny = m_done.ny;
+    s.nz = m_done.nz;
+    s.p[0] = data.cx;
+    s.p[1] = data.cy;
+    s.p[2] = data.cz;
+    s.r = data.radius;
+    take(std::move(s), m_block);
+}
+
+void DxfReader::addEllipse(const DL_EllipseData &data)
+{
+    flushPending();
+    if (skipEntity())
+        return;
+    DxfShape s;
+    s.kind = DxfShape::Ellipse;
+    s.nx = m_done.nx;
+    s.ny = m_done.ny;
+    s.nz = m_done.nz;
+    const double p[6] = {data.cx, data.cy, data.cz, data.mx, data.my, data.mz};
+    std::memcpy(s.p, p, sizeof p);
+    s.r = data.ratio;
+    s.a1 = data.angle1;
+    s.a2 = data.angle2;
+    take(std::move(s), m_block);
+}
+
+void DxfReader::addPolyline(const DL_PolylineData &data)
+{
+    flushPending();
+    if (m_cancelled)
+        return;
+    m_pending.open = true;
+    m_pending.block = m_block;
+    m_pending.paperSpace = m_done.paperSpace;
+    DxfShape &s = m_pending.shape;
+    s.kind = DxfShape::Polyline;
+    s.nx = m_done.nx;
+    s.ny = m_done.ny;
+    s.nz = m_done.nz;
+    s.flags = data.flags;
+    // LWPOLYLINE gives its elevation in group 38, POLYLINE in the z of its
+    // own (otherwise unused) point.
+    s.p[2] = m_done.kind == "POLYLINE" ? m_done.z30 : data.elevation;
+    if (m_done.kind != "POLYLINE" && data.number < 1u << 20)
+        s.data.reserve(4 * data.number);
+}
+
+void DxfReader::addVertex(const DL_VertexData &data)
+{
+    if (!m_pending.open || m_pending.shape.kind != DxfShape::Polyline)
+        return;
+    // Frame points of a spline-fit polyline are not on the curve.
+    if (m_done.kind == "VERTEX" && (m_done.flags70 & 16))
+        return;
+    const bool is3d = (m_pending.shape.flags & 8) != 0;
+    std::vector<double> &d = m_pending.shape.data;
+    d.push_back(data.x);
+    d.push_back(data.y);
+    d.push_back(is3d ? data.z : m_pending.shape.p[2]);
+    d.push_back(data.bulge);
+}
+
+void DxfReader::addSpline(const DL_SplineData &data)
+{
+    flushPending();
+    if (m_cancelled)
+        return;
+    m_pending.open = true;
+    m_pending.block = m_block;
+    m_pending.paperSpace = m_done.paperSpace;
+    DxfShape &s = m_pending.shape;
+    s.kind = DxfShape::Spline;
+    s.nx = m_done.nx;
+    s.ny = m_done.ny;
+    s.nz = m_done.nz;
+    s.flags = data.flags;
+    s.degree = static_cast<int32_t>(data.degree);
+}
+
+void DxfReader::addControlPoint(const DL_ControlPointData &data)
+{
+    if (!m_pending.open || m_pending.shape.kind != DxfShape::Spline)
+        return;
+    m_pending.controls.insert(m_pending.controls.end(), {data.x, data.y, data.z, data.w});
+}
+
+void DxfReader::addKnot(const DL_KnotData &data)
+{
+    if (!m_pending.open || m_pending.shape.kind != DxfShape::Spline)
+        return;
+    m_pending.knots.push_back(data.k);
+}
+
+void DxfReader::addInsert(const DL_InsertData &data)
+{
+    flushPending();
+    if (skipEntity())
+        return;
+    DxfShape s;
+    s.kind = DxfShape::Insert;
+    s.nx = m_done.nx;
+    s.ny = m_done.ny;
+    s.nz = m_done.nz;
+    s.name = QString::fromStdString(data.name);
+    s.p[0] = data.ipx;
+    s.p[1] = data.ipy;
+    s.p[2] = data.ipz;
+    s.sx = data.sx;
+    s.sy = data.sy;
+    s.sz = data.sz;
+    s.a1 = data.angle;
+    s.cols = data.cols;
+    s.rows = data.rows;
+    s.colSpacing = data.colSp;
+    s.rowSpacing = data.rowSp;
+    take(std::move(s), m_block);
+}
+
+void DxfReader::addBlock(const DL_BlockData &data)
+{
+    flushPending();
+    if (m_cancelled)
+        return;
+    m_block = m_blocks.add(QString::fromStdString(data.name), {data.bpx, data.bpy, data.bpz});
+    if (static_cast<size_t>(m_blocksRead) < m_blockSkipped.size())
+        m_block->skipped = m_blockSkipped[static_cast<size_t>(m_blocksRead)];
+    ++m_blocksRead;
+}
+
+void DxfReader::endBlock()
+{
+    flushPending();
+    // The kinds counted for the definition are complete only now.
+    if (m_block && static_cast<size_t>(m_blocksRead - 1) < m_blockSkipped.size())
+        m_block->skipped = m_blockSkipped[static_cast<size_t>(m_blocksRead - 1)];
+    m_block = nullptr;
+}
+
+void DxfReader::endEntity()
+{
+    // A light polyline and a spline are complete here; a heavy polyline
+    // only at the end of its sequence.
+    if (m_pending.open && m_done.kind != "VERTEX" && m_done.kind != "POLYLINE")
+        flushPending();
+}
+
+void DxfReader::endSequence()
+{
+    flushPending();
+}
+
+void DxfReader::countSkipped(const Groups &g)
+{
+    if (!listedWhenLeftOut(g.kind))
+        return;
+    if (m_inBlockGroups) {
+        if (!m_blockSkipped.empty())
+            ++m_blockSkipped.back()[QString::fromStdString(g.kind)];
+    } else if (m_section == "ENTITIES" && !g.paperSpace) {
+        ++m_skipped[QString::fromStdString(g.kind)];
+    }
 }
 
 void DxfReader::processCodeValuePair(unsigned int groupCode, const std::string &groupValue)
 {
-    if (groupCode == 2) {
+    m_bytes += static_cast<qint64>(groupValue.size()) + 5;
+    if (++m_pairs % kPollEvery == 0) {
+        if (m_cancel && m_cancel->load(std::memory_order_relaxed))
+            m_cancelled = true;
+        if (m_progress)
+            m_progress(m_bytes);
+    }
+    switch (groupCode) {
+    case 0:
+        break;
+    case 2:
         if (m_expectSectionName)
             m_section = groupValue;
         m_expectSectionName = false;
         return;
-    }
-    if (groupCode != 0)
+    case 30:
+        if (m_reading.kind == "POLYLINE")
+            m_reading.z30 = real(groupValue);
         return;
+    case 67:
+        m_reading.paperSpace = std::atoi(groupValue.c_str()) == 1;
+        return;
+    case 70:
+        if (m_reading.kind == "VERTEX")
+            m_reading.flags70 = std::atoi(groupValue.c_str());
+        return;
+    case 210:
+        m_reading.nx = real(groupValue);
+        return;
+    case 220:
+        m_reading.ny = real(groupValue);
+        return;
+    case 230:
+        m_reading.nz = real(groupValue);
+        return;
+    default:
+        return;
+    }
+
+    // An entity ends where the next begins; dxflib now makes the callbacks
+    // of the one that ended.
+    countSkipped(m_reading);
+    m_done = m_reading;
+    m_reading = Groups();
+    m_reading.kind = groupValue;
     m_expectSectionName = false;
     if (groupValue == "SECTION") {
         m_expectSectionName = true;
         m_section.clear();
-        return;
-    }
-    if (groupValue == "ENDSEC") {
+    } else if (groupValue == "ENDSEC") {
         m_section.clear();
-        return;
+        m_inBlockGroups = false;
+    } else if (groupValue == "BLOCK") {
+        m_inBlockGroups = true;
+        m_blockSkipped.emplace_back();
+    } else if (groupValue == "ENDBLK") {
+        m_inBlockGroups = false;
     }
-    if (m_section != "ENTITIES" && m_section != "BLOCKS")
-        return;
-    // The imported kinds, block delimiters and the records that belong to a
-    // polyline or block reference already counted.
-    static const char *const notSkipped[] = {"POINT",  "LINE",   "ARC",    "CIRCLE", "VERTEX",
-                                             "SEQEND", "ATTRIB", "BLOCK",  "ENDBLK", "EOF"};
-    for (const char *kind : notSkipped) {
-        if (groupValue == kind)
-            return;
+}
+
+bool DxfReader::finish()
+{
+    flushPending();
+    m_error.clear();
+    if (!m_cancelled && m_cancel && m_cancel->load())
+        m_cancelled = true;
+    if (!m_cancelled && !m_inserts.empty()) {
+        DxfObjList placed;
+        placed.reserve(m_objList.size());
+        int next = 0;
+        for (const auto &insert : m_inserts) {
+            for (; next < insert.first; ++next)
+                placed.append(m_objList[next]);
+            if (!m_blocks.expand(insert.second, DxfTransform(), m_flattener, placed, &m_skipped,
+                                 &m_error, m_cancel)) {
+                if (m_error.isEmpty())
+                    m_cancelled = true;
+                break;
+            }
+        }
+        if (m_error.isEmpty() && !m_cancelled) {
+            for (; next < m_objList.size(); ++next)
+                placed.append(m_objList[next]);
+            m_objList = placed;
+        }
     }
-    ++m_skipped[QString::fromStdString(groupValue)];
+    m_inserts.clear();
+    if (m_cancelled || !m_error.isEmpty()) {
+        DXFREADER_TRACE() << "not read:" << (m_cancelled ? QStringLiteral("cancelled") : m_error);
+        clearLists();
+        return false;
+    }
+    return true;
 }
 
 void DxfReader::sortObj()

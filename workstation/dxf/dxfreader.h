@@ -1,31 +1,70 @@
 #ifndef DXFREADER_H
 #define DXFREADER_H
 
+#include "dxfblocks.h"
+#include "dxfflattener.h"
 #include "dxfobj.h"
+#include "dxfshape.h"
 
 #include <dl_creationadapter.h>
 
 #include <QMap>
 #include <QString>
+#include <QVector>
 
+#include <atomic>
+#include <functional>
 #include <string>
+#include <vector>
 
-// Collects the points, lines, arcs and circles of one drawing while dxflib
-// reads it, then orders them into a cutting path. One reader serves one
-// import.
+// Collects what model space shows, in world coordinates, while dxflib reads a
+// drawing, then orders it into a cutting path. One reader serves one import.
+//
+// Model space is the ENTITIES section without its paper-space entities
+// (group 67 = 1). Entities inside block definitions are kept with their
+// block and appear only where references (INSERT) in model space place them,
+// once finish() has expanded those. Plain lines, arcs, circles and points of
+// model space are taken exactly as read; everything else goes through
+// DxfFlattener (object coordinate systems, polylines, ellipses, splines).
 class DxfReader : public DL_CreationAdapter
 {
 public:
-    DxfReader();
+    explicit DxfReader(double chordTolerance = DxfFlattener::kDefaultChordTolerance);
+
+    // While reading: cancel is polled now and then (once set, the rest of the
+    // drawing is passed over and finish() fails); progress, when given, is
+    // called now and then with about how many bytes of the file were read.
+    void setMonitor(const std::atomic<bool> *cancel, std::function<void(qint64)> progress);
 
     void addPoint(const DL_PointData &data) override;
     void addLine(const DL_LineData &data) override;
     void addArc(const DL_ArcData &data) override;
     void addCircle(const DL_CircleData &data) override;
+    void addEllipse(const DL_EllipseData &data) override;
+    void addPolyline(const DL_PolylineData &data) override;
+    void addVertex(const DL_VertexData &data) override;
+    void addSpline(const DL_SplineData &data) override;
+    void addControlPoint(const DL_ControlPointData &data) override;
+    void addKnot(const DL_KnotData &data) override;
+    void addInsert(const DL_InsertData &data) override;
+    void addBlock(const DL_BlockData &data) override;
+    void endBlock() override;
+    void endEntity() override;
+    void endSequence() override;
 
-    // Watches the raw group codes only to count the entities of kinds that are
-    // not imported (polylines, splines, texts, block references, ...).
+    // Watches the raw groups for what dxflib does not pass on: paper space,
+    // extrusion directions, the elevation of 2D polylines, vertex flags, and
+    // the kinds of entities that are not cut.
     void processCodeValuePair(unsigned int groupCode, const std::string &groupValue) override;
+
+    // After a successful read: places the blocks that model-space references
+    // insert, in file order among the other objects. False, with error()
+    // telling why, when the references cannot be expanded (a block that
+    // refers to itself, too deep a nesting or too many objects) or when the
+    // import was cancelled; the object list is then emptied.
+    bool finish();
+    QString error() const { return m_error; }
+    bool cancelled() const { return m_cancelled; }
 
     // Moves every collected object into the cutting order (queue()):
     // the first object comes first; then, again and again, the earliest
@@ -40,17 +79,65 @@ public:
     const DxfObjList &objList() const { return m_objList; }
     const DxfObjList &queue() const { return m_queue; }
 
-    // Entities seen in the drawing (also inside block definitions) that are
-    // not imported, by DXF kind name.
+    // Drawing entities of model space, and of the blocks it places, that are
+    // not cut, by DXF kind name (after finish()).
     const QMap<QString, int> &skippedKinds() const { return m_skipped; }
 
 private:
+    // Group values of the entity being read, and of the one whose callbacks
+    // dxflib makes (it makes them when the next entity begins).
+    struct Groups
+    {
+        std::string kind;
+        double nx = 0, ny = 0, nz = 1;
+        double z30 = 0;
+        int flags70 = 0;
+        bool paperSpace = false;
+    };
+    // A polyline or spline whose vertices, knots or control points are still
+    // coming.
+    struct Pending
+    {
+        bool open = false;
+        DxfShape shape;
+        DxfBlockTable::Block *block = nullptr;
+        bool paperSpace = false;
+        std::vector<double> knots;
+        std::vector<double> controls;
+    };
+
+    bool skipEntity() const { return m_cancelled || (!m_block && m_done.paperSpace); }
+    bool plainExtrusion() const { return m_done.nx == 0 && m_done.ny == 0 && m_done.nz == 1; }
+    // Keeps a shape with its block, or places it in model space.
+    void take(DxfShape &&shape, DxfBlockTable::Block *block);
+    void flushPending();
+    void countSkipped(const Groups &g);
+
     DxfObjList m_objList;
     DxfObjList m_queue;
 
+    DxfFlattener m_flattener;
+    DxfBlockTable m_blocks;
+    DxfBlockTable::Block *m_block = nullptr;  // the definition being read
+    int m_blocksRead = 0;
+    Pending m_pending;
+    // Model-space references, with the size of m_objList when they came.
+    std::vector<std::pair<int, DxfShape>> m_inserts;
+
     QMap<QString, int> m_skipped;
+    std::vector<QMap<QString, int>> m_blockSkipped;  // per definition, in file order
     std::string m_section;
     bool m_expectSectionName = false;
+    bool m_inBlockGroups = false;
+    Groups m_reading;
+    Groups m_done;
+
+    const std::atomic<bool> *m_cancel = nullptr;
+    std::function<void(qint64)> m_progress;
+    qint64 m_bytes = 0;
+    unsigned m_pairs = 0;
+    bool m_cancelled = false;
+    QString m_error;
 };
 
 #endif

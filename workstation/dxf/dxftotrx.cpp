@@ -196,11 +196,11 @@ void DxfToTrx::writeObject(RowWriter &out, const DxfObj &o, Position &pos) const
                     sz = toSingle(o.z1);
         const float ex = toSingle(o.x2), ey = toSingle(o.y2),
                     ez = toSingle(o.z2);
-        if (!(near(sx, pos.x) && near(sy, pos.y) && near(sz, pos.z)))
+        if (!(pos.toolDown && near(sx, pos.x) && near(sy, pos.y) && near(sz, pos.z)))
             out.approach(sx, sy, sz, m_zTravel, m_zWork);
         out.code(kStart2LineInter).i(kMaskXY).r(ex).r(ey).r(ez).end(1);
         out.wait();
-        pos = {ex, ey, ez};
+        pos = {ex, ey, ez, true};
         break;
     }
     case DxfObjType::Circle: {
@@ -208,14 +208,14 @@ void DxfToTrx::writeObject(RowWriter &out, const DxfObj &o, Position &pos) const
         const float sx = toSingle(o.cx + o.radius), sy = toSingle(o.cy),
                     sz = toSingle(o.cz);
         const float cx = toSingle(o.cx), cy = toSingle(o.cy);
-        if (near(sx, pos.x) && near(sy, pos.y) && near(sz, pos.z)) {
+        if (pos.toolDown && near(sx, pos.x) && near(sy, pos.y) && near(sz, pos.z)) {
             out.code(kStart2ArcCcw).r(sx).r(sy).r(cx).r(cy).end(1);
         } else {
             out.approach(sx, sy, sz, m_zTravel, m_zWork);
             out.code(kStart2ArcCw).r(sx).r(sy).r(cx).r(cy).end(1);
         }
         out.wait();
-        pos = {sx, sy, sz};
+        pos = {sx, sy, sz, true};
         break;
     }
     case DxfObjType::Arc: {
@@ -225,7 +225,7 @@ void DxfToTrx::writeObject(RowWriter &out, const DxfObj &o, Position &pos) const
         const QPointF e = pointOnArc(o.cx, o.cy, o.angle2, o.radius);
         const float sx = toSingle(s.x()), sy = toSingle(s.y());
         const float ex = toSingle(e.x()), ey = toSingle(e.y());
-        if (!(near(sx, pos.x) && near(sy, pos.y)))
+        if (!(pos.toolDown && near(sx, pos.x) && near(sy, pos.y)))
             out.approach(sx, sy, 0, m_zTravel, m_zWork);
         out.code(kStart2ArcCcw)
             .r(ex)
@@ -234,7 +234,7 @@ void DxfToTrx::writeObject(RowWriter &out, const DxfObj &o, Position &pos) const
             .r(toSingle(o.cy))
             .end(1);
         out.wait();
-        pos = {ex, ey, 0};
+        pos = {ex, ey, 0, true};
         break;
     }
     case DxfObjType::Point: {
@@ -243,7 +243,9 @@ void DxfToTrx::writeObject(RowWriter &out, const DxfObj &o, Position &pos) const
         out.zTo(m_zTravel);
         out.code(kStart3LineInter).r(x).r(y).r(z).end(2);
         out.wait();
-        pos = {x, y, z};
+        // The tool stands at the point, not at the work height: whatever
+        // follows is approached anew.
+        pos = {x, y, z, false};
         break;
     }
     default:
@@ -272,7 +274,9 @@ int DxfToTrx::runParse()
         .end(1);
     out.zTo(m_zTravel);
 
-    Position pos{m_lastX, m_lastY, m_lastZ};
+    // The opening rows lift the tool, so the first object is always
+    // approached, even one that starts where the last conversion ended.
+    Position pos{m_lastX, m_lastY, m_lastZ, false};
     for (const DxfObj &o : m_objList)
         writeObject(out, o, pos);
 

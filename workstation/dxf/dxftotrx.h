@@ -9,11 +9,8 @@
 class QByteArray;
 
 // Writes ordered drawing objects as a motion program file: the parameter rows,
-// then each object (approached from the travel height where it does not start
-// at the current tool position), then a lift and a return to the X/Y origin.
-//
-// The converter remembers the tool position its rows leave behind, and keeps
-// it from one conversion to the next.
+// then each object (approached from the travel height unless the tool is down
+// at its start), then a lift and a return to the X/Y origin.
 class DxfToTrx : public QObject
 {
 public:
@@ -43,9 +40,13 @@ public:
     static QString formatReal(float value);
 
 private:
+    // Where the rows written so far leave the tool; an object continues the
+    // path without an approach only while the tool is down (after a plunge
+    // or a cut) at its start.
     struct Position
     {
         float x = 0, y = 0, z = 0;
+        bool toolDown = false;
     };
     class RowWriter;
 
