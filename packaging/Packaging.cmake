@@ -9,15 +9,20 @@
 # (or cmake --build <build> --target package).
 
 set(CPACK_GENERATOR DEB)
+# cpack installs through the "preinstall" target; without this it would
+# first bring the whole tree up to date (every test and benchmark), which
+# the package target already does and a plain cpack after a build needs not.
+# The same holds for "make install": build first, as cmake --install expects.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 set(CPACK_PACKAGE_NAME trx7150-workstation)
 set(CPACK_PACKAGE_VENDOR "Korvane")
 set(CPACK_PACKAGE_CONTACT "Korvane TRX7150 workstation developers <trx7150@korvane.invalid>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Workstation, simulator and client library for TRX7150 motion controllers")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_STRIP_FILES ON)
 # Install into the staging folder with DESTDIR, so that install-time code
 # (the service unit) sees the real prefix /usr.
 set(CPACK_SET_DESTDIR ON)
+set(CPACK_INSTALL_PREFIX /usr)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 
 set(CPACK_COMPONENTS_ALL runtime development applications)
@@ -34,7 +39,7 @@ set(CPACK_DEBIAN_ENABLE_COMPONENT_DEPENDS ON)
 
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME libtrx7150-dll1)
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION libs)
-set(CPACK_DEBIAN_RUNTIME_PACKAGE_GENERATE_SHLIBS ON)
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
 
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME libtrx7150-dll-dev)
@@ -44,25 +49,25 @@ set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SHLIBDEPS OFF)
 set(CPACK_DEBIAN_APPLICATIONS_PACKAGE_NAME trx7150-workstation)
 set(CPACK_DEBIAN_APPLICATIONS_PACKAGE_SECTION electronics)
 
+# Descriptions: the first line is the package's synopsis. (No semicolons:
+# they would split the text into a list.)
+set(CPACK_DEBIAN_RUNTIME_DESCRIPTION "client library for TRX7150 motion controllers
+libTRX7150-Dll keeps one TCP connection per TRX7150 three-axis motion
+controller and turns each call of its plain C interface into one fixed-size
+request and reply.")
+set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION "client library for TRX7150 motion controllers - development files
+The C header trx7150dll.h, the pkg-config module trx7150dll, the CMake
+package TRX7150Dll (imported target TRX7150Dll::TRX7150Dll) and a short
+example program in C.")
+set(CPACK_DEBIAN_APPLICATIONS_DESCRIPTION "workstation, simulator and tool for TRX7150 motion controllers
+Korvane-Controller-Bench connects controllers, shows them live, jogs and homes
+axes, edits, compiles and runs motion programs and turns DXF drawings into
+programs. trx7150-sim simulates a controller. A systemd unit for it is
+installed but not enabled. trx7150-tool compiles programs and converts
+drawings on the command line.")
+
 include(CPack)
 
-cpack_add_component(runtime
-  DISPLAY_NAME "TRX7150-Dll runtime library"
-  DESCRIPTION "Client library for the TRX7150 three-axis motion controller.
- libTRX7150-Dll keeps one TCP connection per controller and turns each call of
- its plain C interface into one fixed-size request and reply.")
-cpack_add_component(development
-  DISPLAY_NAME "TRX7150-Dll development files"
-  DESCRIPTION "Development files for the TRX7150-Dll controller client library.
- The C header trx7150dll.h, the pkg-config module trx7150dll, the CMake
- package TRX7150Dll (imported target TRX7150Dll::TRX7150Dll) and a short
- example program."
-  DEPENDS runtime)
-cpack_add_component(applications
-  DISPLAY_NAME "TRX7150 workstation, simulator and tool"
-  DESCRIPTION "Desktop workstation and tools for TRX7150 motion controllers.
- Korvane-Controller-Bench connects controllers, shows them live, jogs and homes
- axes, edits, compiles and runs motion programs and turns DXF drawings into
- programs. trx7150-sim simulates a controller (a systemd unit is installed but
- not enabled); trx7150-tool compiles programs and converts drawings."
-  DEPENDS runtime)
+cpack_add_component(runtime DISPLAY_NAME "TRX7150-Dll runtime library")
+cpack_add_component(development DISPLAY_NAME "TRX7150-Dll development files" DEPENDS runtime)
+cpack_add_component(applications DISPLAY_NAME "TRX7150 workstation, simulator and tool" DEPENDS runtime)

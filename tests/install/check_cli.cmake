@@ -8,6 +8,10 @@
 # STDERR_REGEX, HEADLESS (ON: no display and no Qt platform in the
 # environment).
 string(REPLACE "|" ";" args "${ARGS}")
+if(DEFINED ENV{XDG_RUNTIME_DIR} AND NOT EXISTS "$ENV{XDG_RUNTIME_DIR}")
+  file(MAKE_DIRECTORY "$ENV{XDG_RUNTIME_DIR}")
+  execute_process(COMMAND chmod 700 "$ENV{XDG_RUNTIME_DIR}")
+endif()
 set(command "${PROGRAM}" ${args})
 if(HEADLESS)
   set(command "${CMAKE_COMMAND}" -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY --unset=QT_QPA_PLATFORM

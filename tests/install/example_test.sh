@@ -7,6 +7,8 @@
 #
 # usage: example_test.sh BUILD_DIR SIMULATOR WORK VERSION CMAKE_GENERATOR C_COMPILER
 set -euo pipefail
+# (grep in pipelines reads all its input: an early exit of grep -q would
+# fail the pipeline through pipefail.)
 build_dir=$1 simulator=$2 work=$3 version=$4 generator=$5 cc=$6
 
 rm -rf "$work"
@@ -74,7 +76,7 @@ run_example() { # NAME BINARY AXIS [env assignments...]
   shift 3
   local out="$work/run-$name.out"
   # The library must come from the installed prefix.
-  env "$@" ldd "$binary" | grep -q "libTRX7150-Dll.so.1 => $libdir/" || fail "$name: library not taken from $libdir"
+  env "$@" ldd "$binary" | grep "libTRX7150-Dll.so.1 => $libdir/" >/dev/null || fail "$name: library not taken from $libdir"
   if ! env "$@" timeout 60 "$binary" 127.0.0.1 "$port" "$axis" >"$out" 2>&1; then
     cat "$out" >&2
     fail "$name: example failed"

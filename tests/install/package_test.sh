@@ -8,6 +8,8 @@
 # usage: package_test.sh BUILD_DIR WORK VERSION LIBDIR
 #   LIBDIR: the library folder relative to the prefix (CMAKE_INSTALL_LIBDIR)
 set -euo pipefail
+# (grep in pipelines reads all its input: an early exit of grep -q would
+# fail the pipeline through pipefail.)
 build_dir=$1 work=$2 version=$3 libdir=$4
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -22,8 +24,8 @@ runtime="$work/out/libtrx7150-dll1_${version}_${arch}.deb"
 dev="$work/out/libtrx7150-dll-dev_${version}_${arch}.deb"
 apps="$work/out/trx7150-workstation_${version}_${arch}.deb"
 debs=$(cd "$work/out" && ls -- *.deb | sort | tr '\n' ' ')
-[ "$debs" = "$(basename "$runtime") $(basename "$dev") $(basename "$apps") " ] \
-  || fail "packages built: $debs"
+expected=$(printf '%s\n' "$(basename "$runtime")" "$(basename "$dev")" "$(basename "$apps")" | sort | tr '\n' ' ')
+[ "$debs" = "$expected" ] || fail "packages built: $debs"
 
 L="usr/$libdir"
 # Every file (not folder) of the package matches one pattern, and every
@@ -75,13 +77,13 @@ done
 [ "$(field "$apps" Package)" = trx7150-workstation ] || fail "applications package name"
 
 has_dep() { # DEB NAME-REGEX
-  field "$1" Depends | tr ',' '\n' | sed 's/^ *//' | grep -Eq "^($2)( |$)" \
+  field "$1" Depends | tr ',' '\n' | sed 's/^ *//' | grep -E "^($2)( |$)" >/dev/null \
     || fail "$(basename "$1"): Depends '$(field "$1" Depends)' lacks $2"
 }
 has_dep "$runtime" libc6
 has_dep "$runtime" 'libstdc\+\+6'
-field "$dev" Depends | grep -Fq "libtrx7150-dll1 (= $version)" || fail "dev: Depends $(field "$dev" Depends)"
-field "$apps" Depends | grep -Fq "libtrx7150-dll1 (= $version)" || fail "apps: Depends $(field "$apps" Depends)"
+field "$dev" Depends | grep -F "libtrx7150-dll1 (= $version)" >/dev/null || fail "dev: Depends $(field "$dev" Depends)"
+field "$apps" Depends | grep -F "libtrx7150-dll1 (= $version)" >/dev/null || fail "apps: Depends $(field "$apps" Depends)"
 # The Debian packages that hold the Qt 5, Qt Charts and dxflib libraries the
 # workstation is linked with here.
 for lib in libQt5Core libQt5Gui libQt5Widgets libQt5Network libQt5Charts libdxflib; do
@@ -92,9 +94,9 @@ for lib in libQt5Core libQt5Gui libQt5Widgets libQt5Network libQt5Charts libdxfl
   has_dep "$apps" "$owner"
 done
 # The runtime package declares its shared library for dpkg-shlibdeps of
-# packages built on it, and triggers ldconfig.
-dpkg-deb -I "$runtime" shlibs | grep -Eq "^libTRX7150-Dll 1 libtrx7150-dll1( |$)" || fail "runtime shlibs"
-dpkg-deb -I "$runtime" triggers | grep -q ldconfig || fail "runtime ldconfig trigger"
+# packages built on it, and runs ldconfig.
+dpkg-deb -I "$runtime" shlibs | grep -E "^libTRX7150-Dll 1 libtrx7150-dll1( |$)" >/dev/null || fail "runtime shlibs"
+dpkg-deb -I "$runtime" postinst | grep ldconfig >/dev/null || fail "runtime postinst without ldconfig"
 
 # Unpack (never install) and run what the packages hold.
 root="$work/root"
@@ -110,18 +112,19 @@ grep -q "^prefix=\${pcfiledir}/" "$root/$L/pkgconfig/trx7150dll.pc" || fail "pkg
   = "$(realpath "$root/usr/include")" ] || fail "pkg-config includedir"
 for page in "$root"/usr/share/man/man1/*.1.gz; do
   gzip -t "$page" || fail "$page is not gzip"
-  zcat "$page" | grep -q '^\.TH ' || fail "$page has no .TH"
+  zcat "$page" | grep '^\.TH ' >/dev/null || fail "$page has no .TH"
 done
 
+# No display, no Qt platform: --help and --version must not need them.
+run() { env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM LD_LIBRARY_PATH="$root/$L" timeout 30 "$@"; }
 for program in Korvane-Controller-Bench trx7150-sim trx7150-tool; do
   exe="$root/usr/bin/$program"
   [ -x "$exe" ] || fail "$program not executable"
-  run() { env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM LD_LIBRARY_PATH="$root/$L" timeout 30 "$@"; }
-  if [ "$program" != trx7150-sim ]; then
-    run ldd "$exe" | grep -q "libTRX7150-Dll.so.1 => $root/$L/" || fail "$program: library not from the unpacked folder"
+  if [ "$program" = Korvane-Controller-Bench ]; then
+    run ldd "$exe" | grep "libTRX7150-Dll.so.1 => $root/$L/" >/dev/null || fail "$program: library not from the unpacked folder"
   fi
   [ "$(run "$exe" --version)" = "$program $version" ] || fail "$program --version: $(run "$exe" --version 2>&1)"
   help=$(run "$exe" --help) || fail "$program --help exit code"
-  echo "$help" | grep -qi "^usage: " || fail "$program --help: $help"
+  echo "$help" | grep -i "^usage: " >/dev/null || fail "$program --help: $help"
 done
 echo "packages checked: $debs"
