@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-dev
   xvfb xauth
+  dpkg-dev file binutils   # cpack: dpkg-shlibdeps, file, readelf
   fonts-wqy-microhei
 )
 
