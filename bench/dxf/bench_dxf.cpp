@@ -1,8 +1,16 @@
 // Whole DXF import (read, order, convert, write) against dxflib's bare read of
-// the same drawing. The drawings are one long path of lines and arcs, stored
-// in shuffled order with a third of the lines drawn backwards, so that the
-// ordering has to chain every single object.
+// the same drawing, dxflib's read through the checked canonical stream, and
+// the ordering of crowded against spread-out end points.
+//
+// The drawings are one long path of lines and arcs, stored in shuffled order
+// with a third of the lines drawn backwards, so that the ordering has to chain
+// every single object. The 1,000,000-entity cases run only when the
+// environment holds TRX_BENCH_LARGE=1 (they take minutes).
+//
+// peak_MiB is the growth of the resident set while one pass runs, measured in
+// a child process so that each case stands on its own.
 
+#include "dxfcanonicalstream.h"
 #include "dxfprocess.h"
 #include "dxfreader.h"
 #include "dxftotrx.h"
@@ -15,8 +23,15 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <map>
 #include <random>
 #include <vector>
@@ -92,14 +107,93 @@ QString drawingPath(int entities)
     return paths[entities] = path;
 }
 
+// kB value of a /proc/self/status line, in MiB.
+double procStatusMiB(const char *key)
+{
+    FILE *f = std::fopen("/proc/self/status", "r");
+    if (!f)
+        return -1;
+    char line[256];
+    double kb = -1;
+    const size_t n = std::strlen(key);
+    while (std::fgets(line, sizeof line, f)) {
+        if (std::strncmp(line, key, n) == 0 && line[n] == ':') {
+            kb = std::atof(line + n + 1);
+            break;
+        }
+    }
+    std::fclose(f);
+    return kb / 1024;
+}
+
+// Growth of the resident set while `work` runs once, in a child process.
+double peakGrowthMiB(const std::function<void()> &work)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return -1;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        // Resets the high-water mark to the present resident set.
+        if (FILE *f = std::fopen("/proc/self/clear_refs", "w")) {
+            std::fputs("5", f);
+            std::fclose(f);
+        }
+        const double base = procStatusMiB("VmRSS");
+        work();
+        const double peak = procStatusMiB("VmHWM") - base;
+        if (write(fds[1], &peak, sizeof peak) != sizeof peak)
+            _exit(1);
+        _exit(0);
+    }
+    close(fds[1]);
+    double peak = -1;
+    if (pid < 0 || read(fds[0], &peak, sizeof peak) != sizeof peak)
+        peak = -1;
+    close(fds[0]);
+    if (pid > 0)
+        waitpid(pid, nullptr, 0);
+    return peak;
+}
+
+void sizes(benchmark::internal::Benchmark *b)
+{
+    b->Arg(100000);
+    if (const char *large = std::getenv("TRX_BENCH_LARGE"); large && std::strcmp(large, "1") == 0)
+        b->Arg(1000000);
+    b->Unit(benchmark::kMillisecond)->Iterations(3);
+}
+
 void BM_DxflibBareRead(benchmark::State &state)
 {
     const std::string path = QFile::encodeName(drawingPath(static_cast<int>(state.range(0)))).toStdString();
-    for (auto _ : state) {
+    const auto once = [&]() {
         DL_CreationAdapter nothing;
         DL_Dxf dxf;
         benchmark::DoNotOptimize(dxf.in(path, &nothing));
-    }
+    };
+    for (auto _ : state)
+        once();
+    state.counters["peak_MiB"] = peakGrowthMiB(once);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// dxflib reading the same drawing through the checked canonical stream.
+void BM_CanonicalBareRead(benchmark::State &state)
+{
+    const QString path = drawingPath(static_cast<int>(state.range(0)));
+    bool ok = true;
+    const auto once = [&]() {
+        DL_CreationAdapter nothing;
+        QString reason;
+        ok = DxfCanonicalStream::read(path, &nothing, &reason) && ok;
+    };
+    for (auto _ : state)
+        once();
+    if (!ok)
+        state.SkipWithError("read failed");
+    state.counters["peak_MiB"] = peakGrowthMiB(once);
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
@@ -108,15 +202,18 @@ void BM_WholeImport(benchmark::State &state)
     const QString path = drawingPath(static_cast<int>(state.range(0)));
     const QString out = tempDir().filePath(QStringLiteral("out.trx"));
     int rows = 0;
-    for (auto _ : state) {
+    const auto once = [&]() {
         DxfProcess process;
         DxfToTrx converter;
         process.importDrawing(path, out, &converter);
         rows = process.lastRowCount();
-    }
+    };
+    for (auto _ : state)
+        once();
     if (rows < 0)
         state.SkipWithError("import failed");
     state.counters["rows"] = rows;
+    state.counters["peak_MiB"] = peakGrowthMiB(once);
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
@@ -136,9 +233,64 @@ void BM_OrderingOnly(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-BENCHMARK(BM_DxflibBareRead)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WholeImport)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OrderingOnly)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+// 120,000 lines chained through a square lattice in rows that turn back at
+// the ends, stored shuffled with a third drawn backwards. Lattice 0: steps of
+// 0.0011, just over the tolerance, so dozens of end points share each cell of
+// the end-point index without touching; 1: the same lines scaled by 1000,
+// spread apart; 2: steps of 0.004 far out (1e13), where every point falls into
+// one cell.
+void BM_OrderingLattice(benchmark::State &state)
+{
+    const int kLines = 120000;
+    const int side = static_cast<int>(std::ceil(std::sqrt(kLines + 1.0)));
+    double stepSize = 0.0011, offset = 0;
+    if (state.range(0) == 1)
+        stepSize = 1.1;
+    else if (state.range(0) == 2)
+        stepSize = 0.004, offset = 1e13;
+    std::vector<DL_LineData> lines;
+    lines.reserve(kLines);
+    const auto point = [&](int k, double *x, double *y) {
+        const int row = k / side, col = k % side;
+        *x = offset + stepSize * (row % 2 ? side - 1 - col : col);
+        *y = offset + stepSize * row;
+    };
+    std::mt19937 rng(7);
+    for (int k = 0; k < kLines; ++k) {
+        double x1, y1, x2, y2;
+        point(k, &x1, &y1);
+        point(k + 1, &x2, &y2);
+        if (k > 0 && rng() % 3 == 0)
+            lines.emplace_back(x2, y2, 0, x1, y1, 0);
+        else
+            lines.emplace_back(x1, y1, 0, x2, y2, 0);
+    }
+    std::shuffle(lines.begin() + 1, lines.end(), rng);
+    int placedInChain = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        DxfReader reader;
+        for (const DL_LineData &l : lines)
+            reader.addLine(l);
+        state.ResumeTiming();
+        reader.sortObj();
+        state.PauseTiming();
+        // How far the chain got before it broke (it should take every line).
+        const DxfObjList &q = reader.queue();
+        placedInChain = 1;
+        while (placedInChain < q.size() && endMeetsStart(q[placedInChain - 1], q[placedInChain]))
+            ++placedInChain;
+        state.ResumeTiming();
+    }
+    state.counters["chained"] = placedInChain;
+    state.SetItemsProcessed(state.iterations() * kLines);
+}
+
+BENCHMARK(BM_DxflibBareRead)->Apply(sizes);
+BENCHMARK(BM_CanonicalBareRead)->Apply(sizes);
+BENCHMARK(BM_WholeImport)->Apply(sizes);
+BENCHMARK(BM_OrderingOnly)->Apply(sizes);
+BENCHMARK(BM_OrderingLattice)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
