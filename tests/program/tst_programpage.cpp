@@ -1,13 +1,22 @@
-// The program page with real widgets (offscreen): rows, chooser, files,
-// compile, download and the rule that no stale program is downloaded.
+// The program page with real widgets (offscreen): rows, the function editor,
+// parameter hints, undo, the clipboard, files, compile, download, the rule
+// that no stale program is downloaded, and the path preview.
 #include "mytablewidget.h"
 #include "mytablewidgetitem.h"
 #include "newfile.h"
+#include "parameterdelegate.h"
+#include "pathpreview.h"
 #include "programcompiler.h"
 #include "programfile.h"
 #include "programpage.h"
+#include "rowclipboard.h"
 
+#include "controllersession.h"
+
+#include <QClipboard>
 #include <QComboBox>
+#include <QCompleter>
+#include <QMimeData>
 #include <QDir>
 #include <QFocusEvent>
 #include <QHeaderView>
@@ -18,6 +27,7 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QUndoStack>
 #include <QtTest>
 
 namespace {
@@ -68,12 +78,42 @@ void writeRaw(const QString &path, const QByteArray &bytes)
     f.write(bytes);
 }
 
-// The operator's pick in an open chooser: what the combo box does when an
-// entry of its list is clicked.
-void pick(QComboBox *chooser, int index)
+// The function editor open over a cell, or null.
+QComboBox *functionEditor(MyTableWidget *t)
 {
-    chooser->setCurrentIndex(index);
-    emit chooser->activated(index);
+    const QList<QComboBox *> editors = t->viewport()->findChildren<QComboBox *>("functionChooser");
+    for (QComboBox *editor : editors) {
+        if (editor->isVisible())
+            return editor;
+    }
+    return nullptr;
+}
+
+// The text editor open over a cell, or null.
+QLineEdit *openLineEditor(MyTableWidget *t)
+{
+    const QList<QLineEdit *> editors = t->viewport()->findChildren<QLineEdit *>();
+    for (QLineEdit *editor : editors) {
+        if (editor->isVisible() && qobject_cast<QComboBox *>(editor->parentWidget()) == nullptr)
+            return editor;
+    }
+    return nullptr;
+}
+
+// Chooses a function as the operator does with the keyboard: F2 on the
+// function cell, the text typed, Enter.
+void chooseByKeys(MyTableWidget *t, int row, const QString &typed)
+{
+    t->setCurrentCell(row, 0);
+    t->setFocus();
+    QTest::keyClick(t, Qt::Key_F2);
+    QComboBox *editor = functionEditor(t);
+    QVERIFY(editor);
+    editor->lineEdit()->selectAll();
+    QTest::keyClicks(editor->lineEdit(), typed);
+    if (editor->completer()->popup()->isVisible())
+        editor->completer()->popup()->hide();
+    QTest::keyClick(editor->lineEdit(), Qt::Key_Return);
 }
 
 // What the mouse sends for a double-click: press, release, double-click.
@@ -111,15 +151,25 @@ private slots:
     void moveLine_data();
     void moveLine();
 
-    void chooserPick_data();
-    void chooserPick();
-    void chooserReopenAndDismiss();
-    void rowWithOpenChooserRemoved_data();
-    void rowWithOpenChooserRemoved();
-    void chooserOpensOnlyOnLeftDoubleClickOfFunctionCell();
-    void typedFunctionTextKeepsCode();
+    void editorChoice_data();
+    void editorChoice();
+    void editorTypeAhead();
+    void editorClosesWithoutChange_data();
+    void editorClosesWithoutChange();
+    void rowWithOpenEditorRemoved_data();
+    void rowWithOpenEditorRemoved();
+    void editorOpensOnDoubleClickF2AndTyping();
+    void keyboardOnlyProgram();
+    void typedFunctionTextNamesFunction();
     void refusesUnstorableText_data();
     void refusesUnstorableText();
+
+    void parameterHints_data();
+    void parameterHints();
+    void invalidCellsMarkedAndNamedByCompile();
+    void undoRedo_data();
+    void undoRedo();
+    void copyPasteBetweenTabs();
 
     void newFileDialog_data();
     void newFileDialog();
@@ -137,7 +187,11 @@ private slots:
 
     void downloadStaleRule_data();
     void downloadStaleRule();
-    void downloadWithoutConnectionReportsCode();
+    void controllerCommandsWithoutController();
+    void programToStart_data();
+    void programToStart();
+    void storedProgramsChangedAfterDownloadAndDelete();
+    void previewFollowsRowsAndSelectsOnClick();
 
     void closeTab_data();
     void closeTab();
@@ -192,6 +246,8 @@ MyTableWidget *TstProgramPage::programWithRows(const QString &name, int rows)
         return nullptr;
     t->setCurrentCell(-1, -1);
     for (int r = 0; r < rows; ++r) {
+        t->setCurrentCell(-1, -1);
+        t->clearSelection();
         m_page->newLine();
         t->item(r, 5)->setText(QString::number(r));
     }
@@ -313,109 +369,144 @@ void TstProgramPage::moveLine()
 
 // ---- Chooser ----------------------------------------------------------------
 
-void TstProgramPage::chooserPick_data()
+void TstProgramPage::editorChoice_data()
 {
-    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("code");
-    QTest::newRow("Set Line Para") << 3 << "Set Line Para" << 0x101;
-    QTest::newRow("Start Single Home") << 7 << "Start Single Home" << 0x20A;
-    QTest::newRow("Wait Axis Home Done") << 25 << "Wait Axis Home Done" << 0x20C;
+    QTest::newRow("whole name") << "Set Line Para" << "Set Line Para" << 0x101;
+    QTest::newRow("part of one name, any case") << "single home" << "Start Single Home" << 0x20A;
+    QTest::newRow("hex code") << "0x20c" << "Wait Axis Home Done" << 0x20C;
+    QTest::newRow("decimal code") << "769" << "Sleep" << 0x301;
+    QTest::newRow("list entry") << "Exit (0x307, 775)" << "Exit" << 0x307;
+    QTest::newRow("empty function") << "---" << "---" << 0;
 }
 
-void TstProgramPage::chooserPick()
+// The editor opens over the function cell itself and takes what is typed.
+void TstProgramPage::editorChoice()
 {
-    QFETCH(int, index);
+    QFETCH(QString, typed);
     QFETCH(QString, text);
     QFETCH(int, code);
     MyTableWidget *t = programWithRows("p", 2);
+    m_tabs->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_tabs));
+    cell(t, 1, 0)->setFuncCode(0x302);
+    cell(t, 1, 0)->showCodeName(0x302);
     t->item(1, 2)->setText("7.5");
-    MyTableWidgetItem *f = cell(t, 1, 0);
-    QVERIFY2(f->chooser() == nullptr, "the chooser is made when first needed");
-    t->setCurrentCell(1, 0);
-    m_page->tableWidgetItemDoubleClick(f, QPoint(40, 60));
-    QComboBox *chooser = f->chooser();
-    QVERIFY(chooser);
-    QVERIFY(chooser->isVisible());
-    QCOMPARE(chooser->currentIndex(), 0);
-    QCOMPARE(chooser->count(), 26);
-    QCOMPARE(chooser->geometry(), QRect(QPoint(40, 60), QSize(t->columnWidth(0), t->rowHeight(0))));
 
-    pick(chooser, index);
-    QCOMPARE(f->text(), text);
-    QCOMPARE(int(f->funcCode()), code);
-    QVERIFY(chooser->isHidden());
+    t->setCurrentCell(1, 0);
+    t->editItem(t->item(1, 0));
+    QComboBox *editor = functionEditor(t);
+    QVERIFY(editor);
+    QVERIFY(editor->isVisible());
+    QCOMPARE(editor->geometry(), t->visualItemRect(t->item(1, 0)));
+    QCOMPARE(editor->count(), 26);
+    QCOMPARE(editor->currentText(), QString("Wait"));   // it starts at the row's function
+    QTest::keyClick(editor->lineEdit(), Qt::Key_Escape);
+    QTRY_VERIFY(!t->isEditing());
+    chooseByKeys(t, 1, typed);
+
+    QCOMPARE(t->item(1, 0)->text(), text);
+    QCOMPARE(int(cell(t, 1, 0)->funcCode()), code);
+    QTRY_VERIFY(functionEditor(t) == nullptr || !functionEditor(t)->isVisible());
     // Parameters and remark keep their texts; the other row is untouched.
     QCOMPARE(t->item(1, 2)->text(), QString("7.5"));
     QCOMPARE(t->item(1, 5)->text(), QString("1"));
     QCOMPARE(int(cell(t, 0, 0)->funcCode()), 0);
-    QVERIFY(cell(t, 0, 0)->chooser() == nullptr);
     QCOMPARE(t->rows().at(1).code, uint16_t(code));
+    QVERIFY(m_messages.isEmpty());
 }
 
-void TstProgramPage::chooserReopenAndDismiss()
+// Type-ahead: the editor's list narrows to the entries holding the typed
+// text, names and codes alike.
+void TstProgramPage::editorTypeAhead()
 {
     MyTableWidget *t = programWithRows("p", 1);
-    MyTableWidgetItem *f = cell(t, 0, 0);
+    m_tabs->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_tabs));
     t->setCurrentCell(0, 0);
-    m_page->tableWidgetItemDoubleClick(f, QPoint(10, 10));
-    pick(f->chooser(), 3);
-    QCOMPARE(int(f->funcCode()), 0x101);
-
-    // Opening again shows "---" but the row keeps its function until a pick.
-    m_page->tableWidgetItemDoubleClick(f, QPoint(10, 10));
-    QComboBox *chooser = f->chooser();
-    QVERIFY(chooser->isVisible());
-    QCOMPARE(chooser->currentIndex(), 0);
-    QCOMPARE(int(f->funcCode()), 0x101);
-    QCOMPARE(f->text(), QString("Set Line Para"));
-
-    // Escape closes it and changes nothing.
-    QTest::keyClick(chooser, Qt::Key_Escape);
-    QVERIFY(chooser->isHidden());
-    QCOMPARE(int(f->funcCode()), 0x101);
-
-    // Its own list taking the focus keeps it open; any other focus loss closes it.
-    m_page->tableWidgetItemDoubleClick(f, QPoint(10, 10));
-    QFocusEvent toPopup(QEvent::FocusOut, Qt::PopupFocusReason);
-    QApplication::sendEvent(chooser, &toPopup);
-    QVERIFY(chooser->isVisible());
-    QFocusEvent away(QEvent::FocusOut, Qt::MouseFocusReason);
-    QApplication::sendEvent(chooser, &away);
-    QVERIFY(chooser->isHidden());
-    QCOMPARE(int(f->funcCode()), 0x101);
-
-    // Picking "---" takes the function away.
-    m_page->tableWidgetItemDoubleClick(f, QPoint(10, 10));
-    pick(chooser, 0);
-    QCOMPARE(int(f->funcCode()), 0);
-    QCOMPARE(f->text(), QString("---"));
-    QVERIFY(chooser->isHidden());
+    t->editItem(t->item(0, 0));
+    QComboBox *editor = functionEditor(t);
+    QVERIFY(editor);
+    editor->lineEdit()->clear();
+    QTest::keyClicks(editor->lineEdit(), "2arc");
+    QCompleter *completer = editor->completer();
+    QStringList offered;
+    for (int i = 0; completer->setCurrentRow(i); ++i)
+        offered << completer->currentCompletion();
+    QCOMPARE(offered, (QStringList{"Start 2Arc CW (0x205, 517)", "Start 2Arc CCW (0x20b, 523)"}));
+    editor->lineEdit()->clear();
+    QTest::keyClicks(editor->lineEdit(), "0x30");
+    offered.clear();
+    for (int i = 0; completer->setCurrentRow(i); ++i)
+        offered << completer->currentCompletion();
+    QCOMPARE(offered.size(), 7);   // the program-flow functions 0x301-0x307
+    QVERIFY(offered.contains("Jump (0x303, 771)"));
 }
 
-void TstProgramPage::rowWithOpenChooserRemoved_data()
+void TstProgramPage::editorClosesWithoutChange_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Escape") << "escape";
+    QTest::newRow("focus elsewhere") << "focus";
+    QTest::newRow("a name that is none") << "unknown";
+}
+
+void TstProgramPage::editorClosesWithoutChange()
+{
+    QFETCH(QString, how);
+    MyTableWidget *t = programWithRows("p", 1);
+    QLineEdit elsewhere(m_tabs);
+    m_tabs->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_tabs));
+    QApplication::setActiveWindow(m_tabs);
+    chooseByKeys(t, 0, "Set Line Para");
+    QCOMPARE(int(cell(t, 0, 0)->funcCode()), 0x101);
+    const int undoable = t->undoStack()->count();
+    m_messages.clear();
+
+    t->setCurrentCell(0, 0);
+    t->editItem(t->item(0, 0));
+    QPointer<QComboBox> editor = functionEditor(t);
+    QVERIFY(editor);
+    editor->lineEdit()->setText(how == "unknown" ? "Fly Away" : "Sleep");
+    if (how == "escape") {
+        QTest::keyClick(editor->lineEdit(), Qt::Key_Escape);
+    } else if (how == "focus") {
+        editor->lineEdit()->setFocus();
+        QTRY_VERIFY(editor->lineEdit()->hasFocus());
+        elsewhere.setFocus();
+        QTRY_VERIFY(elsewhere.hasFocus());
+    } else {
+        QTest::keyClick(editor->lineEdit(), Qt::Key_Return);
+        QCOMPARE(m_messages.size(), 1);
+        QCOMPARE(m_messages.first().color, QColor(Qt::red));
+    }
+    QTRY_VERIFY(editor.isNull() || !editor->isVisible());
+    QCOMPARE(int(cell(t, 0, 0)->funcCode()), 0x101);
+    QCOMPARE(t->item(0, 0)->text(), QString("Set Line Para"));
+    QCOMPARE(t->undoStack()->count(), undoable);
+}
+
+// The editor lives in the table; its row may go away under it.
+void TstProgramPage::rowWithOpenEditorRemoved_data()
 {
     QTest::addColumn<bool>("closeTab");
     QTest::newRow("DelLine") << false;
     QTest::newRow("tab closed") << true;
 }
 
-// The chooser is a window of its own and has the focus while open; its row
-// may go away under it.
-void TstProgramPage::rowWithOpenChooserRemoved()
+void TstProgramPage::rowWithOpenEditorRemoved()
 {
     QFETCH(bool, closeTab);
     MyTableWidget *t = programWithRows("p", 2);
     m_tabs->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_tabs));
     t->setCurrentCell(0, 0);
-    MyTableWidgetItem *f = cell(t, 0, 0);
-    m_page->tableWidgetItemDoubleClick(f, QPoint(10, 10));
-    QPointer<QComboBox> chooser = f->chooser();
-    QVERIFY(chooser && chooser->isVisible());
-    QApplication::setActiveWindow(chooser);
-    chooser->setFocus();
-    QTRY_VERIFY(chooser->hasFocus());
+    t->editItem(t->item(0, 0));
+    QPointer<QComboBox> editor = functionEditor(t);
+    QVERIFY(editor && editor->isVisible());
 
     if (closeTab) {
         m_page->unsavedAnswer = QMessageBox::Discard;
@@ -425,44 +516,326 @@ void TstProgramPage::rowWithOpenChooserRemoved()
         m_page->delLine();
         QCOMPARE(remarks(t), QStringList{"1"});
     }
-    QVERIFY(chooser.isNull());
+    QTRY_VERIFY(editor.isNull() || !editor->isVisible());
 }
 
-void TstProgramPage::chooserOpensOnlyOnLeftDoubleClickOfFunctionCell()
+void TstProgramPage::editorOpensOnDoubleClickF2AndTyping()
 {
     MyTableWidget *t = programWithRows("p", 2);
     m_tabs->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_tabs));
-    QVector<QTableWidgetItem *> info;
-    QObject::connect(t, &MyTableWidget::itemInfo, t, [&info](QTableWidgetItem *item, QPoint) { info.append(item); });
+    QApplication::setActiveWindow(m_tabs);
 
     const QPoint paraCell = t->visualItemRect(t->item(1, 2)).center();
     doubleClick(t->viewport(), Qt::LeftButton, paraCell);
-    QCOMPARE(info.count(), 1);
-    QVERIFY(cell(t, 1, 2)->chooser() == nullptr);
     auto *editor = t->viewport()->findChild<QLineEdit *>();
-    QVERIFY2(editor && editor->isVisible(), "the in-place editor opens");
+    QVERIFY2(editor && editor->isVisible(), "the text editor opens on a parameter");
+    QVERIFY(functionEditor(t) == nullptr);
     QTest::keyClick(editor, Qt::Key_Escape);
+    QTRY_VERIFY(!t->isEditing());
 
     const QPoint funcCell = t->visualItemRect(t->item(1, 0)).center();
     doubleClick(t->viewport(), Qt::RightButton, funcCell);
-    QVERIFY(cell(t, 1, 0)->chooser() == nullptr || cell(t, 1, 0)->chooser()->isHidden());
-
+    QVERIFY(!t->isEditing());
     doubleClick(t->viewport(), Qt::LeftButton, funcCell);
-    QVERIFY(cell(t, 1, 0)->chooser());
-    QVERIFY(cell(t, 1, 0)->chooser()->isVisible());
-    QCOMPARE(info.last(), t->item(1, 0));
-    QVERIFY(cell(t, 0, 0)->chooser() == nullptr);
+    QVERIFY(functionEditor(t) && functionEditor(t)->isVisible());
+    QTest::keyClick(functionEditor(t)->lineEdit(), Qt::Key_Escape);
+    QTRY_VERIFY(!t->isEditing());
+
+    // Typing on the function cell opens the editor with what was typed.
+    t->setCurrentCell(0, 0);
+    t->setFocus();
+    QTest::keyClick(t, Qt::Key_J);
+    QVERIFY(functionEditor(t) && functionEditor(t)->isVisible());
+    QCOMPARE(functionEditor(t)->lineEdit()->text(), QString("j"));
 }
 
-void TstProgramPage::typedFunctionTextKeepsCode()
+// A whole program from the keyboard: Insert adds a row, F2 or typing opens
+// a cell, Enter takes the function, Tab takes a value and moves on.
+void TstProgramPage::keyboardOnlyProgram()
+{
+    m_page->createNewFile("keys");
+    MyTableWidget *t = m_page->currentTable();
+    QVERIFY(t);
+    m_tabs->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_tabs));
+    QApplication::setActiveWindow(m_tabs);
+    t->setFocus();
+    QTRY_VERIFY(t->hasFocus());
+
+    const QVector<QStringList> program = {
+        {"set line", "100", "1000", "1000"},
+        {"0x203", "3", "10", "5"},
+        {"wait axis done", "0", "1", "2"},
+        {"769", "250"},
+        {"exit"},
+    };
+    for (int r = 0; r < program.size(); ++r) {
+        QTest::keyClick(t, Qt::Key_Insert);
+        QCOMPARE(t->rowCount(), r + 1);
+        QCOMPARE(t->currentRow(), r);
+        QCOMPARE(t->currentColumn(), 0);
+        QTest::keyClick(t, Qt::Key_F2);
+        QComboBox *editor = functionEditor(t);
+        QVERIFY(editor);
+        editor->lineEdit()->selectAll();
+        QTest::keyClicks(editor->lineEdit(), program[r].first());
+        if (editor->completer()->popup()->isVisible())
+            editor->completer()->popup()->hide();
+        QTest::keyClick(editor->lineEdit(), Qt::Key_Return);
+        QTRY_VERIFY(!t->isEditing());
+        for (int c = 1; c < program[r].size(); ++c) {
+            QTest::keyClick(t, Qt::Key_Right);
+            QCOMPARE(t->currentColumn(), c);
+            QTest::keyClicks(t, program[r][c].left(1));   // typing opens the cell
+            QLineEdit *cellEditor = openLineEditor(t);
+            QVERIFY(cellEditor);
+            QTest::keyClicks(cellEditor, program[r][c].mid(1));
+            QTest::keyClick(cellEditor, Qt::Key_Return);
+            QTRY_VERIFY(!t->isEditing());
+        }
+        t->setCurrentCell(r, 0);
+    }
+    const QVector<ProgramRow> rows = t->rows();
+    QCOMPARE(rows.size(), 5);
+    const uint16_t codes[] = {0x101, 0x203, 0x209, 0x301, 0x307};
+    for (int r = 0; r < 5; ++r) {
+        QCOMPARE(rows[r].code, codes[r]);
+        for (int c = 1; c < program[r].size(); ++c)
+            QCOMPARE(rows[r].texts[c - 1], program[r][c]);
+    }
+    QVERIFY(m_messages.isEmpty());
+
+    // Tab moves on to the next cell from an editor.
+    t->setCurrentCell(3, 1);
+    QTest::keyClick(t, Qt::Key_F2);
+    QLineEdit *cellEditor = openLineEditor(t);
+    QVERIFY(cellEditor);
+    QTest::keyClick(cellEditor, Qt::Key_Tab);
+    QTRY_COMPARE(t->currentColumn(), 2);
+    QCOMPARE(t->currentRow(), 3);
+}
+
+// A text set on a function cell names the function; one that names none is
+// refused and said.
+void TstProgramPage::typedFunctionTextNamesFunction()
 {
     MyTableWidget *t = programWithRows("p", 1);
-    MyTableWidgetItem *f = cell(t, 0, 0);
-    f->setFuncCode(0x101);
     t->model()->setData(t->model()->index(0, 0), QStringLiteral("Jump"));
-    QCOMPARE(f->text(), QString("Jump"));
-    QCOMPARE(int(f->funcCode()), 0x101);
+    QCOMPARE(t->item(0, 0)->text(), QString("Jump"));
+    QCOMPARE(int(cell(t, 0, 0)->funcCode()), 0x303);
+    t->model()->setData(t->model()->index(0, 0), QStringLiteral("Leap"));
+    QCOMPARE(t->item(0, 0)->text(), QString("Jump"));
+    QCOMPARE(int(cell(t, 0, 0)->funcCode()), 0x303);
+    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(m_messages.first().color, QColor(Qt::red));
+}
+
+// ---- What the parameters mean ------------------------------------------------
+
+void TstProgramPage::parameterHints_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QStringList>("headers");
+    QTest::addColumn<QVector<bool>>("unused");
+    QTest::newRow("Start Single Abs") << 0x202
+        << QStringList{"axis mask (1 X, 2 Y, 4 Z, added)", "X target (units)", "Y target (units)", "Z target (units)"}
+        << QVector<bool>{false, false, false, false};
+    QTest::newRow("Set Line Para") << 0x101
+        << QStringList{"line speed (units/s)", "line acceleration (units/s²)", "line deceleration (units/s²)", "unused"}
+        << QVector<bool>{false, false, false, true};
+    QTest::newRow("Sleep") << 0x301 << QStringList{"time (ms)", "unused", "unused", "unused"}
+                           << QVector<bool>{false, true, true, true};
+    QTest::newRow("Start 2Arc CW") << 0x205
+        << QStringList{"end on the first axis of the arc plane (units)", "end on the second axis of the arc plane (units)",
+                       "centre on the first axis (units)", "centre on the second axis (units)"}
+        << QVector<bool>{false, false, false, false};
+}
+
+// The headers name what the current row's parameters mean; unused cells
+// say so; the editor's placeholder names the meaning.
+void TstProgramPage::parameterHints()
+{
+    QFETCH(int, code);
+    QFETCH(QStringList, headers);
+    QFETCH(QVector<bool>, unused);
+    MyTableWidget *t = programWithRows("p", 2);
+    m_tabs->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_tabs));
+    t->setFunction(1, uint16_t(code));
+    t->setCurrentCell(0, 1);
+    QCOMPARE(t->horizontalHeaderItem(1)->text(), QString("Para1\nunused"));   // row 0 has no function
+    t->setCurrentCell(1, 1);
+    for (int p = 0; p < 4; ++p) {
+        QCOMPARE(t->horizontalHeaderItem(p + 1)->text(), QString("Para%1\n%2").arg(p + 1).arg(headers[p]));
+        const ParameterDelegate::CellState state = ParameterDelegate::stateOf(t->model()->index(1, p + 1));
+        QCOMPARE(state.unused, unused[p]);
+        if (!unused[p])
+            QVERIFY2(state.tooltip.startsWith(headers[p]), qPrintable(state.tooltip));
+    }
+    t->setCurrentCell(-1, -1);
+    QCOMPARE(t->horizontalHeaderItem(2)->text(), QString("Para2"));
+
+    t->setCurrentCell(1, 2);
+    t->editItem(t->item(1, 2));
+    auto *editor = t->viewport()->findChild<QLineEdit *>();
+    QVERIFY(editor);
+    QCOMPARE(editor->placeholderText(), headers[1]);
+}
+
+void TstProgramPage::invalidCellsMarkedAndNamedByCompile()
+{
+    MyTableWidget *t = programWithRows("p", 3);
+    t->setFunction(0, 0x202);
+    t->item(0, 1)->setText("9");      // axis mask outside 1..7
+    t->item(0, 2)->setText("ten");    // text in a number cell
+    t->item(0, 3)->setText("5");
+    t->setFunction(2, 0x301);
+    t->item(2, 1)->setText("2.5");    // a fraction in an integer cell
+    t->item(2, 2)->setText("abc");    // unused by Sleep: not a problem
+    QVERIFY(ParameterDelegate::stateOf(t->model()->index(0, 1)).problem.contains("outside 1..7"));
+    QVERIFY(ParameterDelegate::stateOf(t->model()->index(0, 2)).problem.contains("not a number"));
+    QVERIFY(ParameterDelegate::stateOf(t->model()->index(0, 2)).tooltip.contains("not a number"));
+    QVERIFY(ParameterDelegate::stateOf(t->model()->index(0, 3)).problem.isEmpty());
+    QVERIFY(ParameterDelegate::stateOf(t->model()->index(2, 1)).problem.contains("whole number"));
+    QVERIFY(ParameterDelegate::stateOf(t->model()->index(2, 2)).unused);
+    QVERIFY(ParameterDelegate::stateOf(t->model()->index(2, 2)).problem.isEmpty());
+
+    m_page->saveCurrentFile(m_dir->path());
+    m_messages.clear();
+    m_page->compile();
+    const QStringList said = texts();
+    QCOMPARE(said.size(), 5);
+    QVERIFY(said.at(0).startsWith("Save Success"));
+    QVERIFY2(said.at(1).startsWith("Row 1, Para1: axis mask 9"), qPrintable(said.at(1)));
+    QVERIFY2(said.at(2).startsWith("Row 1, Para2: \"ten\""), qPrintable(said.at(2)));
+    QVERIFY2(said.at(3).startsWith("Row 3, Para1: \"2.5\""), qPrintable(said.at(3)));
+    QCOMPARE(m_messages.at(1).color, QColor(Qt::red));
+    QCOMPARE(said.at(4), QString("Compile Success, Please Download"));
+}
+
+// ---- Undo, redo, the clipboard ---------------------------------------------------
+
+void TstProgramPage::undoRedo_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::newRow("cell text") << "text";
+    QTest::newRow("function") << "function";
+    QTest::newRow("rows inserted") << "insert";
+    QTest::newRow("several rows inserted") << "insert3";
+    QTest::newRow("rows deleted") << "delete";
+    QTest::newRow("row moved up") << "up";
+    QTest::newRow("row moved down") << "down";
+    QTest::newRow("rows cut") << "cut";
+    QTest::newRow("rows pasted") << "paste";
+}
+
+// Each kind of edit undoes back to the rows before it and redoes to the
+// rows after it, with the keys.
+void TstProgramPage::undoRedo()
+{
+    QFETCH(QString, edit);
+    MyTableWidget *t = programWithRows("p", 4);
+    t->setFunction(1, 0x301);
+    t->item(1, 1)->setText("250");
+    m_tabs->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_tabs));
+    const QVector<ProgramRow> before = t->rows();
+    QApplication::setActiveWindow(m_tabs);
+    t->setFocus();
+    QTRY_VERIFY(t->hasFocus());
+    // Rows 1 and 2 selected, row 1 current.
+    t->setCurrentCell(1, 1);
+    t->setRangeSelected(QTableWidgetSelectionRange(1, 0, 2, 5), true);
+
+    if (edit == "text") {
+        t->item(2, 3)->setText("x");
+    } else if (edit == "function") {
+        chooseByKeys(t, 2, "Exit");
+    } else if (edit == "insert") {
+        t->setCurrentCell(1, 1);
+        m_page->newLine();
+    } else if (edit == "insert3") {
+        t->setRangeSelected(QTableWidgetSelectionRange(0, 0, 2, 0), true);
+        QTest::keyClick(t, Qt::Key_Insert);
+        QCOMPARE(t->rowCount(), 7);
+    } else if (edit == "delete") {
+        m_page->delLine();
+        QCOMPARE(t->rowCount(), 2);
+    } else if (edit == "up") {
+        m_page->upLine();
+    } else if (edit == "down") {
+        QTest::keyClick(t, Qt::Key_Down, Qt::AltModifier);
+    } else if (edit == "cut") {
+        QTest::keyClick(t, Qt::Key_X, Qt::ControlModifier);
+        QCOMPARE(remarks(t), (QStringList{"0", "3"}));
+    } else if (edit == "paste") {
+        t->copyRows();
+        t->setCurrentCell(3, 0);
+        QTest::keyClick(t, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(remarks(t), (QStringList{"0", "1", "2", "3", "1", "2"}));
+        QCOMPARE(t->rows().at(4), before.at(1));
+    }
+    const QVector<ProgramRow> after = t->rows();
+    QVERIFY(after != before);
+    QCOMPARE(t->program().rows(), after);
+
+    t->setFocus();
+    QTest::keyClick(t, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(t->rows(), before);
+    QCOMPARE(t->program().rows(), before);
+    QTest::keyClick(t, Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(t->rows(), after);
+    QTest::keyClick(t, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(t->rows(), before);
+    QTest::keyClick(t, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(t->rows(), after);
+    QCOMPARE(t->program().rows(), after);
+    // Every cell is still a program cell of its column.
+    for (int r = 0; r < t->rowCount(); ++r)
+        for (int c = 0; c < MyTableWidget::ColumnCount; ++c)
+            QCOMPARE(int(cell(t, r, c)->column()), c);
+}
+
+void TstProgramPage::copyPasteBetweenTabs()
+{
+    MyTableWidget *from = programWithRows("from", 3);
+    from->setFunction(0, 0x202);
+    from->item(0, 1)->setText("3");
+    from->item(0, 2)->setText("12.5");
+    from->setFunction(2, 0x20D);   // a code the chooser does not offer travels too
+    MyTableWidget *to = programWithRows("to", 1);
+    QCOMPARE(m_tabs->currentIndex(), 1);
+
+    m_tabs->setCurrentIndex(0);
+    from->setCurrentCell(0, 0);
+    from->setRangeSelected(QTableWidgetSelectionRange(0, 0, 0, 0), true);
+    from->setRangeSelected(QTableWidgetSelectionRange(2, 3, 2, 3), true);
+    from->copyRows();
+    const QMimeData *mime = QApplication::clipboard()->mimeData();
+    QVERIFY(mime->hasFormat(RowClipboard::MimeType));
+    QVERIFY(mime->text().startsWith("Start Single Abs\t3\t12.5\t"));
+
+    m_tabs->setCurrentIndex(1);
+    to->setCurrentCell(0, 0);
+    QVERIFY(to->pasteRows());
+    QCOMPARE(to->rowCount(), 3);
+    QCOMPARE(to->rows().at(1), from->rows().at(0));
+    QCOMPARE(to->rows().at(2), from->rows().at(2));
+    QCOMPARE(to->item(1, 0)->text(), QString("Start Single Abs"));
+
+    // Plain text from elsewhere pastes as rows; other text is refused.
+    QApplication::clipboard()->setText("Sleep\t100\t\t\t\tpasted\n");
+    to->setCurrentCell(-1, -1);
+    QVERIFY(to->pasteRows());
+    QCOMPARE(to->rows().last().code, uint16_t(0x301));
+    QCOMPARE(to->item(3, 5)->text(), QString("pasted"));
+    m_messages.clear();
+    QApplication::clipboard()->setText("hello");
+    QVERIFY(!to->pasteRows());
+    QCOMPARE(to->rowCount(), 4);
+    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(m_messages.first().color, QColor(Qt::red));
 }
 
 void TstProgramPage::refusesUnstorableText_data()
@@ -563,18 +936,20 @@ void TstProgramPage::tableSetup()
 {
     m_page->createNewFile("first");
     m_page->createNewFile("second");
-    QCOMPARE(m_tabs->currentIndex(), 0);   // the first tab became current and stays so
+    QCOMPARE(m_tabs->currentIndex(), 1);   // a new program is the one worked on next
     MyTableWidget *t = m_page->tableAt(1);
     QVERIFY(t);
     QCOMPARE(t->objectName(), QString("second"));
     const QStringList labels = {"Func", "Para1", "Para2", "Para3", "Para4", "Remarks"};
     QCOMPARE(t->columnCount(), labels.size());
     for (int c = 0; c < labels.size(); ++c) {
+        // Without a current row the headers are the plain labels.
         QCOMPARE(t->horizontalHeaderItem(c)->text(), labels.at(c));
         QCOMPARE(t->horizontalHeaderItem(c)->textAlignment() & Qt::AlignHorizontal_Mask, int(Qt::AlignHCenter));
     }
     QCOMPARE(t->columnWidth(0), 180);
-    QCOMPARE(t->editTriggers(), QAbstractItemView::EditTriggers(QAbstractItemView::DoubleClicked));
+    QCOMPARE(t->editTriggers(), QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                                    | QAbstractItemView::AnyKeyPressed);
     QCOMPARE(t->selectionBehavior(), QAbstractItemView::SelectItems);
     QVERIFY(t->horizontalHeader()->stretchLastSection());
 }
@@ -602,7 +977,13 @@ void TstProgramPage::openShowsRowsAndRoundTrips()
     m_page->openFile();
 
     QCOMPARE(m_tabs->count(), 2);
-    QCOMPARE(m_tabs->currentIndex(), 0);   // the current tab stays
+    m_tabs->setCurrentIndex(0);
+    m_page->openFile();   // the same file again: a third tab, made current
+    QCOMPARE(m_tabs->count(), 3);
+    QCOMPARE(m_tabs->currentIndex(), 2);
+    QCOMPARE(m_tabs->tabText(2), QString("prog1"));
+    QCOMPARE(m_page->currentTable()->rowCount(), 3);
+    m_page->removeFileTab(2);
     MyTableWidget *t = m_page->tableAt(1);
     QVERIFY(t);
     QCOMPARE(m_tabs->tabText(1), QString("prog1"));
@@ -615,7 +996,7 @@ void TstProgramPage::openShowsRowsAndRoundTrips()
     QCOMPARE(t->item(1, 0)->text(), QString("---"));
     QCOMPARE(int(cell(t, 2, 0)->funcCode()), 0xFFFF);
     QCOMPARE(t->item(2, 0)->text(), QString());
-    QCOMPARE(texts(), QStringList{"Open File Success"});
+    QCOMPARE(texts(), (QStringList{"Open File Success", "Open File Success"}));
     QCOMPARE(m_messages.first().color, black);
 
     // Saving it again writes the same bytes.
@@ -728,7 +1109,7 @@ void TstProgramPage::compileFailure()
     QVERIFY(texts().contains(QStringLiteral("Compile Fail, File Path：%1/p.elo").arg(sub)));
     QVERIFY(!texts().contains("Compile Success, Please Download"));
     m_messages.clear();
-    m_page->download(nullptr, 0);
+    m_page->download(nullptr);
     QCOMPARE(texts(), QStringList{"File Didn't Compile, Can't Download"});
 }
 
@@ -738,7 +1119,8 @@ void TstProgramPage::downloadStaleRule_data()
     QTest::addColumn<bool>("refused");
     // Steps: n new program with a row, o open a file, s save, c compile,
     // e edit a parameter, f pick a function, a add a row, d delete a row,
-    // m move a row, x open the chooser and dismiss it, b compile that fails.
+    // m move a row, x open the function editor and dismiss it, b compile
+    // that fails, u undo the last edit, r redo it.
     QTest::newRow("new") << "n" << true;
     QTest::newRow("opened") << "o" << true;
     QTest::newRow("saved only") << "ns" << true;
@@ -752,7 +1134,13 @@ void TstProgramPage::downloadStaleRule_data()
     QTest::newRow("row moved after compile") << "nscm" << true;
     QTest::newRow("edited, saved, not compiled again") << "nsces" << true;
     QTest::newRow("edited and compiled again") << "nscec" << false;
-    QTest::newRow("chooser dismissed after compile") << "nscx" << false;
+    QTest::newRow("editor dismissed after compile") << "nscx" << false;
+    // Undoing back to the compiled rows counts as compiled; redoing does not.
+    QTest::newRow("edit undone") << "nsceu" << false;
+    QTest::newRow("edit undone and redone") << "nsceur" << true;
+    QTest::newRow("row deletion undone") << "nscdu" << false;
+    QTest::newRow("undone to before the compile") << "nesceuu" << true;
+    QTest::newRow("undone, then compiled, then redone") << "nsceucr" << true;
     QTest::newRow("failed compile after a good one") << "nscb" << true;
 }
 
@@ -760,6 +1148,8 @@ void TstProgramPage::downloadStaleRule()
 {
     QFETCH(QString, steps);
     QFETCH(bool, refused);
+    m_tabs->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_tabs));
     const QString opened = m_dir->filePath("o.trx");
     writeRaw(opened, "row;2;device;TRX7150\r\n770;;;;;;\r\n769;5;;;;;\r\n");
     MyTableWidget *t = nullptr;
@@ -782,9 +1172,8 @@ void TstProgramPage::downloadStaleRule()
             t->item(0, 1)->setText("42");
             break;
         case 'f':
-            t->setCurrentCell(0, 0);
-            m_page->tableWidgetItemDoubleClick(t->item(0, 0), QPoint());
-            pick(cell(t, 0, 0)->chooser(), 16);
+            chooseByKeys(t, 0, "Sleep");
+            QCOMPARE(int(cell(t, 0, 0)->funcCode()), 0x301);
             break;
         case 'a':
             t->setCurrentCell(0, 1);
@@ -800,8 +1189,15 @@ void TstProgramPage::downloadStaleRule()
             break;
         case 'x':
             t->setCurrentCell(0, 0);
-            m_page->tableWidgetItemDoubleClick(t->item(0, 0), QPoint());
-            QTest::keyClick(cell(t, 0, 0)->chooser(), Qt::Key_Escape);
+            t->editItem(t->item(0, 0));
+            QVERIFY(functionEditor(t));
+            QTest::keyClick(functionEditor(t)->lineEdit(), Qt::Key_Escape);
+            break;
+        case 'u':
+            t->undoStack()->undo();
+            break;
+        case 'r':
+            t->undoStack()->redo();
             break;
         case 'b': {
             const QString gone = m_dir->filePath("gone");
@@ -815,32 +1211,111 @@ void TstProgramPage::downloadStaleRule()
         QVERIFY(t);
     }
     m_messages.clear();
-    m_page->download(nullptr, 0);
+    QVERIFY(!m_page->download(nullptr));
     // Without a controller a compiled program is simply not sent.
     QCOMPARE(texts(), refused ? QStringList{"File Didn't Compile, Can't Download"} : QStringList{});
 }
 
-void TstProgramPage::downloadWithoutConnectionReportsCode()
+void TstProgramPage::controllerCommandsWithoutController()
 {
-    m_page->download(nullptr, 0);
+    QVERIFY(!m_page->download(nullptr));
     QCOMPARE(texts(), QStringList{"No File Choose, Can't Download"});
     programWithRows("p", 1);
-    m_page->saveCurrentFile(m_dir->path());
-    m_page->compile();
+    m_files->addItem("p.elo");
     m_messages.clear();
-    // Any non-null registry stands for "a controller is chosen"; id 4711 is
-    // not open, so the library refuses it.
-    int standIn = 0;
-    m_page->download(reinterpret_cast<TRX7150 *>(&standIn), 4711);
-    QCOMPARE(m_messages.size(), 1);
-    QVERIFY2(m_messages.first().text.startsWith(QStringLiteral("Download Fail, Err Code：-")),
-             qPrintable(m_messages.first().text));
-    // Start, stop and delete do nothing without a registry or a chosen name.
-    m_messages.clear();
-    m_page->startAutoRun(reinterpret_cast<TRX7150 *>(&standIn), 4711);
-    m_page->deleteStoredProgram(reinterpret_cast<TRX7150 *>(&standIn), 4711);
-    m_page->stopAutoRun(nullptr, 4711);
+    // Start, stop and delete do nothing without a controller.
+    m_page->startAutoRun(nullptr);
+    m_page->deleteStoredProgram(nullptr);
+    m_page->stopAutoRun(nullptr);
     QVERIFY(m_messages.isEmpty());
+}
+
+void TstProgramPage::programToStart_data()
+{
+    QTest::addColumn<QString>("tab");   // empty: no tab open
+    QTest::addColumn<QStringList>("stored");
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("started");
+    QTest::newRow("tab's program stored, another chosen") << "cut" << QStringList{"a.elo", "cut.elo"} << "a.elo"
+                                                         << "cut.elo";
+    QTest::newRow("tab's program not stored") << "cut" << QStringList{"a.elo", "cutter.elo"} << "a.elo" << "";
+    QTest::newRow("nothing stored") << "cut" << QStringList{} << "" << "";
+    QTest::newRow("no tab: the chosen one") << "" << QStringList{"a.elo", "b.elo"} << "b.elo" << "b.elo";
+    QTest::newRow("no tab, nothing stored") << "" << QStringList{} << "" << "";
+}
+
+void TstProgramPage::programToStart()
+{
+    QFETCH(QString, tab);
+    QFETCH(QStringList, stored);
+    QFETCH(QString, chosen);
+    QFETCH(QString, started);
+    if (!tab.isEmpty()) {
+        m_page->createNewFile("other");
+        m_page->createNewFile(tab);
+    }
+    m_files->addItems(stored);
+    m_files->setCurrentText(chosen);
+    QCOMPARE(m_page->programToStart(), started);
+    if (!tab.isEmpty()) {
+        // Coming back to the tab shows its program in the list when stored.
+        m_tabs->setCurrentIndex(0);
+        m_tabs->setCurrentIndex(1);
+        QCOMPARE(m_files->currentText(), started.isEmpty() ? chosen : started);
+    }
+}
+
+void TstProgramPage::storedProgramsChangedAfterDownloadAndDelete()
+{
+    QSignalSpy changed(m_page, &ProgramPage::storedProgramsChanged);
+    m_page->downloadFinished(0, false);
+    QCOMPARE(changed.count(), 1);
+    m_page->downloadFinished(-9, false);
+    QCOMPARE(changed.count(), 2);
+    m_page->downloadFinished(0, true);   // cancelled: nothing was stored
+    QCOMPARE(changed.count(), 2);
+    m_page->programCommandFinished(int(ControllerSession::Command::DeleteProgram), 0);
+    QCOMPARE(changed.count(), 3);
+    m_page->programCommandFinished(int(ControllerSession::Command::StartProgram), 0);
+    QCOMPARE(changed.count(), 3);
+}
+
+// ---- Path preview ------------------------------------------------------------------
+
+void TstProgramPage::previewFollowsRowsAndSelectsOnClick()
+{
+    MyTableWidget *t = programWithRows("p", 3);
+    PathPreview *preview = m_page->previewAt(0);
+    QVERIFY(preview);
+    preview->resize(300, 300);
+    m_tabs->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_tabs));
+    t->setFunction(0, 0x203);
+    t->item(0, 1)->setText("3");
+    t->item(0, 2)->setText("100");
+    t->item(0, 3)->setText("0");
+    QTRY_COMPARE(preview->path().segments().size(), 1);
+    t->setFunction(2, 0x20B);
+    t->item(2, 1)->setText("100");
+    t->item(2, 2)->setText("0");
+    t->item(2, 3)->setText("100");
+    t->item(2, 4)->setText("50");
+    QTRY_COMPARE(preview->path().segments().size(), 2);
+    QCOMPARE(preview->path().segments().at(1).kind, ProgramPath::Kind::Arc);
+
+    // Undo takes the centre's Y back out: the centre falls on the start,
+    // which is also the end, and the row moves nothing.
+    t->undoStack()->undo();
+    QTRY_COMPARE(preview->path().segments().size(), 1);
+
+    // A click on the line selects its row.
+    t->setCurrentCell(2, 3);
+    const QPoint onLine = preview->toWidget(QPointF(50, 0)).toPoint();
+    QTest::mouseClick(preview, Qt::LeftButton, {}, onLine);
+    QCOMPARE(t->currentRow(), 0);
+    QCOMPARE(t->currentColumn(), 3);
+    QTest::mouseClick(preview, Qt::LeftButton, {}, QPoint(2, 2));   // nowhere near
+    QCOMPARE(t->currentRow(), 0);
 }
 
 // ---- Closing tabs --------------------------------------------------------------

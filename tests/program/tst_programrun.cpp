@@ -2,6 +2,7 @@
 // in-process simulator, listed, started, stopped and deleted; the simulated
 // axes end where the program sends them.
 #include "controllersession.h"
+#include "functiontable.h"
 #include "mytablewidget.h"
 #include "mytablewidgetitem.h"
 #include "programpage.h"
@@ -137,11 +138,11 @@ void TstProgramRun::writtenCompiledDownloadedAndRun()
         table->setCurrentCell(r, 0);
         auto *function = dynamic_cast<MyTableWidgetItem *>(table->item(r, 0));
         QVERIFY(function);
-        page.tableWidgetItemDoubleClick(function, QPoint(0, 0));
-        QComboBox *chooser = function->chooser();
-        QVERIFY(chooser && chooser->isVisible());
-        chooser->setCurrentIndex(program[r].position);
-        emit chooser->activated(program[r].position);
+        // What the function editor stores when an entry of its list is taken.
+        uint16_t code = 0;
+        QVERIFY(FunctionTable::codeOfPosition(program[r].position, code));
+        table->model()->setData(table->model()->index(r, 0), FunctionTable::labelOfPosition(program[r].position));
+        QCOMPARE(function->funcCode(), code);
         for (int c = 0; c < 4; ++c)
             table->model()->setData(table->model()->index(r, c + 1), program[r].paras[c]);
         table->setCurrentCell(-1, -1);
@@ -167,15 +168,19 @@ void TstProgramRun::writtenCompiledDownloadedAndRun()
     QVERIFY2(status.names().contains("e2e.elo"), qPrintable(status.names().join(',')));
 
     server.clearRequests();
-    page.startAutoRun(session.get());   // nothing chosen yet
+    page.startAutoRun(session.get());   // not listed yet: said, nothing started
     QVERIFY(session->waitForIdle());
     QVERIFY(!sentCommand(server, 0x15));
+    QCOMPARE(messages.last(), QString("Program e2e.elo Is Not On The Controller, Download It First"));
 
+    // Another program chosen in the list: "Start" runs the current tab's.
+    files.addItem("other.elo");
     files.addItems(status.names());
-    files.setCurrentText("e2e.elo");
+    files.setCurrentText("other.elo");
     page.startAutoRun(session.get());
     QVERIFY(session->waitForIdle());
     QVERIFY(sentCommand(server, 0x15));
+    QVERIFY(sentBytes(server, "e2e.elo"));
     QVERIFY(readStatus(id).automatic());
 
     bool running = true;
@@ -202,11 +207,14 @@ void TstProgramRun::writtenCompiledDownloadedAndRun()
     QVERIFY(session->waitForIdle());
     QVERIFY(!readStatus(id).automatic());
 
-    // "Del" removes it from the controller.
+    // "Del" removes it from the controller and asks for the list again.
+    QSignalSpy changed(&page, &ProgramPage::storedProgramsChanged);
+    files.setCurrentText("e2e.elo");
     page.deleteStoredProgram(session.get());
     QVERIFY(session->waitForIdle());
+    QCOMPARE(changed.count(), 1);
     QVERIFY(!readStatus(id).names().contains("e2e.elo"));
-    QVERIFY(messages.size() == 1);   // start, stop and delete succeeded quietly
+    QCOMPARE(messages.size(), 2);   // start, stop and delete succeeded quietly
 
     QCOMPARE(session->close(), 0);
     server.stop();
@@ -245,6 +253,8 @@ void TstProgramRun::pathInLocalEncodingNamesInLatin1()
     QVERIFY(page.download(session.get()));
     QVERIFY(session->waitForIdle());
     QCOMPARE(messages, QStringList{"Download Success"});
+    // With no program tab open, "Start" runs the one chosen in the list.
+    page.removeFileTab(0);
 
     // Stored names go out as Latin-1, one byte per character.
     const QByteArray latin1("pr\xFC" "f.elo");

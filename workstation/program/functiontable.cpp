@@ -99,3 +99,61 @@ bool FunctionTable::kindsOfCode(uint16_t code, Kinds &kinds)
     kinds = e->kinds;
     return true;
 }
+
+QString FunctionTable::labelOfPosition(int position)
+{
+    if (position < 0 || position >= ChooserCount)
+        return QString();
+    const Entry &e = kEntries[position];
+    return QStringLiteral("%1 (0x%2, %3)")
+        .arg(translated(e.name))
+        .arg(e.code, 3, 16, QLatin1Char('0'))
+        .arg(e.code);
+}
+
+int FunctionTable::positionOfCode(uint16_t code)
+{
+    for (int i = 0; i < ChooserCount; ++i) {
+        if (kEntries[i].code == code)
+            return i;
+    }
+    return -1;
+}
+
+bool FunctionTable::codeOfText(const QString &text, uint16_t &code)
+{
+    const QString wanted = text.simplified();
+    if (wanted.isEmpty()) {
+        code = 0;
+        return true;
+    }
+    // A number names a code.
+    bool isNumber = false;
+    const uint number = wanted.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)
+                            ? wanted.mid(2).toUInt(&isNumber, 16)
+                            : wanted.toUInt(&isNumber, 10);
+    if (isNumber) {
+        if (number > 0xFFFF || positionOfCode(static_cast<uint16_t>(number)) < 0)
+            return false;
+        code = static_cast<uint16_t>(number);
+        return true;
+    }
+    int partial = -1;
+    int partialCount = 0;
+    for (int i = 0; i < ChooserCount; ++i) {
+        const QString name = translated(kEntries[i].name);
+        if (wanted.compare(name, Qt::CaseInsensitive) == 0
+            || wanted.compare(labelOfPosition(i), Qt::CaseInsensitive) == 0) {
+            code = kEntries[i].code;
+            return true;
+        }
+        if (name.contains(wanted, Qt::CaseInsensitive)) {
+            partial = i;
+            ++partialCount;
+        }
+    }
+    if (partialCount != 1)
+        return false;
+    code = kEntries[partial].code;
+    return true;
+}

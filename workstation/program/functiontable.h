@@ -32,6 +32,18 @@ public:
     // Kinds of Para1-Para4. Returns false (and all None) for a code that is
     // not in the table.
     static bool kindsOfCode(uint16_t code, Kinds &kinds);
+
+    // The chooser text of a position with its code in hexadecimal and
+    // decimal, "Set Line Para (0x101, 257)"; what type-ahead matches against.
+    static QString labelOfPosition(int position);
+    // The chooser position of a code, or -1 for a code the chooser does not
+    // offer.
+    static int positionOfCode(uint16_t code);
+    // The function an operator means by text: a name (any case), a label of
+    // labelOfPosition(), a code in hexadecimal ("0x101") or decimal ("257"),
+    // or a part of exactly one name ("sleep", "home para"). Blank text is
+    // the empty function. Only functions the chooser offers are found.
+    static bool codeOfText(const QString &text, uint16_t &code);
 };
 
 #endif

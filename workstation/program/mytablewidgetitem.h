@@ -2,16 +2,15 @@
 #define MYTABLEWIDGETITEM_H
 
 #include <QObject>
-#include <QRect>
 #include <QTableWidgetItem>
 
 #include <cstdint>
 
-class QComboBox;
-
 // One cell of a program table. The function cell (column 0) holds the row's
-// function code and offers a chooser of the functions; the chooser is a
-// frameless window of its own, created the first time it is needed.
+// function code and shows its name. Texts set on a cell that sits in a
+// table are edits of the program: they go through the table, which refuses
+// texts a program file cannot hold and records the edit for undo. A text
+// set on a function cell names the function (see FunctionTable::codeOfText).
 class MyTableWidgetItem : public QObject, public QTableWidgetItem
 {
     Q_OBJECT
@@ -21,35 +20,21 @@ public:
 
     void setColumn(uint16_t column) { m_column = column; }
     uint16_t column() const { return m_column; }
+    // Sets the code as it stands, without undo (loading, undoing).
     void setFuncCode(uint16_t code);
     uint16_t funcCode() const { return m_funcCode; }
     // Shows the function's name, or nothing for a code without a name.
     void showCodeName(uint16_t code);
+    // Sets the shown text as it stands, without undo.
+    void setTextAsIs(const QString &text);
 
-    // Opens the chooser at rect (screen coordinates) standing at "---"; the
-    // row keeps its function until the operator picks one.
-    void showCombbox(const QRect &rect);
-    // The chooser, or null before it was first needed.
-    QComboBox *chooser() const { return m_chooser; }
-
-    // Refuses texts a program file cannot hold (the table shows why).
     void setData(int role, const QVariant &value) override;
 
     bool event(QEvent *e) override;
 
-public slots:
-    // A pick in the chooser: the cell shows the name, the row gets the code.
-    void itemChange(int index);
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *e) override;
-
 private:
-    void createChooser();
-
     uint16_t m_funcCode = 0;
     uint16_t m_column = 0;
-    QComboBox *m_chooser = nullptr;
 };
 
 #endif

@@ -82,6 +82,33 @@ void ProgramModel::noteEdited()
     ++m_revision;
 }
 
+bool ProgramModel::replaceRow(int row, const ProgramRow &content)
+{
+    if (row < 0 || row >= m_rows.size() || m_rows.at(row) == content)
+        return false;
+    m_rows[row] = content;
+    noteEdited();
+    return true;
+}
+
+bool ProgramModel::insertRows(int at, int count)
+{
+    if (at < 0 || at > m_rows.size() || count <= 0)
+        return false;
+    m_rows.insert(at, count, ProgramRow());
+    noteEdited();
+    return true;
+}
+
+bool ProgramModel::removeRows(int at, int count)
+{
+    if (at < 0 || count <= 0 || at + count > m_rows.size())
+        return false;
+    m_rows.remove(at, count);
+    noteEdited();
+    return true;
+}
+
 bool ProgramModel::load(const QString &path, QStringList *problems, QString *error)
 {
     m_name = nameFromPath(path);
@@ -104,6 +131,7 @@ void ProgramModel::adoptOpened(const QString &dir, const QVector<ProgramRow> &ro
     m_rows = rows;
     ++m_revision;
     m_savedRevision = m_revision;
+    m_savedRows = m_rows;
     m_compiledValid = false;
 }
 
@@ -116,6 +144,7 @@ bool ProgramModel::save(const QString &dir, QString *path, QString *error)
     if (!ProgramFile::write(target, m_rows, error))
         return false;
     m_savedRevision = m_revision;
+    m_savedRows = m_rows;
     return true;
 }
 
@@ -130,13 +159,22 @@ bool ProgramModel::compile(QString *error)
     if (!ProgramCompiler::compileToFile(m_rows, compiledPath(), error))
         return false;
     m_compiledRevision = m_revision;
+    m_compiledRows = m_rows;
+    m_compiledPath = compiledPath();
     m_compiledValid = true;
     return true;
 }
 
 bool ProgramModel::isCompiled() const
 {
-    return m_compiledValid && m_compiledRevision == m_revision;
+    if (!m_compiledValid || m_compiledPath != compiledPath())
+        return false;
+    return m_compiledRevision == m_revision || m_compiledRows == m_rows;
+}
+
+bool ProgramModel::hasUnsavedChanges() const
+{
+    return m_savedRevision != m_revision && m_savedRows != m_rows;
 }
 
 int ProgramModel::insertPosition(int currentRow, int rowCount)

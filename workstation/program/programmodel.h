@@ -12,7 +12,10 @@
 // One program without widgets: its name, the directory of its file, its
 // rows and what has become of them. It counts edits, so it knows whether
 // the file on disk and the compiled file still match the rows: the program
-// is compiled only while its ".elo" was written from exactly these rows.
+// is compiled only while its ".elo" was written from exactly these rows, at
+// the path it would be downloaded from. Rows edited back to what was
+// compiled (an undo, say) count as compiled again, and rows edited back to
+// what was saved as saved.
 class ProgramModel
 {
 public:
@@ -41,6 +44,10 @@ public:
     // has reported its edits already through noteEdited().
     void setRows(const QVector<ProgramRow> &rows, bool countAsEdit = true);
     void noteEdited();
+    // Mirroring an editor: each counts as an edit when it changes anything.
+    bool replaceRow(int row, const ProgramRow &content);
+    bool insertRows(int at, int count);
+    bool removeRows(int at, int count);
 
     // Reads path: name and directory come from it. Problems with the content
     // are listed in problems; false only when the file cannot be read.
@@ -56,7 +63,7 @@ public:
 
     bool hasDirectory() const { return !m_fileDir.isEmpty(); }
     bool isCompiled() const;
-    bool hasUnsavedChanges() const { return m_revision != m_savedRevision; }
+    bool hasUnsavedChanges() const;
 
     // Rules shared with the editor.
     static int insertPosition(int currentRow, int rowCount);
@@ -77,6 +84,10 @@ private:
     uint64_t m_savedRevision = 0;
     uint64_t m_compiledRevision = 0;
     bool m_compiledValid = false;
+    // What was last saved and compiled, shared with m_rows until it changes.
+    QVector<ProgramRow> m_savedRows;
+    QVector<ProgramRow> m_compiledRows;
+    QString m_compiledPath;
 };
 
 #endif

@@ -2,17 +2,22 @@
 
 #include "mytablewidget.h"
 #include "mytablewidgetitem.h"
+#include "parameterhints.h"
+#include "pathpreview.h"
 #include "programfile.h"
 #include "programmodel.h"
 
-#include <trx7150dll.h>
+#include "controllersession.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileDialog>
 #include <QLoggingCategory>
+#include <QPointer>
+#include <QSplitter>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolTip>
 #include <QVBoxLayout>
 
@@ -32,6 +37,43 @@ ProgramPage::ProgramPage(QTabWidget *programTab, QComboBox *cbFileList, QWidget 
                          QObject *parent)
     : QObject(parent), m_programTab(programTab), m_cbFileList(cbFileList), m_dialogParent(dialogParent)
 {
+    // cbFileList shows the current tab's program whenever the controller
+    // holds it, so that it shows what "Start" runs.
+    if (m_programTab != nullptr)
+        QObject::connect(m_programTab, &QTabWidget::currentChanged, this, &ProgramPage::offerCurrentProgram);
+}
+
+PathPreview *ProgramPage::previewAt(int index) const
+{
+    if (m_programTab == nullptr || index < 0 || m_programTab->widget(index) == nullptr)
+        return nullptr;
+    return m_programTab->widget(index)->findChild<PathPreview *>();
+}
+
+void ProgramPage::schedulePreview(MyTableWidget *table)
+{
+    // Many edits at once (a paste, an undo of a large cut) redraw once.
+    if (table->property("previewPending").toBool())
+        return;
+    table->setProperty("previewPending", true);
+    QPointer<MyTableWidget> guarded(table);
+    QTimer::singleShot(0, this, [this, guarded]() {
+        if (guarded && guarded->property("previewPending").toBool())
+            refreshPreview(guarded);
+    });
+}
+
+void ProgramPage::refreshPreview(MyTableWidget *table)
+{
+    table->setProperty("previewPending", false);
+    QWidget *page = table->parentWidget();
+    while (page != nullptr && m_programTab->indexOf(page) < 0)
+        page = page->parentWidget();
+    PathPreview *preview = page ? page->findChild<PathPreview *>() : nullptr;
+    if (preview == nullptr)
+        return;
+    preview->setRows(table->program().rows());
+    preview->setCurrentRow(table->currentRow());
 }
 
 ProgramPage::~ProgramPage() = default;
@@ -70,9 +112,9 @@ void ProgramPage::newLine()
     MyTableWidget *table = currentTable();
     if (table == nullptr)
         return;
-    const int at = ProgramModel::insertPosition(table->currentRow(), table->rowCount());
-    table->insertEmptyRow(at);
-    TRACE << "new row" << at;
+    // As many rows as are selected, below the current one.
+    table->insertRowsBelow();
+    TRACE << "new row below" << table->currentRow();
 }
 
 void ProgramPage::delLine()
@@ -80,9 +122,8 @@ void ProgramPage::delLine()
     MyTableWidget *table = currentTable();
     if (table == nullptr)
         return;
-    const int row = table->currentRow();
-    if (row >= 0)
-        table->removeRow(row);
+    if (table->currentRow() >= 0)
+        table->removeRowsAt(table->selectedRowNumbers());
 }
 
 void ProgramPage::upLine()
@@ -93,9 +134,7 @@ void ProgramPage::upLine()
     const int row = table->currentRow();
     if (row < 1 || row >= table->rowCount())
         return;
-    const int column = table->currentColumn();
     table->swapRows(row, row - 1);
-    table->setCurrentCell(row - 1, column < 0 ? 0 : column);
 }
 
 void ProgramPage::downLine()
@@ -106,26 +145,24 @@ void ProgramPage::downLine()
     const int row = table->currentRow();
     if (row < 0 || row + 1 >= table->rowCount())
         return;
-    const int column = table->currentColumn();
     table->swapRows(row, row + 1);
-    table->setCurrentCell(row + 1, column < 0 ? 0 : column);
 }
 
-void ProgramPage::tableWidgetItemDoubleClick(QTableWidgetItem *item, QPoint pos)
+void ProgramPage::tableWidgetItemDoubleClick(QTableWidgetItem *item, QPoint)
 {
+    // The double-click has opened the cell's own editor already; this only
+    // opens it when the click reached the table some other way.
     MyTableWidget *table = currentTable();
-    if (table == nullptr || item == nullptr)
+    if (table == nullptr || item == nullptr || item->tableWidget() != table
+        || table->isEditing())
         return;
-    const QRect rect(pos, QSize(table->columnWidth(0), table->rowHeight(0)));
-    auto *cell = dynamic_cast<MyTableWidgetItem *>(item);
-    if (cell != nullptr && cell->column() == 0)
-        cell->showCombbox(rect);
+    table->editItem(item);
 }
 
 void ProgramPage::showRefusedText(QTableWidgetItem *item, const QString &hint)
 {
     warn(hint);
-    QTableWidget *table = item->tableWidget();
+    QTableWidget *table = item ? item->tableWidget() : nullptr;
     if (table == nullptr)
         return;
     const QRect cell = table->visualItemRect(item);
@@ -138,10 +175,25 @@ MyTableWidget *ProgramPage::buildPage(const QString &name)
 {
     auto *page = new QWidget;
     auto *layout = new QVBoxLayout(page);
+    // The table with the path preview beside it.
+    auto *splitter = new QSplitter(Qt::Horizontal);
     auto *table = new MyTableWidget(name);
+    auto *preview = new PathPreview;
+    splitter->addWidget(table);
+    splitter->addWidget(preview);
+    splitter->setStretchFactor(0, 3);
+    splitter->setStretchFactor(1, 1);
     QObject::connect(table, &MyTableWidget::itemInfo, this, &ProgramPage::tableWidgetItemDoubleClick);
     QObject::connect(table, &MyTableWidget::textRefused, this, &ProgramPage::showRefusedText);
-    layout->addWidget(table);
+    QObject::connect(table, &MyTableWidget::contentChanged, this, [this, table]() { schedulePreview(table); });
+    QObject::connect(table, &QTableWidget::currentCellChanged, preview,
+                     [preview](int row) { preview->setCurrentRow(row); });
+    QObject::connect(preview, &PathPreview::rowClicked, table, [table](int row) {
+        table->setCurrentCell(row, std::max(table->currentColumn(), 0));
+        table->scrollToItem(table->item(row, 0));
+        table->setFocus(Qt::MouseFocusReason);
+    });
+    layout->addWidget(splitter);
     m_programTab->addTab(page, name);
     m_programTab->setTabsClosable(true);
     return table;
@@ -156,7 +208,9 @@ void ProgramPage::createNewFile(const QString &name)
         warn(problem);
         return;
     }
-    buildPage(name);
+    MyTableWidget *table = buildPage(name);
+    m_programTab->setCurrentIndex(m_programTab->count() - 1);
+    table->setFocus(Qt::OtherFocusReason);
 }
 
 QString ProgramPage::askOpenPath()
@@ -199,6 +253,9 @@ void ProgramPage::openFilePath(const QString &path)
     MyTableWidget *table = buildPage(name);
     table->loadRows(content.rows);
     table->program().adoptOpened(ProgramModel::dirFromPath(path), content.rows);
+    // The opened program is the one the operator works on next.
+    m_programTab->setCurrentIndex(m_programTab->count() - 1);
+    refreshPreview(table);
     for (const QString &problem : content.problems)
         warn(problem);
     tell(uiText("Open File Success"));
@@ -278,6 +335,15 @@ void ProgramPage::compile()
     // Saving takes the rows over from the table, whether the file could be
     // written or not.
     saveTable(table, program.fileDir());
+    // Values the functions cannot take compile as 0; each is named.
+    const QVector<ParameterHints::Problem> problems = ParameterHints::problems(program.rows());
+    constexpr int kShown = 100;
+    for (int i = 0; i < problems.size() && i < kShown; ++i) {
+        const ParameterHints::Problem &p = problems.at(i);
+        warn(uiText("Row %1, Para%2: %3").arg(p.row + 1).arg(p.param + 1).arg(p.text));
+    }
+    if (problems.size() > kShown)
+        warn(uiText("%1 more values the functions cannot take").arg(problems.size() - kShown));
     QString error;
     if (!program.compile(&error)) {
         warn(uiText("Compile Fail, File Path：%1").arg(program.compiledPath()));
@@ -289,59 +355,112 @@ void ProgramPage::compile()
 
 // ---- Controller ------------------------------------------------------------
 
-void ProgramPage::download(TRX7150 *registry, int deviceId)
+bool ProgramPage::download(ControllerSession *session)
 {
     if (m_programTab == nullptr || m_programTab->currentIndex() < 0) {
         tell(uiText("No File Choose, Can't Download"));
-        return;
+        return false;
     }
     MyTableWidget *table = currentTable();
     if (table == nullptr)
-        return;
+        return false;
     if (!table->program().isCompiled()) {
         tell(uiText("File Didn't Compile, Can't Download"));
-        return;
+        return false;
     }
     const QString path = table->program().compiledPath();
-    if (registry == nullptr)
-        return;
-    const QByteArray localPath = QFile::encodeName(path);
-    const int result = TRX7150_Download_File(deviceId, localPath.constData(), 2);
-    TRACE << "download" << path << result;
-    if (result != 0)
-        tell(uiText("Download Fail, Err Code：%1").arg(result));
+    if (session == nullptr)
+        return false;
+    TRACE << "download" << path;
+    session->download(path, 2);
+    return true;
+}
+
+void ProgramPage::downloadFinished(int code, bool cancelled)
+{
+    TRACE << "download finished" << code << cancelled;
+    if (!cancelled)
+        emit storedProgramsChanged();
+    if (cancelled)
+        warn(uiText("Download Cancelled, The Program Was Not Stored"));
+    else if (code != 0)
+        tell(uiText("Download Fail, Err Code：%1").arg(code));
     else
         tell(uiText("Download Success"));
 }
 
-void ProgramPage::startAutoRun(TRX7150 *registry, int deviceId)
+void ProgramPage::startAutoRun(ControllerSession *session)
 {
-    storedProgramCommand(registry, deviceId, &TRX7150_Start_Auto_Run, "Start Fail, Err Code：%1");
-}
-
-void ProgramPage::stopAutoRun(TRX7150 *registry, int deviceId)
-{
-    if (registry == nullptr)
+    if (session == nullptr)
         return;
-    const int result = TRX7150_Stop_Auto_Run(deviceId);
-    TRACE << "stop" << result;
-    if (result != 0)
-        warn(uiText("Stop Fail, Err Code：%1").arg(result));
+    const QString name = programToStart();
+    if (name.isEmpty()) {
+        if (MyTableWidget *table = currentTable())
+            tell(uiText("Program %1 Is Not On The Controller, Download It First")
+                     .arg(table->objectName() + QLatin1String(".elo")));
+        return;
+    }
+    session->startProgram(name.toLatin1());
 }
 
-void ProgramPage::deleteStoredProgram(TRX7150 *registry, int deviceId)
+QString ProgramPage::programToStart() const
 {
-    storedProgramCommand(registry, deviceId, &TRX7150_Delete_Script_File, "Delete Fail, Err Code：%1");
+    if (MyTableWidget *table = currentTable()) {
+        // Stored under the name the download sends: the program's ".elo".
+        const QString stored = table->objectName() + QLatin1String(".elo");
+        if (m_cbFileList != nullptr && m_cbFileList->findText(stored, Qt::MatchExactly) >= 0)
+            return stored;
+        return QString();
+    }
+    return m_cbFileList == nullptr ? QString() : m_cbFileList->currentText();
 }
 
-void ProgramPage::storedProgramCommand(TRX7150 *registry, int deviceId, StoredProgramCall call,
-                                       const char *failText)
+void ProgramPage::offerCurrentProgram()
+{
+    const QString name = programToStart();
+    if (!name.isEmpty() && m_cbFileList != nullptr)
+        m_cbFileList->setCurrentIndex(m_cbFileList->findText(name, Qt::MatchExactly));
+}
+
+void ProgramPage::stopAutoRun(ControllerSession *session)
+{
+    if (session == nullptr)
+        return;
+    session->stopProgram();
+}
+
+void ProgramPage::deleteStoredProgram(ControllerSession *session)
+{
+    const QByteArray name = chosenStoredName();
+    if (name.isEmpty() || session == nullptr)
+        return;
+    session->deleteProgram(name);
+}
+
+QByteArray ProgramPage::chosenStoredName() const
 {
     const QString name = m_cbFileList == nullptr ? QString() : m_cbFileList->currentText();
-    if (name.isEmpty() || registry == nullptr)
+    return name.toLatin1();
+}
+
+void ProgramPage::programCommandFinished(int command, int code)
+{
+    TRACE << "stored program command" << command << code;
+    if (ControllerSession::Command(command) == ControllerSession::Command::DeleteProgram)
+        emit storedProgramsChanged();
+    if (code == 0)
         return;
-    const int result = call(deviceId, name.toLatin1().constData());
-    TRACE << failText << name << result;
-    if (result != 0)
-        warn(uiText(failText).arg(result));
+    switch (ControllerSession::Command(command)) {
+    case ControllerSession::Command::StartProgram:
+        warn(uiText("Start Fail, Err Code：%1").arg(code));
+        break;
+    case ControllerSession::Command::StopProgram:
+        warn(uiText("Stop Fail, Err Code：%1").arg(code));
+        break;
+    case ControllerSession::Command::DeleteProgram:
+        warn(uiText("Delete Fail, Err Code：%1").arg(code));
+        break;
+    default:
+        break;
+    }
 }

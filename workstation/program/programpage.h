@@ -10,11 +10,12 @@
 #include <cstdint>
 
 class MyTableWidget;
+class PathPreview;
 class QComboBox;
 class QTabWidget;
 class QTableWidgetItem;
 class QWidget;
-class TRX7150;
+class ControllerSession;
 
 // The logic behind the device view's "Auto" page: the program tabs, their
 // tables, files, compilation and the stored-program commands. The view owns
@@ -46,19 +47,37 @@ public:
     void removeFileTab(int index);            // asks when there are unsaved changes
     void compile();
 
-    // Controller commands; registry null means "no controller": do nothing.
-    void download(TRX7150 *registry, int deviceId);
-    void startAutoRun(TRX7150 *registry, int deviceId);
-    void stopAutoRun(TRX7150 *registry, int deviceId);
-    void deleteStoredProgram(TRX7150 *registry, int deviceId);
+    // Controller commands, queued to the controller's session (null means
+    // "no controller": do nothing). The results come back through
+    // downloadFinished() and programCommandFinished().
+    // download() returns true when a transfer was started.
+    bool download(ControllerSession *session);
+    void startAutoRun(ControllerSession *session);
+    void stopAutoRun(ControllerSession *session);
+    void deleteStoredProgram(ControllerSession *session);
+    void downloadFinished(int code, bool cancelled);
+    // command is a ControllerSession::Command of a stored-program request.
+    void programCommandFinished(int command, int code);
 
     // The table of the current tab, or null.
     MyTableWidget *currentTable() const;
     // The table of tab index, or null.
     MyTableWidget *tableAt(int index) const;
+    // The path preview beside the table of tab index, or null.
+    PathPreview *previewAt(int index) const;
+
+    // The stored program "Start" runs: with a program tab open, that
+    // program's ".elo" when cbFileList lists it, otherwise nothing (empty);
+    // with no tab open, the program chosen in cbFileList.
+    QString programToStart() const;
+    // Chooses in cbFileList the current tab's program when it is listed.
+    void offerCurrentProgram();
 
 signals:
     void debugMessage(QString text, QColor color);
+    // The controller's stored programs may have changed (a download or a
+    // delete finished): time to read its list again.
+    void storedProgramsChanged();
 
 protected:
     // The questions the page asks; tests answer them without dialogs.
@@ -73,10 +92,14 @@ private:
     void tell(const QString &text);   // black
     void warn(const QString &text);   // red
     void showRefusedText(QTableWidgetItem *item, const QString &hint);
+    // Redraws the preview of table's page once the current edits are done.
+    void schedulePreview(MyTableWidget *table);
+    void refreshPreview(MyTableWidget *table);
     // Start or delete of the program chosen in cbFileList, named in Latin-1;
     // failText (with %1 for the result) is shown when the call fails.
-    using StoredProgramCall = int32_t (*)(int32_t id, const char *name);
-    void storedProgramCommand(TRX7150 *registry, int deviceId, StoredProgramCall call, const char *failText);
+    // The name chosen in cbFileList, as the controller stores it (Latin-1);
+    // empty when nothing is chosen.
+    QByteArray chosenStoredName() const;
 
     QTabWidget *m_programTab;
     QComboBox *m_cbFileList;

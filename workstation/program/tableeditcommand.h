@@ -1,0 +1,53 @@
+#ifndef TABLEEDITCOMMAND_H
+#define TABLEEDITCOMMAND_H
+
+#include "programrow.h"
+
+#include <QString>
+#include <QUndoCommand>
+#include <QVector>
+
+#include <cstdint>
+
+class MyTableWidget;
+
+// One edit of a program table on its undo stack: a cell's text, a row's
+// function, rows inserted (empty or pasted), rows removed, a row moved.
+// It keeps what it needs to do and undo itself; rows are named by index,
+// which the stack keeps valid because edits are undone in reverse order.
+class TableEditCommand : public QUndoCommand
+{
+public:
+    static TableEditCommand *text(MyTableWidget *table, int row, int column, const QString &before,
+                                  const QString &after);
+    static TableEditCommand *function(MyTableWidget *table, int row, uint16_t before, uint16_t after);
+    static TableEditCommand *insertRows(MyTableWidget *table, int at, const QVector<ProgramRow> &rows,
+                                        const QString &label);
+    // rows: ascending indices; contents: their rows.
+    static TableEditCommand *removeRows(MyTableWidget *table, const QVector<int> &rows,
+                                        const QVector<ProgramRow> &contents, const QString &label);
+    // Swaps row and row + delta (delta -1 or +1).
+    static TableEditCommand *moveRow(MyTableWidget *table, int row, int delta);
+
+    void redo() override;
+    void undo() override;
+
+private:
+    enum class Kind { Text, Function, Insert, Remove, Move };
+    TableEditCommand(MyTableWidget *table, Kind kind, const QString &label);
+    void apply(bool forward);
+
+    MyTableWidget *m_table;
+    Kind m_kind;
+    int m_row = 0;
+    int m_column = 0;
+    int m_delta = 0;
+    QString m_before;
+    QString m_after;
+    uint16_t m_codeBefore = 0;
+    uint16_t m_codeAfter = 0;
+    QVector<int> m_rows;
+    QVector<ProgramRow> m_contents;
+};
+
+#endif
