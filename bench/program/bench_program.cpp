@@ -1,11 +1,16 @@
-// Opening a 20,000-row program into the editor and compiling it.
-// Run: build/bin/bench_program  (targets: open under 1 s, compile under 100 ms)
+// Opening a 20,000-row program into the editor (with its path preview) and
+// compiling it; one cell edit with the preview brought up to date.
+// Run: build/bin/bench_program  (targets: open with the preview under 0.3 s,
+// compile under 100 ms, a cell edit with the preview under 16 ms)
 #include "mytablewidget.h"
+#include "pathpreview.h"
 #include "programcompiler.h"
 #include "programfile.h"
 #include "programpage.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QPainter>
 #include <QComboBox>
 #include <QFile>
 #include <QTabWidget>
@@ -153,6 +158,46 @@ void BM_CompileInEditor(benchmark::State &state)
     state.counters["peak_rss_MiB"] = procStatusMiB("VmHWM");
 }
 BENCHMARK(BM_CompileInEditor)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// One parameter typed into a cell of the open program, as the editor stores
+// it (through the undo stack), then the events that bring the preview up to
+// date: the path worked out again from all rows.
+void BM_CellEditWithPreview(benchmark::State &state)
+{
+    Editor editor(fixture().path);
+    MyTableWidget *table = editor.page.currentTable();
+    PathPreview *preview = editor.page.previewAt(0);
+    if (table == nullptr || preview == nullptr) {
+        state.SkipWithError("program not opened");
+        return;
+    }
+    QCoreApplication::processEvents();
+    int i = 0;
+    for (auto _ : state) {
+        // An X end in the middle of the program: the rest of the path moves.
+        table->item(kRows / 2 + 1, 2)->setText(QString::number(i++ % 100));
+        QCoreApplication::processEvents();
+    }
+    if (preview->path().segments().isEmpty())
+        state.SkipWithError("no path");
+    state.counters["rows"] = kRows;
+    state.counters["segments"] = preview->path().segments().size();
+}
+BENCHMARK(BM_CellEditWithPreview)->Unit(benchmark::kMillisecond);
+
+// Drawing the preview of the whole program once (what the next paint costs).
+void BM_PreviewPaint(benchmark::State &state)
+{
+    Editor editor(fixture().path);
+    PathPreview *preview = editor.page.previewAt(0);
+    preview->resize(400, 400);
+    QImage image(400, 400, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        QPainter painter(&image);
+        preview->render(&painter);
+    }
+}
+BENCHMARK(BM_PreviewPaint)->Unit(benchmark::kMillisecond);
 
 // The parts on their own: taking the rows out of the table, reading the
 // file, writing it, encoding the records.
