@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <vector>
+
 using namespace dxffixture;
 
 namespace {
@@ -157,6 +161,134 @@ TEST_F(ImportTest, SecondImportInTheSameViewStartsWithAnApproach)
     DxfToTrx freshConverter;
     freshProcess.importDrawing(second, path("fresh.trx"), &freshConverter);
     EXPECT_EQ(readFile(path("second.trx")), readFile(path("fresh.trx")));
+}
+
+struct RefusedCase
+{
+    const char *name;
+    QByteArray blocks;
+    QByteArray entities;
+    const char *reason;
+};
+
+void PrintTo(const RefusedCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class RefusedDrawingTest : public ImportTest, public ::testing::WithParamInterface<RefusedCase>
+{
+};
+
+TEST_P(RefusedDrawingTest, SaysWhyAndWritesNothing)
+{
+    const RefusedCase &c = GetParam();
+    const QString dxf = path("refused.dxf");
+    ASSERT_TRUE(writeFile(dxf, drawing(line(0, 0, 0, 1, 0, 0) + c.entities, c.blocks)));
+    const QString trx = path("refused.trx");
+    const QVector<DxfImportMessage> messages = process.importDrawing(dxf, trx, &converter);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].error);
+    EXPECT_TRUE(messages[0].text.startsWith(QStringLiteral("Open DXF Fail: %1").arg(dxf)));
+    EXPECT_TRUE(messages[0].text.contains(QLatin1String(c.reason)))
+        << messages[0].text.toStdString();
+    EXPECT_FALSE(QFile::exists(trx));
+    EXPECT_EQ(process.lastRowCount(), -1);
+}
+
+QByteArray chainOfBlocks(int length)
+{
+    QByteArray blocks;
+    for (int i = 0; i < length; ++i) {
+        const QByteArray inner = i + 1 < length
+            ? insertAt("B" + QByteArray::number(i + 1), InsertArgs())
+            : line(0, 0, 0, 1, 1, 0);
+        blocks += blockAt("B" + QByteArray::number(i), 0, 0, inner);
+    }
+    return blocks;
+}
+
+InsertArgs hugeArray()
+{
+    InsertArgs a;
+    a.cols = 30000;
+    a.rows = 30000;
+    a.colSpacing = 1;
+    a.rowSpacing = 1;
+    return a;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Blocks, RefusedDrawingTest,
+    ::testing::Values(
+        RefusedCase{"BlockPlacesItself",
+                    blockAt("SELF", 0, 0, line(0, 0, 0, 1, 0, 0) + insertAt("SELF", InsertArgs())),
+                    insertAt("SELF", InsertArgs()), "DXF block SELF refers to itself"},
+        RefusedCase{"BlocksPlaceEachOther",
+                    blockAt("A", 0, 0, insertAt("B", InsertArgs()))
+                        + blockAt("B", 0, 0, insertAt("A", InsertArgs())),
+                    insertAt("A", InsertArgs()), "refers to itself"},
+        RefusedCase{"NestedTooDeep", chainOfBlocks(40), insertAt("B0", InsertArgs()),
+                    "nested deeper than 32 levels"},
+        RefusedCase{"ArrayTooLarge", blockAt("B", 0, 0, line(0, 0, 0, 1, 0, 0)),
+                    insertAt("B", hugeArray()), "expand to more than 5e+06 objects"},
+        RefusedCase{"ArraysOfArraysTooLarge",
+                    blockAt("IN", 0, 0, point(0, 0, 0))
+                        + blockAt("OUT", 0, 0, insertAt("IN", hugeArray())),
+                    insertAt("OUT", hugeArray()), "expand to more than"}),
+    [](const ::testing::TestParamInfo<RefusedCase> &info) { return info.param.name; });
+
+TEST_F(ImportTest, AnArrayOfAnEmptyBlockCostsNothing)
+{
+    const QString dxf = path("empty.dxf");
+    ASSERT_TRUE(writeFile(dxf, drawing(line(0, 0, 0, 1, 0, 0) + insertAt("E", hugeArray()),
+                                       blockAt("E", 0, 0, text("only text")))));
+    process.importDrawing(dxf, path("empty.trx"), &converter);
+    EXPECT_EQ(process.lastRowCount(), 7 + 8 + 4);
+}
+
+TEST_F(ImportTest, CancelledImportWritesNothing)
+{
+    QByteArray entities;
+    for (int i = 0; i < 20000; ++i)
+        entities += line(i, 0, 0, i + 1, 0, 0);
+    const QString dxf = path("big.dxf");
+    ASSERT_TRUE(writeFile(dxf, drawing(entities)));
+    const QString trx = path("big.trx");
+
+    // Cancelled before it starts, and cancelled at its first progress report.
+    for (bool early : {true, false}) {
+        std::atomic<bool> cancel{early};
+        DxfImportOptions options;
+        options.cancel = &cancel;
+        int reports = 0;
+        options.progress = [&](int) {
+            ++reports;
+            cancel = true;
+        };
+        const QVector<DxfImportMessage> messages = process.importDrawing(dxf, trx, &converter, options);
+        ASSERT_EQ(messages.size(), 1) << early;
+        EXPECT_TRUE(messages[0].error);
+        EXPECT_TRUE(messages[0].text.contains(QLatin1String("cancelled")));
+        EXPECT_TRUE(process.lastCancelled());
+        EXPECT_FALSE(QFile::exists(trx));
+        EXPECT_EQ(process.lastRowCount(), -1);
+        if (!early)
+            EXPECT_GE(reports, 1);
+    }
+
+    // Not cancelled: progress rises to 100 and the program is written.
+    std::atomic<bool> cancel{false};
+    DxfImportOptions options;
+    options.cancel = &cancel;
+    std::vector<int> reports;
+    options.progress = [&](int p) { reports.push_back(p); };
+    process.importDrawing(dxf, trx, &converter, options);
+    EXPECT_TRUE(QFile::exists(trx));
+    EXPECT_FALSE(process.lastCancelled());
+    ASSERT_FALSE(reports.empty());
+    EXPECT_TRUE(std::is_sorted(reports.begin(), reports.end()));
+    EXPECT_EQ(reports.back(), 100);
 }
 
 }  // namespace

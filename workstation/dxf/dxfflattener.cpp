@@ -139,9 +139,10 @@ void DxfFlattener::appendConic(const Vec &c, const Vec &u, const Vec &v, double 
                                DxfObjList &out) const
 {
     // The chord from p(t) to p(t + h) strays at most h^2/8 max|p''| from the
-    // curve, and |p''| = |cos(t) u + sin(t) v| <= sqrt(|u|^2 + |v|^2).
+    // curve, and |p''| = |cos(t) u + sin(t) v| <= sqrt(|u|^2 + |v|^2). A tenth
+    // of the tolerance is left for the rounding of the program's values.
     const double bound = std::sqrt(dot(u, u) + dot(v, v));
-    double n = bound > 0 ? std::ceil(sweep / std::sqrt(8 * m_tolerance / bound)) : 1;
+    double n = bound > 0 ? std::ceil(sweep / std::sqrt(8 * 0.9 * m_tolerance / bound)) : 1;
     n = std::max(n, std::ceil(sweep / (kPi / 2) - 1e-9));  // at least one line per quarter turn
     const int segments = static_cast<int>(std::min<double>(std::max(n, 1.0), kMaxSegmentsPerCurve));
     Vec prev = c + std::cos(t0) * u + std::sin(t0) * v;
@@ -236,7 +237,7 @@ bool DxfFlattener::appendSpline(const DxfShape &s, const DxfTransform &place,
     if (s.knotCount < 0 || !splineParts(placed, &sp))
         return false;
     const int p = sp.degree;
-    const double tolerance = m_tolerance / 2;
+    const double tolerance = m_tolerance * 0.45;
     // Each span between distinct knots is split in halves until the curve at
     // a quarter, the middle and three quarters of a piece lies within half
     // the tolerance of the piece's chord.
