@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace dxffixture;
 
 namespace {
@@ -84,11 +86,40 @@ INSTANTIATE_TEST_SUITE_P(Cases, Dxf2TrxForceTest,
                              return info.param.name;
                          });
 
+TEST_F(Dxf2TrxTest, ChordToleranceSetsHowFinelyCurvesAreCut)
+{
+    const QString curve = dir.filePath(QStringLiteral("curve.dxf"));
+    ASSERT_TRUE(writeFile(curve, drawing(ellipse(0, 0, 40, 0, 0.5, 0, 2 * M_PI))));
+    const QString coarse = dir.filePath(QStringLiteral("coarse.trx"));
+    const QString fine = dir.filePath(QStringLiteral("fine.trx"));
+    const QString byDefault = dir.filePath(QStringLiteral("default.trx"));
+    EXPECT_EQ(dxf2trxCommand({curve, coarse, QStringLiteral("--chord"), QStringLiteral("0.1")}), 0);
+    EXPECT_EQ(dxf2trxCommand({curve, fine, QStringLiteral("--chord=0.001")}), 0);
+    EXPECT_EQ(dxf2trxCommand({curve, byDefault}), 0);
+    const int coarseRows = readFile(coarse).count('\n');
+    const int defaultRows = readFile(byDefault).count('\n');
+    const int fineRows = readFile(fine).count('\n');
+    EXPECT_LT(coarseRows, defaultRows);
+    EXPECT_LT(defaultRows, fineRows);
+
+    // The button's import with the same tolerance gives the same bytes.
+    DxfProcess process;
+    DxfToTrx converter;
+    DxfImportOptions options;
+    options.chordTolerance = 0.001;
+    const QString reference = dir.filePath(QStringLiteral("reference.trx"));
+    process.importDrawing(curve, reference, &converter, options);
+    EXPECT_EQ(readFile(fine), readFile(reference));
+}
+
 TEST_F(Dxf2TrxTest, BadArgumentsAndMissingDrawingFail)
 {
     EXPECT_EQ(dxf2trxCommand({}), 2);
     EXPECT_EQ(dxf2trxCommand({dxf, QStringLiteral("a.trx"), QStringLiteral("b.trx")}), 2);
     EXPECT_EQ(dxf2trxCommand({dxf, QStringLiteral("--overwrite")}), 2);
+    for (const char *chord : {"0", "-1", "abc", "inf", "nan"})
+        EXPECT_EQ(dxf2trxCommand({dxf, QStringLiteral("--chord"), QLatin1String(chord)}), 2) << chord;
+    EXPECT_EQ(dxf2trxCommand({dxf, QStringLiteral("--chord")}), 2);
     const QString missing = dir.filePath(QStringLiteral("missing.dxf"));
     EXPECT_EQ(dxf2trxCommand({missing}), 1);
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("missing.trx"))));
