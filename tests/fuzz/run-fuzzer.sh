@@ -9,7 +9,12 @@ if [ $# -lt 4 ]; then
   echo "usage: $0 TARGET SEEDS WORKDIR SECONDS [libFuzzer options...]" >&2
   exit 2
 fi
-target=$1 seeds=$2 work=$3 seconds=$4
+seconds=$4
+mkdir -p "$3"
+# Absolute paths: the target runs in WORKDIR.
+target=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+seeds=$(cd "$2" && pwd)
+work=$(cd "$3" && pwd)
 shift 4
 rm -rf "$work/corpus"
 mkdir -p "$work/corpus"
