@@ -141,6 +141,7 @@ private slots:
     void drawingImportAsksBeforeOverwriting();
     void absoluteMoveEndsAtTarget();
     void twoAxisLineEndsAtTargets();
+    void hiddenViewShowsNewestRecordWhenShown();
     void controlsFollowTheLink();
     void allStopFromEveryPage_data();
     void allStopFromEveryPage();
@@ -497,6 +498,7 @@ void TestTrx7150View::refreshShowsSimulatorState()
 {
     waitAxesIdle();
     auto view = makeView();
+    view->show(); // a view off screen shows its newest record when it appears
     QSignalSpy spy(view.get(), &TRX7150View::status);
     QVERIFY(spy.wait(kWaitMs));
     QCOMPARE(spy.last().at(1).toInt(), 1);
@@ -1127,6 +1129,7 @@ void TestTrx7150View::absoluteMoveEndsAtTarget()
 {
     waitAxesIdle();
     auto view = makeView();
+    view->show();
     apply(view.get(), QStringLiteral("leXTargetPos=12.5;leXTargetSpeed=100;leXTargetAcc=1000;leXTargetDec=1000"));
     perform(view.get(), QStringLiteral("click:pbXAbsRun"));
     QTRY_COMPARE_WITH_TIMEOUT(view->findChild<QLineEdit *>("leXRealPos")->text(), QStringLiteral("12.5"), kWaitMs);
@@ -1137,12 +1140,30 @@ void TestTrx7150View::twoAxisLineEndsAtTargets()
 {
     waitAxesIdle();
     auto view = makeView();
+    view->show();
     apply(view.get(), QStringLiteral("leX2LineTargetPos_2=30;leY2LineTargetPos_2=-40;le2LineTargetSpeed_2=100;"
                                      "le2LineTargetAcc_2=1000;le2LineTargetDec_2=1000;cbX2Line_2=1;cbY2Line_2=1"));
     perform(view.get(), QStringLiteral("click:pb2LineStart_2"));
     QTRY_COMPARE_WITH_TIMEOUT(view->findChild<QLineEdit *>("leXRealPos")->text(), QStringLiteral("30"), kWaitMs);
     QTRY_COMPARE_WITH_TIMEOUT(view->findChild<QLineEdit *>("leYRealPos")->text(), QStringLiteral("-40"), kWaitMs);
     QVERIFY(m_messages.isEmpty());
+}
+
+// A view off screen (another device tab is current) keeps the newest record
+// and shows it when it appears; the status row follows every record.
+void TestTrx7150View::hiddenViewShowsNewestRecordWhenShown()
+{
+    waitAxesIdle();
+    m_server.withController([](trxsim::Controller &c) { c.motion().setPosition(1, 42.5); });
+    auto view = makeView();
+    auto *y = view->findChild<QLineEdit *>("leYRealPos");
+    QSignalSpy rows(view.get(), &TRX7150View::status);
+    QVERIFY(rows.wait(kWaitMs));
+    QCOMPARE(rows.last().at(1).toInt(), 1);
+    QVERIFY(y->text().isEmpty());
+    view->show();
+    QCOMPARE(y->text(), QStringLiteral("42.5"));
+    m_server.withController([](trxsim::Controller &c) { c.motion().setPosition(1, 0); });
 }
 
 // While the link is down the controls that start something are disabled,

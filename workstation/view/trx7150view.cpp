@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHideEvent>
+#include <QShowEvent>
 #include <QLoggingCategory>
 #include <QAbstractItemView>
 #include <QApplication>
@@ -239,7 +240,7 @@ void TRX7150View::attachSession(ControllerSession *session)
     m_session = session;
     if (session) {
         QObject::connect(session, &ControllerSession::statusUpdated, this,
-                         &TRX7150View::refreshMachineData);
+                         &TRX7150View::sessionStatus);
         QObject::connect(session, &ControllerSession::linkStateChanged, this,
                          &TRX7150View::showLinkState);
         QObject::connect(session, &ControllerSession::commandFinished, this,
@@ -349,6 +350,35 @@ void TRX7150View::refreshData()
 
 void TRX7150View::refreshMachineData(machine_status info)
 {
+    showRecord(info);
+    accountRecord(info);
+}
+
+// A record from the session: a view that is not on screen (another device
+// tab is current) keeps only the newest record and shows it when it
+// appears; the curves and the status row follow every record.
+void TRX7150View::sessionStatus(const machine_status &info)
+{
+    if (isVisible()) {
+        showRecord(info);
+    } else {
+        m_deferredRecord = info;
+        m_recordDeferred = true;
+    }
+    accountRecord(info);
+}
+
+void TRX7150View::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_recordDeferred) {
+        m_recordDeferred = false;
+        showRecord(m_deferredRecord);
+    }
+}
+
+void TRX7150View::showRecord(const machine_status &info)
+{
     QLineEdit *const positions[] = {ui->leXRealPos, ui->leYRealPos, ui->leZRealPos};
     QLineEdit *const speeds[] = {ui->leXRealSpeed, ui->leYRealSpeed, ui->leZRealSpeed};
     for (int axis = 0; axis < 3; ++axis) {
@@ -387,7 +417,10 @@ void TRX7150View::refreshMachineData(machine_status info)
         pauses[axis]->setText((info.axis_status[axis] & TRX7150_AXIS_PAUSED) ? QObject::tr("Resume")
                                                                               : QObject::tr("Pause"));
     }
+}
 
+void TRX7150View::accountRecord(const machine_status &info)
+{
     ++m_refreshCount;
     if (m_speedCurve) {
         for (int axis = 0; axis < 3; ++axis)

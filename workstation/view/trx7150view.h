@@ -70,6 +70,7 @@ public slots:
 protected:
     void changeEvent(QEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private slots:
@@ -161,6 +162,7 @@ private slots:
     void allStopShortcut();
 
     void attachSession(ControllerSession *session);
+    void sessionStatus(const machine_status &info);
     void sessionRemoved(int id);
     void showLinkState();
     void commandFinished(ControllerSession::Command command, int code);
@@ -175,6 +177,8 @@ private:
     void jogReleased(int axis);
     void stopRunningJog();
     int endRunningJog();
+    void showRecord(const machine_status &info);
+    void accountRecord(const machine_status &info);
     void stopAxis(int axis);
     void positionAxis(int axis, int mode);
     void homeAxis(int axis);
@@ -198,6 +202,8 @@ private:
     QShortcut *m_allStopShortcut = nullptr;
     int m_deviceId = 0;
     int m_transferType = 0; // 1 firmware, 2 program while a transfer runs
+    machine_status m_deferredRecord{};
+    bool m_recordDeferred = false;
 
     int m_axisPaused[3] = {0, 0, 0};          // pause toggles of X, Y, Z
     int m_interpolationPaused[3] = {0, 0, 0}; // 2-axis line, 3-axis line, arc
