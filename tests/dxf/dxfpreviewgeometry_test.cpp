@@ -1,0 +1,93 @@
+// The Draw page's picture: the drawing, and the program's path read back
+// from its rows.
+
+#include "dxfobjects.h"
+#include "dxfpreviewgeometry.h"
+#include "dxfprocess.h"
+#include "dxftotrx.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+using namespace dxfobjects;
+
+namespace {
+
+std::vector<QPointF> polyline(const DxfPreviewGeometry::Polylines &p, int i)
+{
+    return std::vector<QPointF>(p.points.begin() + p.begin(i), p.points.begin() + p.end(i));
+}
+
+TEST(PreviewGeometry, CutsTravelDrilledPointsAndStartFromTheProgram)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("p.trx"));
+    const DxfObjList objects = {L(0, 0, 0, 10, 0, 0), L(10, 0, 0, 10, 10, 0), C(20, 20, 0, 5),
+                                P(30, 0, 0)};
+    DxfToTrx converter;
+    DxfProcess::applyImportSettings(&converter);
+    converter.setFilePath(path);
+    converter.setObjList(objects);
+    ASSERT_GT(converter.runParse(), 0);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const DxfPreviewGeometry g = DxfPreviewGeometry::build(objects, file.readAll());
+
+    // The two chained lines are one cut; the circle another, all round.
+    ASSERT_EQ(g.cuts().count(), 2);
+    const std::vector<QPointF> chain = polyline(g.cuts(), 0);
+    EXPECT_EQ(chain, (std::vector<QPointF>{{0, 0}, {10, 0}, {10, 10}}));
+    const std::vector<QPointF> circle = polyline(g.cuts(), 1);
+    ASSERT_GE(circle.size(), 37u);
+    EXPECT_EQ(circle.front(), QPointF(25, 20));
+    EXPECT_EQ(circle.back(), QPointF(25, 20));
+    for (const QPointF &p : circle)
+        EXPECT_NEAR(std::hypot(p.x() - 20, p.y() - 20), 5, 1e-9);
+    // Approached anew, the circle is cut clockwise: down first.
+    EXPECT_LT(circle[1].y(), 20);
+
+    // Travel: to the first line, to the circle, to the point, home.
+    ASSERT_EQ(g.travel().count(), 4);
+    EXPECT_EQ(polyline(g.travel(), 1), (std::vector<QPointF>{{10, 10}, {25, 20}}));
+    EXPECT_EQ(polyline(g.travel(), 2), (std::vector<QPointF>{{25, 20}, {30, 0}}));
+    EXPECT_EQ(polyline(g.travel(), 3), (std::vector<QPointF>{{30, 0}, {0, 0}}));
+    EXPECT_EQ(g.drilled(), QVector<QPointF>{QPointF(30, 0)});
+    ASSERT_TRUE(g.hasStart());
+    EXPECT_EQ(g.start(), QPointF(0, 0));
+
+    // The drawing itself: three curves and a point.
+    EXPECT_EQ(g.drawing().count(), 3);
+    EXPECT_EQ(g.drawingPoints(), QVector<QPointF>{QPointF(30, 0)});
+    EXPECT_EQ(g.bounds(), QRectF(QPointF(0, 0), QPointF(30, 25)));
+}
+
+TEST(PreviewGeometry, StartIsWhereTheFirstCutBeginsNotTheOrigin)
+{
+    const QByteArray program = "row;9;device;TRX7150\r\n"
+                               "514;4;0;0;6;;\r\n"
+                               "514;3;5;5;0;;\r\n"
+                               "514;4;0;0;10;;\r\n"
+                               "523;-5;5;0;5;;\r\n";
+    const DxfPreviewGeometry g = DxfPreviewGeometry::build({}, program);
+    ASSERT_TRUE(g.hasStart());
+    EXPECT_EQ(g.start(), QPointF(5, 5));
+    ASSERT_EQ(g.cuts().count(), 1);
+    // Counter-clockwise half circle about (0, 5): through the top.
+    const std::vector<QPointF> arc = polyline(g.cuts(), 0);
+    EXPECT_NEAR(arc[arc.size() / 2].y(), 10, 0.1);
+    EXPECT_EQ(arc.back(), QPointF(-5, 5));
+}
+
+TEST(PreviewGeometry, NothingGivesAnEmptyPicture)
+{
+    const DxfPreviewGeometry g = DxfPreviewGeometry::build({}, QByteArray("row;0;device;TRX7150\r\n"));
+    EXPECT_TRUE(g.isEmpty());
+    EXPECT_FALSE(g.hasStart());
+}
+
+}  // namespace

@@ -1,0 +1,213 @@
+// The Draw page: an import started from the button runs off the window's
+// thread, shows its picture and hands the program on; Cancel writes nothing;
+// the preview zooms, pans and fits.
+
+#include "drawpage.h"
+#include "dxffixture.h"
+#include "dxfpreview.h"
+
+#include <QBoxLayout>
+#include <QGraphicsView>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace dxffixture;
+
+namespace {
+
+// A Draw page laid out as the device view's form lays it out.
+struct GraphTab
+{
+    GraphTab()
+    {
+        auto *layout = new QHBoxLayout(&tab);
+        auto *graph = new QGraphicsView;
+        graph->setObjectName(QStringLiteral("graph"));
+        layout->addWidget(graph);
+        auto *column = new QVBoxLayout;
+        column->setObjectName(QStringLiteral("verticalLayoutDrawButtons"));
+        layout->addLayout(column);
+        open = new QPushButton(QStringLiteral("OpenDXF"));
+        open->setObjectName(QStringLiteral("pb_OpenDxf"));
+        column->addWidget(open);
+        column->addStretch();
+        tab.resize(640, 480);
+    }
+    QWidget tab;
+    QPushButton *open;
+};
+
+class TestPage : public DrawPage
+{
+public:
+    using DrawPage::DrawPage;
+    QString path;
+    bool overwrite = true;
+    int overwriteAsked = 0;
+
+protected:
+    QString askOpenPath() override { return path; }
+    bool askOverwrite(const QString &) override
+    {
+        ++overwriteAsked;
+        return overwrite;
+    }
+};
+
+}  // namespace
+
+class TestDrawPage : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        m_dir.reset(new QTemporaryDir);
+        m_tab.reset(new GraphTab);
+        m_page.reset(new TestPage(&m_tab->tab, &m_tab->tab));
+        m_tab->tab.show();
+    }
+    void cleanup()
+    {
+        m_page.reset();
+        m_tab.reset();
+    }
+
+    void pageTakesThePlaceOfTheGraphicsView()
+    {
+        QVERIFY(m_page->preview());
+        QVERIFY(m_page->preview()->isVisible());
+        QVERIFY(!m_tab->tab.findChild<QGraphicsView *>(QStringLiteral("graph"))->isVisible());
+        QVERIFY(m_page->fitButton()->isVisible());
+        QVERIFY(!m_page->progressBar()->isVisible());
+        QVERIFY(!m_page->cancelButton()->isVisible());
+    }
+
+    void importFromTheButtonShowsThePictureAndHandsTheProgramOn()
+    {
+        const QString dxf = m_dir->filePath(QStringLiteral("part.dxf"));
+        QVERIFY(writeFile(dxf, drawing(line(0, 0, 0, 10, 0, 0) + circle(30, 0, 0, 5))));
+        m_page->path = dxf;
+        QSignalSpy written(m_page.get(), &DrawPage::programWritten);
+        QSignalSpy messages(m_page.get(), &DrawPage::debugMessage);
+        m_page->openDxf();
+        // Running: the window goes on, the button waits, Cancel is offered.
+        QVERIFY(m_page->isBusy());
+        QVERIFY(!m_tab->open->isEnabled());
+        QVERIFY(m_page->progressBar()->isVisible());
+        QVERIFY(m_page->cancelButton()->isEnabled());
+
+        QVERIFY(written.wait(20000));
+        const QString trx = m_dir->filePath(QStringLiteral("part.trx"));
+        QCOMPARE(written.first().first().toString(), trx);
+        QVERIFY(QFile::exists(trx));
+        QVERIFY(!m_page->isBusy());
+        QVERIFY(m_tab->open->isEnabled());
+        QVERIFY(!m_page->progressBar()->isVisible());
+        QCOMPARE(messages.size(), 1);
+        QVERIFY(messages.first().first().toString().startsWith(QLatin1String("DXF Convert Success")));
+
+        const auto picture = m_page->preview()->picture();
+        QVERIFY(picture);
+        QCOMPARE(picture->cuts().count(), 2);
+        QCOMPARE(picture->drawing().count(), 2);
+        QVERIFY(picture->hasStart());
+        QCOMPARE(picture->start(), QPointF(0, 0));
+
+        // A second import of the same drawing asks before replacing the program.
+        m_page->overwrite = false;
+        const QByteArray before = readFile(trx);
+        QVERIFY(!m_page->importFile(dxf));
+        QCOMPARE(m_page->overwriteAsked, 1);
+        QVERIFY(!m_page->isBusy());
+        QCOMPARE(readFile(trx), before);
+    }
+
+    void cancelledImportWritesNothing()
+    {
+        QByteArray entities;
+        for (int i = 0; i < 60000; ++i)
+            entities += line(i, 0, 0, i + 1, 1, 0);
+        const QString dxf = m_dir->filePath(QStringLiteral("big.dxf"));
+        QVERIFY(writeFile(dxf, drawing(entities)));
+        QSignalSpy finished(m_page.get(), &DrawPage::importFinished);
+        QSignalSpy written(m_page.get(), &DrawPage::programWritten);
+        QVERIFY(m_page->importFile(dxf));
+        QTest::mouseClick(m_page->cancelButton(), Qt::LeftButton);
+        QVERIFY(!m_page->cancelButton()->isEnabled());
+        QVERIFY(finished.wait(20000));
+        QVERIFY(m_page->lastResult().cancelled);
+        QCOMPARE(written.size(), 0);
+        QVERIFY(!QFile::exists(m_dir->filePath(QStringLiteral("big.trx"))));
+        QVERIFY(!m_page->preview()->picture());
+        QVERIFY(m_tab->open->isEnabled());
+    }
+
+    void refusedDrawingIsReportedWithoutProgram()
+    {
+        const QString dxf = m_dir->filePath(QStringLiteral("self.dxf"));
+        QVERIFY(writeFile(dxf, drawing(insertAt("S", InsertArgs()),
+                                       blockAt("S", 0, 0, insertAt("S", InsertArgs())))));
+        QSignalSpy finished(m_page.get(), &DrawPage::importFinished);
+        QSignalSpy messages(m_page.get(), &DrawPage::debugMessage);
+        QVERIFY(m_page->importFile(dxf));
+        QVERIFY(finished.wait(20000));
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages.first().at(1).value<QColor>(), QColor(Qt::red));
+        QVERIFY(messages.first().first().toString().contains(QLatin1String("refers to itself")));
+        QVERIFY(!QFile::exists(m_dir->filePath(QStringLiteral("self.trx"))));
+    }
+
+    void previewZoomsPansAndFits()
+    {
+        DxfPreview *preview = m_page->preview();
+        auto picture = std::make_shared<DxfPreviewGeometry>(DxfPreviewGeometry::build(
+            {}, "row;0;device;TRX7150\r\n514;3;-50;-20;0;;\r\n514;4;0;0;10;;\r\n515;3;150;80;0;;\r\n"));
+        preview->setPicture(picture);
+        QSignalSpy rendered(preview, &DxfPreview::rendered);
+        QTRY_VERIFY_WITH_TIMEOUT(!preview->isRendering(), 10000);
+
+        // Fitted: the picture's corners are inside the widget, one side full.
+        const QRectF b = picture->bounds();
+        const QPointF low = preview->toPixel(b.bottomLeft()), high = preview->toPixel(b.topRight());
+        const QRectF shown = QRectF(preview->toPixel(b.topLeft()), preview->toPixel(b.bottomRight())).normalized();
+        QVERIFY(QRectF(preview->rect()).contains(shown));
+        QVERIFY(shown.width() > preview->width() - 30 || shown.height() > preview->height() - 30);
+        QVERIFY(low.y() < high.y());  // drawing Y up is screen Y down
+
+        // The wheel zooms about the cursor: the drawing point there stays.
+        const QPointF cursor(100, 120);
+        const QPointF under = preview->toDrawing(cursor);
+        const double scale = preview->pixelsPerUnit();
+        QWheelEvent wheel(cursor, preview->mapToGlobal(cursor.toPoint()), QPoint(), QPoint(0, 240),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(preview, &wheel);
+        QVERIFY(qAbs(preview->pixelsPerUnit() - scale * 1.5625) < 1e-9 * scale);
+        QVERIFY((preview->toPixel(under) - cursor).manhattanLength() < 1e-6);
+
+        // Dragging pans by the mouse's way.
+        const QPointF before = preview->toPixel(QPointF(0, 0));
+        QTest::mousePress(preview, Qt::LeftButton, Qt::NoModifier, QPoint(200, 200));
+        QMouseEvent move(QEvent::MouseMove, QPointF(230, 190), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(preview, &move);
+        QTest::mouseRelease(preview, Qt::LeftButton, Qt::NoModifier, QPoint(230, 190));
+        QCOMPARE(preview->toPixel(QPointF(0, 0)), before + QPointF(30, -10));
+
+        // Fit brings it back.
+        QTest::mouseClick(m_page->fitButton(), Qt::LeftButton);
+        QCOMPARE(preview->pixelsPerUnit(), scale);
+        QTRY_VERIFY_WITH_TIMEOUT(!preview->isRendering(), 10000);
+        QVERIFY(rendered.size() >= 1);
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<GraphTab> m_tab;
+    std::unique_ptr<TestPage> m_page;
+};
+
+QTEST_MAIN(TestDrawPage)
+#include "tst_drawpage.moc"

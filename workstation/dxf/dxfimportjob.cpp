@@ -1,0 +1,86 @@
+#include "dxfimportjob.h"
+
+#include "dxftotrx.h"
+
+#include <QFile>
+#include <QLoggingCategory>
+#include <QThread>
+
+Q_LOGGING_CATEGORY(lcDxfImportJob, "trx.dxfimportjob", QtWarningMsg)
+
+#define DXFIMPORTJOB_TRACE() \
+    qCDebug(lcDxfImportJob).noquote() << QStringLiteral("[dxfimportjob:%1:%2]").arg(QLatin1String(__func__)).arg(__LINE__)
+
+DxfImportJob::DxfImportJob(QObject *parent)
+    : QObject(parent)
+{
+}
+
+DxfImportJob::~DxfImportJob()
+{
+    if (m_thread) {
+        m_cancel = true;
+        m_thread->wait();
+        delete m_thread;
+    }
+}
+
+bool DxfImportJob::start(const QString &dxfPath, const QString &trxPath, double chordTolerance)
+{
+    if (m_thread)
+        return false;
+    m_cancel = false;
+    auto result = std::make_shared<Result>();
+    result->dxfPath = dxfPath;
+    result->trxPath = trxPath;
+    m_running = result;
+    std::atomic<bool> *cancel = &m_cancel;
+    auto lastPercent = std::make_shared<std::atomic<int>>(-1);
+    m_thread = QThread::create([this, result, cancel, chordTolerance, lastPercent]() {
+        DxfImportOptions options;
+        options.chordTolerance = chordTolerance;
+        options.cancel = cancel;
+        options.progress = [this, lastPercent](int percent) {
+            if (lastPercent->exchange(percent) == percent)
+                return;
+            // Delivered in the job's thread; dropped if the job is gone.
+            QMetaObject::invokeMethod(this, [this, percent]() { emit progress(percent); },
+                                      Qt::QueuedConnection);
+        };
+        DxfProcess process;
+        DxfToTrx converter;
+        result->messages = process.importDrawing(result->dxfPath, result->trxPath, &converter, options);
+        result->rows = process.lastRowCount();
+        result->cancelled = process.lastCancelled();
+        if (result->rows >= 0) {
+            QFile program(result->trxPath);
+            const QByteArray text = program.open(QIODevice::ReadOnly) ? program.readAll() : QByteArray();
+            result->preview = std::make_shared<const DxfPreviewGeometry>(
+                DxfPreviewGeometry::build(process.lastObjects(), text));
+        }
+    });
+    m_thread->setObjectName(QStringLiteral("DXF import"));
+    connect(m_thread, &QThread::finished, this, &DxfImportJob::threadDone, Qt::QueuedConnection);
+    DXFIMPORTJOB_TRACE() << "import" << dxfPath << "into" << trxPath;
+    m_thread->start(QThread::LowPriority);
+    return true;
+}
+
+void DxfImportJob::cancel()
+{
+    if (m_thread)
+        m_cancel = true;
+}
+
+void DxfImportJob::threadDone()
+{
+    if (!m_thread)
+        return;
+    m_thread->wait();
+    delete m_thread;
+    m_thread = nullptr;
+    m_result = std::move(*m_running);
+    m_running.reset();
+    DXFIMPORTJOB_TRACE() << "done, rows" << m_result.rows << "cancelled" << m_result.cancelled;
+    emit finished();
+}
