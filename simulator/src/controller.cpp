@@ -3,6 +3,7 @@
 #include "trxsim/wireformat.h"
 
 #include <algorithm>
+#include <new>
 #include <cstring>
 
 namespace trxsim {
@@ -236,10 +237,17 @@ void Controller::handleTransfer(const std::vector<uint8_t> &req, std::vector<uin
                            std::to_string(others) + " of the " + std::to_string(m_transferCap) + " bytes allowed");
             }
         }
+        if (!t.refused) {
+            try {
+                t.data.reserve(count); // the bytes announced are held at once, as the cap counts them
+            } catch (const std::bad_alloc &) {
+                t.refused = true;
+                if (m_note)
+                    m_note("transfer of " + std::to_string(count) + " bytes refused: out of memory");
+            }
+        }
         if (t.refused)
             reply[2] = RefusedMark;
-        else
-            t.data.reserve(count); // the bytes announced are held at once, as the cap counts them
         if (count == 0 && !complete())
             reply[2] = RefusedMark;
         return;

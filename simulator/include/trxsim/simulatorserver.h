@@ -105,6 +105,8 @@ public:
     int connectionCount() const;
     // Where the server's few log lines go (accept failures, the connection
     // limit, thread shortage, refused transfers); standard error by default.
+    // The sink is called from the server's threads, some holding the
+    // server's lock: it must not call back into the server.
     void setLogSink(std::function<void(const std::string &)> sink);
 
     // Runs `fn` with the simulated controller, under the server's lock.
