@@ -5,14 +5,13 @@
 #   trx7150-workstation  applications: the workstation, the simulator and
 #                        trx7150-tool with desktop entry, icon, manual pages
 #                        and the simulator's service unit (not enabled)
-# Build them with: cpack --config <build>/CPackConfig.cmake
-# (or cmake --build <build> --target package).
+# Made from a finished build with: cpack --config <build>/CPackConfig.cmake
 
 set(CPACK_GENERATOR DEB)
 # cpack installs through the "preinstall" target; without this it would
-# first bring the whole tree up to date (every test and benchmark), which
-# the package target already does and a plain cpack after a build needs not.
-# The same holds for "make install": build first, as cmake --install expects.
+# first bring the whole tree up to date again (every test, benchmark and
+# fuzzer). So cpack, the package target and "make install" expect a finished
+# build, as cmake --install does.
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 set(CPACK_PACKAGE_NAME trx7150-workstation)
 set(CPACK_PACKAGE_VENDOR "Korvane")
