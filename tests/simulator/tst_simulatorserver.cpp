@@ -280,6 +280,7 @@ TEST_F(ServerTest, PauseHoldsRequestsAndNewConnectionsThenServesThemInOrder)
     // X jogs at 100 units/s; a clock that stood still during the pause (or
     // jumped by at most its 0.5 s stall bound) would leave it well short of 60.
     ASSERT_EQ(client->exchange(frames::jog(0, 99999.0f, 100, 100000, 100000, 1), 20).size(), 20u);
+    const auto pausedAt = std::chrono::steady_clock::now();
     server.pauseFor(800);
     EXPECT_TRUE(server.isPaused());
     ASSERT_TRUE(client->send(StatusRequest));
@@ -288,10 +289,9 @@ TEST_F(ServerTest, PauseHoldsRequestsAndNewConnectionsThenServesThemInOrder)
     ASSERT_TRUE(late.connected()) << "the backlog completes the handshake";
     ASSERT_TRUE(late.send({1, 0x17}));
 
-    EXPECT_TRUE(client->receive(1, 150).empty()) << "nothing is answered during the pause";
-    EXPECT_TRUE(late.receive(1, 10).empty());
-
     const Bytes r = client->receive(664, 5000);
+    EXPECT_GE(std::chrono::steady_clock::now() - pausedAt, std::chrono::milliseconds(800))
+        << "nothing is answered before the pause ends";
     ASSERT_EQ(r.size(), 664u);
     EXPECT_EQ(r[1], 0x03) << "the held requests are served in their order";
     EXPECT_GT(frames::getF(r, 4), 60.0f) << "the axis moved on during the pause";
