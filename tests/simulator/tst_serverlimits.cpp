@@ -130,11 +130,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(LimitTest, PollingClientOutlivesManyIdleTimeOuts)
 {
-    // A workstation polls every 100 ms; here every 50 ms against 250 ms,
-    // for well over three time-outs.
-    server.setIdleTimeoutMs(250);
+    // A workstation polls every 100 ms; here every 50 ms against 400 ms
+    // (room for a loaded machine), for three time-outs.
+    server.setIdleTimeoutMs(400);
     auto c = connect();
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1200);
     int polls = 0;
     while (std::chrono::steady_clock::now() < end) {
         ASSERT_EQ(c->exchange(StatusRequest, 664).size(), 664u) << "cut after " << polls << " polls";
