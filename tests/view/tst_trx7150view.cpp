@@ -1,6 +1,7 @@
 #include <QtTest>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -147,6 +148,7 @@ private slots:
     void allStopFromEveryPage();
     void escapeInCellEditorIsNotAllStop();
     void stopWhileLinkIsDownIsSentWhenItReturns();
+    void runawayJogIsStoppedWhenLinkReturns();
 
 private:
     std::unique_ptr<TRX7150View> makeView(bool withRegistry = true, int id = kDeviceId);
@@ -1274,6 +1276,38 @@ void TestTrx7150View::escapeInCellEditorIsNotAllStop()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     settle();
     QCOMPARE(commands().size(), 4);
+}
+
+// X+ held, the controller silent for longer than the reply wait, X+
+// released during the silence, the controller back: X stops within a second.
+void TestTrx7150View::runawayJogIsStoppedWhenLinkReturns()
+{
+    waitAxesIdle();
+    auto view = makeView();
+    view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+    auto *forward = view->findChild<QPushButton *>("pbXF");
+    QTest::mousePress(forward, Qt::LeftButton);
+    settle();
+    auto xIdle = [this] {
+        bool idle = false;
+        m_server.withController([&](trxsim::Controller &c) { idle = c.motion().isIdle(0); });
+        return idle;
+    };
+    QVERIFY(!xIdle());
+    m_server.setPaused(true);
+    waitForLink(ControllerSession::LinkState::NotAnswering);
+    QTest::qWait(kReplyWaitMs);
+    QTest::mouseRelease(forward, Qt::LeftButton);
+    QTest::qWait(2 * kReplyWaitMs);
+    QVERIFY(!xIdle()); // nothing reached the controller yet
+    QElapsedTimer back;
+    back.start();
+    m_server.setPaused(false);
+    QTRY_VERIFY_WITH_TIMEOUT(xIdle(), kWaitMs);
+    QVERIFY2(back.elapsed() < 1000, qPrintable(QString::number(back.elapsed())));
+    waitForLink(ControllerSession::LinkState::Connected);
+    QTRY_VERIFY_WITH_TIMEOUT(forward->isEnabled(), kWaitMs);
 }
 
 // A stop pressed while the controller does not answer goes out when it does.

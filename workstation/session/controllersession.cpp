@@ -420,6 +420,8 @@ ControllerSession::~ControllerSession()
     if (m_worker->thread.joinable()) {
         {
             std::lock_guard<std::mutex> lock(m_worker->mutex);
+            // A jog still held is stopped on the way out.
+            m_worker->pendingStopAxes |= m_worker->heldJogAxes;
             m_worker->quit = true;
             m_worker->leaveOpen = true;
             m_worker->wake.notify_one();
@@ -450,6 +452,7 @@ int ControllerSession::close()
     if (!m_worker->thread.joinable())
         return 0;
     std::unique_lock<std::mutex> lock(m_worker->mutex);
+    m_worker->pendingStopAxes |= m_worker->heldJogAxes;
     m_worker->quit = true;
     m_worker->leaveOpen = false;
     m_worker->wake.notify_one();

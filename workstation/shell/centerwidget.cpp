@@ -3,6 +3,7 @@
 #include "connectdevice.h"
 #include "devicetreeitem.h"
 #include "shelltrace.h"
+#include "trx7150.h"
 #include "trx7150view.h"
 
 #include <QTabWidget>
@@ -17,7 +18,7 @@ CenterWidget::~CenterWidget()
     TRACE << "closing tabs: " << (m_tabWidget ? m_tabWidget->count() : 0);
     if (m_tabWidget) {
         while (m_tabWidget->count() > 0)
-            removeTabFromTabWidget(m_tabWidget->count() - 1);
+            closeTab(m_tabWidget->count() - 1);
         delete m_tabWidget;
     }
 }
@@ -57,6 +58,11 @@ void CenterWidget::addDevice(QTreeWidgetItem *deviceItem, int index)
 
 void CenterWidget::openDeviceView(const DEVICE_RECORD &record)
 {
+    // Opening the device of a lost link also tries to reopen it at once.
+    if (ControllerSession *session = m_registry ? m_registry->session(record.id) : nullptr) {
+        if (!session->isLinkUp())
+            session->reconnectNow();
+    }
     const QString key = deviceKey(record);
     QTabWidget *tabs = tabWidget();
     for (int i = 0; i < tabs->count(); ++i) {
@@ -81,11 +87,52 @@ void CenterWidget::openDeviceView(const DEVICE_RECORD &record)
     tabs->addTab(view, key);
 }
 
+// The close button of a device tab: unsaved programs are asked about first.
 void CenterWidget::removeTabFromTabWidget(int index)
 {
     TRACE << "index " << index;
     if (!m_tabWidget || index < 0 || index >= m_tabWidget->count())
         return;
+    QWidget *view = m_tabWidget->widget(index);
+    if (auto *deviceView = qobject_cast<TRX7150View *>(view)) {
+        m_tabWidget->setCurrentIndex(index);
+        if (!deviceView->askToSaveAll())
+            return;
+        // The question may have let the tab move or close meanwhile.
+        index = m_tabWidget->indexOf(view);
+        if (index < 0)
+            return;
+    }
+    closeTab(index);
+}
+
+bool CenterWidget::askToSaveAll()
+{
+    for (int i = 0; m_tabWidget && i < m_tabWidget->count(); ++i) {
+        auto *view = qobject_cast<TRX7150View *>(m_tabWidget->widget(i));
+        if (view && !view->unsavedPrograms().isEmpty()) {
+            m_tabWidget->setCurrentIndex(i);
+            if (!view->askToSaveAll())
+                return false;
+        }
+    }
+    return true;
+}
+
+bool CenterWidget::askToSaveDevice(const QString &key)
+{
+    for (int i = 0; m_tabWidget && i < m_tabWidget->count(); ++i) {
+        auto *view = qobject_cast<TRX7150View *>(m_tabWidget->widget(i));
+        if (view && view->objectName() == key && !view->unsavedPrograms().isEmpty()) {
+            m_tabWidget->setCurrentIndex(i);
+            return view->askToSaveAll();
+        }
+    }
+    return true;
+}
+
+void CenterWidget::closeTab(int index)
+{
     QWidget *view = m_tabWidget->widget(index);
     m_tabWidget->removeTab(index);
     delete view;
