@@ -287,6 +287,7 @@ SimulatorServer::Fault SimulatorServer::Impl::takeFault(uint8_t code)
 void SimulatorServer::Impl::serve(Connection *c)
 {
     const int fd = c->fd;
+    bool reset = false;
     for (;;) {
         // Frame the next request from the bytes received so far.
         bool ok = true;
@@ -358,6 +359,14 @@ void SimulatorServer::Impl::serve(Connection *c)
             sendAll(fd, reply.data(), std::max<size_t>(1, reply.size() / 2));
             break;
         }
+        if (fault == Fault::ResetConnection) {
+            // Closing with a zero linger time sends a reset instead of the
+            // orderly end; the reaper closes the descriptor right away.
+            const linger abort{1, 0};
+            ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+            reset = true;
+            break;
+        }
         if (fault == Fault::SplitReply && reply.size() >= 2) {
             const size_t parts = std::min<size_t>(3, reply.size());
             size_t off = 0;
@@ -380,7 +389,8 @@ void SimulatorServer::Impl::serve(Connection *c)
         std::lock_guard<std::mutex> lock(mtx);
         controller.connectionClosed(c->id);
     }
-    ::shutdown(fd, SHUT_RDWR);
+    if (!reset)
+        ::shutdown(fd, SHUT_RDWR);
     c->done = true;
     kickAcceptLoop(); // reaped at once, and a listener short of descriptors tries again
 }

@@ -15,6 +15,10 @@
 #include <memory>
 #include <string>
 
+#include <cerrno>
+#include <poll.h>
+#include <sys/socket.h>
+
 using trxsim::Controller;
 using trxsim::SimulatorServer;
 using Bytes = std::vector<uint8_t>;
@@ -271,6 +275,23 @@ TEST_F(ServerTest, SilenceAnswersNothingButKeepsServing)
     EXPECT_EQ(other.exchange(StatusRequest, 664).size(), 664u) << "another connection is not blocked";
     EXPECT_EQ(status().size(), 664u) << "the silent connection serves its next request";
     EXPECT_EQ(server.requests().size(), 3u);
+}
+
+TEST_F(ServerTest, ResetConnectionActsThenResets)
+{
+    server.injectFault(SimulatorServer::Fault::ResetConnection, 0x0B);
+    ASSERT_TRUE(client->send({1, 0x0B, 2, 1}));
+    pollfd p{client->fd(), POLLIN, 0};
+    ASSERT_EQ(::poll(&p, 1, 2000), 1);
+    uint8_t byte = 0;
+    errno = 0;
+    EXPECT_EQ(::recv(client->fd(), &byte, 1, 0), -1) << "no reply and no orderly close";
+    EXPECT_EQ(errno, ECONNRESET);
+    bool on = false;
+    server.withController([&](Controller &c) { on = c.output(2); });
+    EXPECT_TRUE(on) << "the request was acted on before the reset";
+    RawClient again(server.port());
+    EXPECT_EQ(again.exchange(StatusRequest, 664).size(), 664u) << "the server itself goes on";
 }
 
 // ---- pause: a controller that stops answering and comes back -------------

@@ -31,6 +31,7 @@ public:
         SplitReply,           // the reply leaves in several segments with pauses between
         ShortReplyThenClose,  // half of the reply, then the connection is closed
         Silence,              // the request is taken and never answered
+        ResetConnection,      // the request is taken, then the connection is reset (RST), no reply
     };
 
     SimulatorServer();
