@@ -22,6 +22,7 @@
 #include <cstring>
 
 #include "dxfprocess.h"
+#include "drawpage.h"
 #include "dxftotrx.h"
 #include "newfile.h"
 #include "programpage.h"
@@ -156,6 +157,17 @@ TRX7150View::TRX7150View(QWidget *parent)
     QObject::connect(m_programPage, &ProgramPage::debugMessage, this, &TRX7150View::debugMessage);
 
     ui->leSoftVersion->setReadOnly(true);
+    // The Draw page imports off the window's thread; the program it writes
+    // opens in the editor as the current tab.
+    m_drawPage = new DrawPage(ui->graphTab, this, this);
+    QObject::connect(m_drawPage, &DrawPage::debugMessage, this, &TRX7150View::debugMessage);
+    QObject::connect(m_drawPage, &DrawPage::programWritten, this, [this](const QString &path) {
+        const int tabs = ui->programTab->count();
+        m_programPage->openFilePath(path);
+        if (ui->programTab->count() > tabs)
+            ui->programTab->setCurrentIndex(ui->programTab->count() - 1);
+    });
+
     ui->leControllerVersion->setReadOnly(true);
     ui->leLibVersion->setReadOnly(true);
     ui->leControllerProductNum->setReadOnly(true);
@@ -979,21 +991,5 @@ void TRX7150View::on_pbStopAutoRun_clicked() { m_programPage->stopAutoRun(m_sess
 
 void TRX7150View::on_pb_OpenDxf_clicked()
 {
-    const QString path = QFileDialog::getOpenFileName(this, QObject::tr("打开dxf文件"), QString(),
-                                                      QObject::tr("图形文件(*.dxf)"));
-    if (path.isEmpty())
-        return;
-    VIEW_TRACE() << "Dxf FilePath: " << path;
-
-    const QString output = DxfProcess::outputPathFor(path);
-    if (QFileInfo::exists(output)) {
-        const auto answer = QMessageBox::question(
-            this, QObject::tr("OpenDXF"),
-            QObject::tr("%1 already exists. Overwrite it?").arg(QDir::toNativeSeparators(output)));
-        if (answer != QMessageBox::Yes)
-            return;
-    }
-    const QVector<DxfImportMessage> messages = m_dxfProcess->importDrawing(path, output, m_dxfToTrx);
-    for (const DxfImportMessage &message : messages)
-        emit debugMessage(message.text, message.error ? kRed : kBlack);
+    m_drawPage->openDxf();
 }

@@ -13,6 +13,7 @@
 
 class DxfProcess;
 class DxfToTrx;
+class DrawPage;
 class NewFile;
 class ProgramPage;
 class QAbstractButton;
@@ -213,3 +214,4 @@ private:
 };
 
 #endif
+    DrawPage *m_drawPage = nullptr;  // child of the view
