@@ -47,6 +47,16 @@ QList<QPair<int, int>> commands(const trxsim::SimulatorServer &sim)
     return list;
 }
 
+// A file of `size` bytes in `dir`; its path, or empty when it cannot be written.
+QString writeFile(const QTemporaryDir &dir, const char *name, int size)
+{
+    const QString path = dir.filePath(QLatin1String(name));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray(size, '\x5A')) != size)
+        return QString();
+    return path;
+}
+
 quint16 freePort()
 {
     QTcpServer server;
@@ -343,11 +353,8 @@ void TestControllerSession::allStopEndsProgramAndAxes()
 void TestControllerSession::downloadReportsProgress()
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("part.elo"));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray(2500, '\x01'));
-    file.close();
+    const QString path = writeFile(dir, "part.elo", 2500);
+    QVERIFY(!path.isEmpty());
 
     auto session = openSession();
     QVERIFY(session);
@@ -378,11 +385,8 @@ void TestControllerSession::downloadReportsProgress()
 void TestControllerSession::cancelledDownloadStoresNothing()
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("big.elo"));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray(400 * 1000, '\x02'));
-    file.close();
+    const QString path = writeFile(dir, "big.elo", 400 * 1000);
+    QVERIFY(!path.isEmpty());
 
     auto session = openSession();
     QVERIFY(session);
@@ -415,11 +419,8 @@ void TestControllerSession::cancelledDownloadStoresNothing()
 void TestControllerSession::stopCutsATransferShort()
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("firmware.bin"));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray(400 * 1000, '\x03'));
-    file.close();
+    const QString path = writeFile(dir, "firmware.bin", 400 * 1000);
+    QVERIFY(!path.isEmpty());
 
     auto session = openSession();
     QVERIFY(session);

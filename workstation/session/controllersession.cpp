@@ -144,6 +144,25 @@ struct ControllerSession::Worker
         dropJob(job);
     }
 
+    // A request whose only result is its code.
+    void request(Command command, int axes, std::function<int(int32_t)> call)
+    {
+        enqueue({command, axes, std::move(call), [this, command](int code) { postFinished(command, code); }});
+    }
+
+    // A query whose record travels back with its code.
+    template <typename Record>
+    void query(Command command, int32_t (*call)(int32_t, Record *),
+               void (ControllerSession::*signal)(int, const Record &))
+    {
+        auto record = std::make_shared<Record>();
+        enqueue({command, 0, [call, record](int32_t id) { return call(id, record.get()); },
+                 [this, command, record, signal](int code) {
+                     post([s = session, code, signal, copy = *record] { emit(s->*signal)(code, copy); });
+                     postFinished(command, code);
+                 }});
+    }
+
     // Queued moves of the stopped axes are dropped before they are sent.
     void dropMovesLocked(int axes)
     {
@@ -496,28 +515,25 @@ void ControllerSession::jog(int axis, float position, float speed, float acceler
 {
     Worker *worker = m_worker.get();
     const int bit = axisBit(axis);
-    m_worker->enqueue({Command::Jog, bit,
-                       [=](int32_t id) {
-                           if (held) {
-                               // Marked before sending: the controller may
-                               // take the jog even when its reply is lost.
-                               std::lock_guard<std::mutex> lock(worker->mutex);
-                               worker->heldJogAxes |= bit;
-                           }
-                           return TRX7150_Jog_Single_Axis(id, axis, position, speed, acceleration,
-                                                          deceleration, mode);
-                       },
-                       [worker](int code) { worker->postFinished(Command::Jog, code); }});
+    m_worker->request(Command::Jog, bit,
+                      [=](int32_t id) {
+                          if (held) {
+                              // Marked before sending: the controller may
+                              // take the jog even when its reply is lost.
+                              std::lock_guard<std::mutex> lock(worker->mutex);
+                              worker->heldJogAxes |= bit;
+                          }
+                          return TRX7150_Jog_Single_Axis(id, axis, position, speed, acceleration,
+                                                         deceleration, mode);
+                      });
 }
 
 void ControllerSession::home(int axis, float speed, float accDec, float fall, int direction)
 {
-    Worker *worker = m_worker.get();
-    m_worker->enqueue({Command::Home, axisBit(axis),
-                       [=](int32_t id) {
-                           return TRX7150_Home_Single_Axis(id, axis, speed, accDec, fall, direction);
-                       },
-                       [worker](int code) { worker->postFinished(Command::Home, code); }});
+    m_worker->request(Command::Home, axisBit(axis),
+                      [=](int32_t id) {
+                          return TRX7150_Home_Single_Axis(id, axis, speed, accDec, fall, direction);
+                      });
 }
 
 void ControllerSession::stopAxis(int axis)
@@ -538,100 +554,68 @@ void ControllerSession::allStop()
 
 void ControllerSession::pause(int axis)
 {
-    Worker *worker = m_worker.get();
-    m_worker->enqueue({Command::Pause, 0, [=](int32_t id) { return TRX7150_Pause_Run(id, axis); },
-                       [worker](int code) { worker->postFinished(Command::Pause, code); }});
+    m_worker->request(Command::Pause, 0, [=](int32_t id) { return TRX7150_Pause_Run(id, axis); });
 }
 
 void ControllerSession::resume(int axis)
 {
-    Worker *worker = m_worker.get();
     // Resuming sets axes moving again: a stop drops a queued resume.
     const int axes = axis == 7 ? kAllAxes : axisBit(axis);
-    m_worker->enqueue({Command::Resume, axes, [=](int32_t id) { return TRX7150_Resume_Run(id, axis); },
-                       [worker](int code) { worker->postFinished(Command::Resume, code); }});
+    m_worker->request(Command::Resume, axes, [=](int32_t id) { return TRX7150_Resume_Run(id, axis); });
 }
 
 void ControllerSession::line2(int mask, float target1, float target2, float speed,
                               float acceleration, float deceleration)
 {
-    Worker *worker = m_worker.get();
-    m_worker->enqueue({Command::Line2, mask & kAllAxes,
-                       [=](int32_t id) {
-                           return TRX7150_Line_2Axis(id, mask, target1, target2, speed, acceleration,
-                                                     deceleration);
-                       },
-                       [worker](int code) { worker->postFinished(Command::Line2, code); }});
+    m_worker->request(Command::Line2, mask & kAllAxes,
+                      [=](int32_t id) {
+                          return TRX7150_Line_2Axis(id, mask, target1, target2, speed, acceleration,
+                                                    deceleration);
+                      });
 }
 
 void ControllerSession::line3(int mask, float x, float y, float z, float speed, float acceleration,
                               float deceleration)
 {
-    Worker *worker = m_worker.get();
-    m_worker->enqueue({Command::Line3, kAllAxes,
-                       [=](int32_t id) {
-                           return TRX7150_Line_3Axis(id, mask, x, y, z, speed, acceleration,
-                                                     deceleration);
-                       },
-                       [worker](int code) { worker->postFinished(Command::Line3, code); }});
+    m_worker->request(Command::Line3, kAllAxes,
+                      [=](int32_t id) {
+                          return TRX7150_Line_3Axis(id, mask, x, y, z, speed, acceleration,
+                                                    deceleration);
+                      });
 }
 
 void ControllerSession::arc2(int mask, float target1, float target2, float centre1, float centre2,
                              float radius, float speed, float acceleration, float deceleration,
                              int direction)
 {
-    Worker *worker = m_worker.get();
-    m_worker->enqueue({Command::Arc2, mask & kAllAxes,
-                       [=](int32_t id) {
-                           return TRX7150_Arc_2Axis(id, mask, target1, target2, centre1, centre2,
-                                                    radius, speed, acceleration, deceleration,
-                                                    direction);
-                       },
-                       [worker](int code) { worker->postFinished(Command::Arc2, code); }});
+    m_worker->request(Command::Arc2, mask & kAllAxes,
+                      [=](int32_t id) {
+                          return TRX7150_Arc_2Axis(id, mask, target1, target2, centre1, centre2,
+                                                   radius, speed, acceleration, deceleration,
+                                                   direction);
+                      });
 }
 
 void ControllerSession::setOutput(int output, int level)
 {
-    Worker *worker = m_worker.get();
-    m_worker->enqueue({Command::Output, 0,
-                       [=](int32_t id) { return TRX7150_Set_Output(id, output, level); },
-                       [worker](int code) { worker->postFinished(Command::Output, code); }});
+    m_worker->request(Command::Output, 0,
+                      [=](int32_t id) { return TRX7150_Set_Output(id, output, level); });
 }
 
 void ControllerSession::readParameters()
 {
-    Worker *worker = m_worker.get();
-    auto para = std::make_shared<device_para>();
-    m_worker->enqueue({Command::ReadParameters, 0,
-                       [para](int32_t id) { return TRX7150_Get_Device_Para(id, para.get()); },
-                       [worker, para](int code) {
-                           worker->post([s = worker->session, code, copy = *para] {
-                               emit s->parametersRead(code, copy);
-                           });
-                           worker->postFinished(Command::ReadParameters, code);
-                       }});
+    m_worker->query(Command::ReadParameters, &TRX7150_Get_Device_Para, &ControllerSession::parametersRead);
 }
 
 void ControllerSession::writeParameters(const device_para &para)
 {
-    Worker *worker = m_worker.get();
-    m_worker->enqueue({Command::WriteParameters, 0,
-                       [para](int32_t id) { return TRX7150_Set_Device_Para(id, &para); },
-                       [worker](int code) { worker->postFinished(Command::WriteParameters, code); }});
+    m_worker->request(Command::WriteParameters, 0,
+                      [para](int32_t id) { return TRX7150_Set_Device_Para(id, &para); });
 }
 
 void ControllerSession::readVersion()
 {
-    Worker *worker = m_worker.get();
-    auto info = std::make_shared<version_info>();
-    m_worker->enqueue({Command::ReadVersion, 0,
-                       [info](int32_t id) { return TRX7150_Get_Version_Info(id, info.get()); },
-                       [worker, info](int code) {
-                           worker->post([s = worker->session, code, copy = *info] {
-                               emit s->versionRead(code, copy);
-                           });
-                           worker->postFinished(Command::ReadVersion, code);
-                       }});
+    m_worker->query(Command::ReadVersion, &TRX7150_Get_Version_Info, &ControllerSession::versionRead);
 }
 
 void ControllerSession::download(const QString &path, int type)
@@ -646,7 +630,8 @@ void ControllerSession::download(const QString &path, int type)
                            const int code = TRX7150_Download_File(id, localPath.constData(), type);
                            TRX7150_Set_Progress_Callback(id, nullptr, nullptr);
                            std::lock_guard<std::mutex> lock(worker->mutex);
-                           *cancelled = worker->cancelRequested;
+                           // A cancel that came after the last frame changed nothing.
+                           *cancelled = worker->cancelRequested && code != 0;
                            return code;
                        },
                        [=](int code) {
@@ -679,26 +664,20 @@ void ControllerSession::cancelTransfer()
 
 void ControllerSession::startProgram(const QByteArray &name)
 {
-    Worker *worker = m_worker.get();
     // A program sets axes moving: a stop drops a queued start.
-    m_worker->enqueue({Command::StartProgram, kAllAxes,
-                       [name](int32_t id) { return TRX7150_Start_Auto_Run(id, name.constData()); },
-                       [worker](int code) { worker->postFinished(Command::StartProgram, code); }});
+    m_worker->request(Command::StartProgram, kAllAxes,
+                      [name](int32_t id) { return TRX7150_Start_Auto_Run(id, name.constData()); });
 }
 
 void ControllerSession::stopProgram()
 {
-    Worker *worker = m_worker.get();
-    m_worker->enqueue({Command::StopProgram, 0, [](int32_t id) { return TRX7150_Stop_Auto_Run(id); },
-                       [worker](int code) { worker->postFinished(Command::StopProgram, code); }});
+    m_worker->request(Command::StopProgram, 0, [](int32_t id) { return TRX7150_Stop_Auto_Run(id); });
 }
 
 void ControllerSession::deleteProgram(const QByteArray &name)
 {
-    Worker *worker = m_worker.get();
-    m_worker->enqueue({Command::DeleteProgram, 0,
-                       [name](int32_t id) { return TRX7150_Delete_Script_File(id, name.constData()); },
-                       [worker](int code) { worker->postFinished(Command::DeleteProgram, code); }});
+    m_worker->request(Command::DeleteProgram, 0,
+                      [name](int32_t id) { return TRX7150_Delete_Script_File(id, name.constData()); });
 }
 
 void ControllerSession::reconnectNow()
