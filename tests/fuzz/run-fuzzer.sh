@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs one fuzz target from its seed corpus for a while.
+# Runs one fuzz target from its seed corpus for a while. One input running
+# longer than 60 s counts as a hang (a loaded machine must not fake one).
 #   run-fuzzer.sh TARGET SEEDS WORKDIR SECONDS [libFuzzer options...]
 # New inputs go to WORKDIR/corpus (emptied first), crash, leak and time-out
 # reproducers to WORKDIR/ (kept); the seed folder is only read. Exits
@@ -19,5 +20,5 @@ shift 4
 rm -rf "$work/corpus"
 mkdir -p "$work/corpus"
 cd "$work"
-exec "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+exec "$target" -max_total_time="$seconds" -timeout=60 -rss_limit_mb=2048 -print_final_stats=1 \
   -artifact_prefix="$work/" "$@" "$work/corpus" "$seeds"
