@@ -402,8 +402,8 @@ void TestControllerSession::cancelledDownloadStoresNothing()
     QVERIFY(finished.wait(kWaitMs));
     QCOMPARE(finished.first().at(2).toBool(), true);
     // The link is reopened to bring the frames back in step.
+    QTRY_VERIFY_WITH_TIMEOUT(!states.isEmpty(), kWaitMs);
     waitForState(*session, LinkState::Connected);
-    QVERIFY(!states.isEmpty());
     QCOMPARE(states.first().first().value<LinkState>(), LinkState::Reconnecting);
     m_sim->clearFaults();
     QVERIFY(session->waitForIdle());
