@@ -11,7 +11,29 @@ void putBe16(std::vector<uint8_t> &v, uint16_t x)
 }
 } // namespace
 
-ModbusSlave::ModbusSlave(uint8_t address) : m_address(address), m_registers(65536, 0), m_coils(65536, 0) {}
+ModbusSlave::ModbusSlave(uint8_t address) : m_address(address) {}
+
+uint16_t ModbusSlave::holdingRegister(uint16_t address) const
+{
+    const auto it = m_registers.find(address);
+    return it == m_registers.end() ? 0 : it->second;
+}
+
+void ModbusSlave::setHoldingRegister(uint16_t address, uint16_t value)
+{
+    if (value == 0)
+        m_registers.erase(address);
+    else
+        m_registers[address] = value;
+}
+
+void ModbusSlave::setCoil(uint16_t address, bool on)
+{
+    if (on)
+        m_coils.insert(address);
+    else
+        m_coils.erase(address);
+}
 
 uint16_t ModbusSlave::crc16(const uint8_t *data, size_t length)
 {
@@ -51,10 +73,10 @@ ModbusSlave::Answer ModbusSlave::handle(const uint8_t *rtu, size_t length)
         const uint16_t start = be16(rtu + 2), count = be16(rtu + 4);
         if (count == 0 || count > MaxReadCount)
             return fail(0x03);
-        if (size_t(start) + count > m_registers.size())
+        if (size_t(start) + count > RegisterCount)
             return fail(0x02);
         for (uint16_t i = 0; i < count; ++i)
-            putBe16(answer.data, m_registers[size_t(start) + i]);
+            putBe16(answer.data, holdingRegister(uint16_t(start + i)));
         break;
     }
     case 0x05: {
@@ -63,14 +85,14 @@ ModbusSlave::Answer ModbusSlave::handle(const uint8_t *rtu, size_t length)
         const uint16_t value = be16(rtu + 4);
         if (value != 0xFF00 && value != 0x0000)
             return fail(0x03);
-        m_coils[be16(rtu + 2)] = value == 0xFF00;
+        setCoil(be16(rtu + 2), value == 0xFF00);
         answer.data.assign(rtu + 2, rtu + 6);
         break;
     }
     case 0x06:
         if (length != 8)
             return fail(0x03);
-        m_registers[be16(rtu + 2)] = be16(rtu + 4);
+        setHoldingRegister(be16(rtu + 2), be16(rtu + 4));
         answer.data.assign(rtu + 2, rtu + 6);
         break;
     case 0x10: {
@@ -80,10 +102,10 @@ ModbusSlave::Answer ModbusSlave::handle(const uint8_t *rtu, size_t length)
         const uint8_t bytes = rtu[6];
         if (count == 0 || count > MaxWriteCount || bytes != 2 * count || length != size_t(9 + bytes))
             return fail(0x03);
-        if (size_t(start) + count > m_registers.size())
+        if (size_t(start) + count > RegisterCount)
             return fail(0x02);
         for (uint16_t i = 0; i < count; ++i)
-            m_registers[size_t(start) + i] = be16(rtu + 7 + 2 * i);
+            setHoldingRegister(uint16_t(start + i), be16(rtu + 7 + 2 * i));
         answer.data.assign(rtu + 2, rtu + 6);
         break;
     }

@@ -3,6 +3,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace trxsim {
@@ -14,6 +16,7 @@ class ModbusSlave
 public:
     static constexpr uint16_t MaxReadCount = 125;  // function 03
     static constexpr uint16_t MaxWriteCount = 123; // function 16
+    static constexpr size_t RegisterCount = 65536;
 
     struct Answer {
         bool answered = false;  // false: the slave stayed silent (other address, bad CRC, broadcast)
@@ -31,14 +34,16 @@ public:
 
     uint8_t address() const { return m_address; }
     void setAddress(uint8_t address) { m_address = address; }
-    uint16_t holdingRegister(uint16_t address) const { return m_registers[address]; }
-    void setHoldingRegister(uint16_t address, uint16_t value) { m_registers[address] = value; }
-    bool coil(uint16_t address) const { return m_coils[address] != 0; }
+    uint16_t holdingRegister(uint16_t address) const;
+    void setHoldingRegister(uint16_t address, uint16_t value);
+    bool coil(uint16_t address) const { return m_coils.count(address) != 0; }
+    void setCoil(uint16_t address, bool on);
 
 private:
     uint8_t m_address;
-    std::vector<uint16_t> m_registers;
-    std::vector<uint8_t> m_coils;
+    // Only what is not 0 is kept: a fresh slave costs nothing.
+    std::unordered_map<uint16_t, uint16_t> m_registers;
+    std::unordered_set<uint16_t> m_coils;
 };
 
 } // namespace trxsim
