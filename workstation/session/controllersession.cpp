@@ -89,6 +89,7 @@ struct ControllerSession::Worker
     bool busy = false;
     bool linkUp = false;
     bool resync = false;
+    bool reopenDue = false;      // the link dropped and is reopened at once
     bool transferActive = false;
     bool cancelRequested = false;
     bool libraryOpen = false;
@@ -126,7 +127,8 @@ struct ControllerSession::Worker
 
     bool idle() const
     {
-        return jobs.empty() && !busy && !statusWanted && (!linkUp || (!hasStops() && !resync));
+        return jobs.empty() && !busy && !statusWanted && !reopenDue
+            && (!linkUp || (!hasStops() && !resync));
     }
 
     // ---- requests from the owner's thread -------------------------------------
@@ -278,6 +280,7 @@ struct ControllerSession::Worker
         // The first attempt follows at once; a link that failed again while
         // coming back waits, so a flapping link is not hammered.
         nextAttempt = wasResyncing ? Clock::now() + milliseconds(nextPause()) : Clock::now();
+        reopenDue = !wasResyncing;
         postState(deliberate ? LinkState::Reconnecting : LinkState::NotAnswering);
         SESSION_TRACE() << "link of " << id << " down, stops pending " << pendingStopAxes;
     }
@@ -288,6 +291,7 @@ struct ControllerSession::Worker
         TRX7150_Close_Device(id);
         const int code = quitRequested() ? -1 : TRX7150_Open_Device(id, address.constData(), port);
         lock.lock();
+        reopenDue = false;
         if (code == 0) {
             libraryOpen = true;
             linkUp = true;
