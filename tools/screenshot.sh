@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
-# Takes a picture of the workstation's main window with one connected device
-# view: starts the simulator on 127.0.0.1 with a free port, runs the
-# workstation under Xvfb with --controller and its hidden --screenshot option
-# (connect, open the first device's tab, let it refresh about a second, save
-# the window as PNG).
+# Takes a picture of an operator's 1366 x 768 screen with the workstation's
+# main window maximized and one connected device view: starts the simulator
+# on 127.0.0.1 with a free port, runs the workstation under Xvfb beside the
+# openbox window manager (title bar and all) with --controller and its hidden
+# --screenshot option (connect, open the first device's tab, let it refresh,
+# save the whole screen as PNG).
+#
+# Needs openbox (Debian: apt-get install openbox); it is not part of the test
+# suite's dependencies. SCREEN=WIDTHxHEIGHT picks another screen size.
 #
 # usage: tools/screenshot.sh [OUTPUT.png]   (default: screenshot.png in the repository)
 # BUILD_DIR selects the build tree (default: the repository's build); it must hold
@@ -43,8 +47,25 @@ for _ in $(seq 1 100); do
 done
 [ -n "$address" ] || { echo "simulator did not report its port" >&2; exit 1; }
 
+command -v openbox >/dev/null || { echo "openbox is missing (apt-get install openbox)" >&2; exit 1; }
+screen=${SCREEN:-1366x768}
+
 # Settings of the test run stay in the temporary folder.
 export XDG_CONFIG_HOME="$work/config"
-xvfb-run -a -s "-screen 0 1600x1000x24" \
-  "$workstation" --controller "$address" --screenshot "$output"
-echo "saved $output (simulator at $address)"
+cat >"$work/session.sh" <<SESSION
+#!/usr/bin/env bash
+openbox --sm-disable &
+wm=\$!
+# Give the window manager the screen before the program maps its window.
+for _ in \$(seq 1 50); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  sleep 0.1
+done
+"$workstation" --controller "$address" --screenshot "$output"
+code=\$?
+kill \$wm 2>/dev/null
+exit \$code
+SESSION
+chmod +x "$work/session.sh"
+xvfb-run -a -s "-screen 0 ${screen}x24" "$work/session.sh"
+echo "saved $output (screen $screen, simulator at $address)"

@@ -94,7 +94,7 @@ class TstProgramRun : public QObject
 
 private slots:
     void writtenCompiledDownloadedAndRun();
-    void pathInLocalEncodingNamesInLatin1();
+    void pathInLocalEncodingNamesInUtf8();
 };
 
 void TstProgramRun::writtenCompiledDownloadedAndRun()
@@ -214,13 +214,14 @@ void TstProgramRun::writtenCompiledDownloadedAndRun()
     QVERIFY(session->waitForIdle());
     QCOMPARE(changed.count(), 1);
     QVERIFY(!readStatus(id).names().contains("e2e.elo"));
-    QCOMPARE(messages.size(), 2);   // start, stop and delete succeeded quietly
+    // Start, Stop and Del each say that they succeeded.
+    QCOMPARE(messages.mid(2), QStringList({"Start Success", "Start Success", "Stop Success", "Delete Success"}));
 
     QCOMPARE(session->close(), 0);
     server.stop();
 }
 
-void TstProgramRun::pathInLocalEncodingNamesInLatin1()
+void TstProgramRun::pathInLocalEncodingNamesInUtf8()
 {
     // The program sets the locale codec to UTF-8 at start-up.
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
@@ -256,17 +257,17 @@ void TstProgramRun::pathInLocalEncodingNamesInLatin1()
     // With no program tab open, "Start" runs the one chosen in the list.
     page.removeFileTab(0);
 
-    // Stored names go out as Latin-1, one byte per character.
-    const QByteArray latin1("pr\xFC" "f.elo");
+    // Stored names go out as UTF-8, the encoding of the download's name.
+    const QByteArray utf8("pr\xC3\xBC" "f.elo");
     files.addItem(QStringLiteral("prüf.elo"));
     server.clearRequests();
     page.startAutoRun(session.get());
     QVERIFY(session->waitForIdle());
-    QVERIFY(sentBytes(server, latin1));
+    QVERIFY(sentBytes(server, utf8));
     server.clearRequests();
     page.deleteStoredProgram(session.get());
     QVERIFY(session->waitForIdle());
-    QVERIFY(sentBytes(server, latin1));
+    QVERIFY(sentBytes(server, utf8));
 
     QCOMPARE(session->close(), 0);
     server.stop();

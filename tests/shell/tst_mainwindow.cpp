@@ -8,6 +8,9 @@
 #include <trxsim/simulatorserver.h>
 
 #include <QLabel>
+#include <QApplication>
+#include <QTimer>
+#include <QMessageBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -18,6 +21,7 @@
 #include <QTcpServer>
 #include <QTreeWidget>
 
+#include <cerrno>
 #include <memory>
 
 using namespace ShellTest;
@@ -44,6 +48,7 @@ private slots:
     void closeConnectNeedsDeviceItem();
     void connectionClosedBehindTheWindowIsReopened();
     void linkLossIsReportedOncePerChange();
+    void closingWithUndeliveredStopAsks();
     void windowEndLeavesConnectionsOpen();
     void doubleClickOpensOneTabPerDevice();
     void closingTabKeepsOthers();
@@ -207,7 +212,7 @@ void TestMainWindow::formActions_data()
     QTest::newRow("device list") << "actionDeviceList" << "DeviceList" << "" << true << "actionWindows" << 0;
     QTest::newRow("print") << "actionDebugPrint" << "Print" << "" << true << "actionWindows" << 1;
     QTest::newRow("status") << "actionStatusView" << "Status" << "" << true << "actionWindows" << 2;
-    QTest::newRow("language") << "actionChangeLanguage" << "English" << "" << false << "menu" << 0;
+    QTest::newRow("English") << "actionChangeLanguage" << "English" << "" << true << "menu" << 0;
     QTest::newRow("log in") << "actionLogin" << "Log in" << "" << false << "menuServer" << 0;
     QTest::newRow("log out") << "actionLogout" << "Log out" << "" << false << "menuServer" << 1;
 }
@@ -255,27 +260,30 @@ void TestMainWindow::failedConnect_data()
     QTest::addColumn<QString>("addr");
     QTest::addColumn<bool>("useClosedPort");
     QTest::addColumn<bool>("alreadyConnected");
-    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("reason");
 
-    // Nobody listening: the library reports either its connect failure -5 or
-    // the platform's error number, which has no text of its own.
+    // Nobody listening: the library reports the platform's "refused" (or its
+    // own time-out where the platform lets the attempt hang).
     const int code = refusedConnectCode();
-    QVERIFY2(code == -5 || code > 0, qPrintable(QString::number(code)));
-    QTest::newRow("nobody listening") << "127.0.0.1" << true << false
-                                      << (code == -5 ? "Connect Controller Failed：Connect timeout"
-                                                     : "Connect Controller Failed：");
+    QVERIFY2(code == -5 || code == ECONNREFUSED, qPrintable(QString::number(code)));
+    QTest::newRow("nobody listening")
+        << "127.0.0.1" << true << false
+        << (code == -5 ? "Timed out: the controller did not answer within one second"
+                       : "Refused: nothing accepts connections on this port of the address");
     QTest::newRow("same address and port again") << "127.0.0.1" << false << true
-                                                  << "Connect Controller Failed：Connect timeout";
-    // The platform's error number has no text of its own.
-    QTest::newRow("not an address") << "no.such.host" << false << false << "Connect Controller Failed：";
+                                                  << "Already connected as TRX7150-0";
+    QTest::newRow("not an address") << "no.such.host" << false << false
+                                    << "Not an IPv4 address: write it as four numbers such as 192.168.0.30";
 }
 
+// A failure names its reason in the Print dock and in the dialog, which
+// stays open with what was typed.
 void TestMainWindow::failedConnect()
 {
     QFETCH(QString, addr);
     QFETCH(bool, useClosedPort);
     QFETCH(bool, alreadyConnected);
-    QFETCH(QString, message);
+    QFETCH(QString, reason);
 
     MainWindow window;
     const QString port = QString::number(useClosedPort ? closedLoopbackPort() : simPort(0));
@@ -286,14 +294,25 @@ void TestMainWindow::failedConnect()
         QCOMPARE(items.size(), 1);
     }
     connectThroughDialog(window, addr, port);
-    QCOMPARE(lastLogLine(window), message);
+    QCOMPARE(lastLogLine(window), QStringLiteral("Connect Controller Failed：") + reason);
     QCOMPARE(deviceItems(window), items);
     QCOMPARE(TRX7150::openIds().size(), items.size());
 
-    // The failed attempt kept no id: the next device gets the next free one.
+    ConnectDevice *dialog = window.connectDialog();
+    QVERIFY(dialog->isVisible());
+    QVERIFY(!dialog->isConnecting());
+    QCOMPARE(dialog->findChild<QLineEdit *>(QStringLiteral("leAddr"))->text(), addr);
+    QCOMPARE(dialog->findChild<QLineEdit *>(QStringLiteral("lePort"))->text(), port);
+    QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("lbMessage"))->text(), reason);
+    QVERIFY(dialog->findChild<QPushButton *>(QStringLiteral("pbConfirm"))->isEnabled());
+
+    // The failed attempt kept no id: the next device gets the next free one,
+    // and success closes the dialog.
     connectThroughDialog(window, QStringLiteral("127.0.0.1"), QString::number(simPort(1)));
     QCOMPARE(deviceItems(window).last(),
              QStringLiteral("TRX7150-%1-127.0.0.1-%2").arg(items.size()).arg(simPort(1)));
+    QVERIFY(!dialog->isVisible());
+    QVERIFY(dialog->findChild<QLabel *>(QStringLiteral("lbMessage"))->text().isEmpty());
 }
 
 void TestMainWindow::connectRequest_data()
@@ -331,7 +350,10 @@ void TestMainWindow::connectRequest()
     QCOMPARE(QByteArray(info.addr, DEVICE_ADDR_SIZE).toHex(), field.toHex());
     QCOMPARE(info.port, port);
     QVERIFY(info.text.isEmpty());
-    QVERIFY(!dialog.isVisible());
+    // The dialog waits for the outcome with the fields as typed.
+    QVERIFY(dialog.isVisible());
+    QVERIFY(dialog.isConnecting());
+    QVERIFY(!dialog.findChild<QPushButton *>(QStringLiteral("pbConfirm"))->isEnabled());
 }
 
 void TestMainWindow::dialogRefusesAddress_data()
@@ -453,6 +475,47 @@ void TestMainWindow::linkLossIsReportedOncePerChange()
     QVERIFY2(lines.size() <= 8, qPrintable(lines.join(QLatin1Char('|'))));
     closeDevice(window, deviceItem(window, 0));
     sim.stop();
+}
+
+// A stop waiting for a link that is down is not given up without a word:
+// closing the connection asks, No keeps it, Yes closes with a red line.
+void TestMainWindow::closingWithUndeliveredStopAsks()
+{
+    trxsim::SimulatorServer sim;
+    std::string error;
+    QVERIFY2(sim.start("127.0.0.1", 0, &error), error.c_str());
+    MainWindow window;
+    connectThroughDialog(window, QStringLiteral("127.0.0.1"), QString::number(sim.port()));
+    ControllerSession *session = window.registry()->session(0);
+    QVERIFY(session);
+    sim.stop();
+    QTRY_COMPARE_WITH_TIMEOUT(session->linkState(), ControllerSession::LinkState::Lost, 10000);
+    session->stopAxis(1);
+    QCOMPARE(session->pendingStops(), 2);
+
+    for (const bool agree : {false, true}) {
+        int questions = 0;
+        QTimer answer;
+        answer.setInterval(20);
+        QObject::connect(&answer, &QTimer::timeout, &answer, [&] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                ++questions;
+                box->button(agree ? QMessageBox::Yes : QMessageBox::No)->click();
+            }
+        });
+        answer.start();
+        closeDevice(window, deviceItem(window, 0));
+        answer.stop();
+        QCOMPARE(questions, 1);
+        if (!agree) {
+            QCOMPARE(deviceItems(window).size(), 1);
+            QCOMPARE(window.registry()->session(0), session);
+        }
+    }
+    QVERIFY(deviceItems(window).isEmpty());
+    QVERIFY(!window.registry()->session(0));
+    QVERIFY(logLines(window).contains(
+        QStringLiteral("Controller: 0 Closed With A Stop Not Delivered, Check The Machine")));
 }
 
 void TestMainWindow::windowEndLeavesConnectionsOpen()

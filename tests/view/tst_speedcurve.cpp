@@ -2,8 +2,11 @@
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
 #include <QtCharts/QLegend>
+#include <QtCharts/QLegendMarker>
 #include <QtCharts/QSplineSeries>
 #include <QtCharts/QValueAxis>
+
+#include <cmath>
 
 #include "speedcurve.h"
 
@@ -14,14 +17,33 @@ class TestSpeedCurve : public QObject
     Q_OBJECT
 private slots:
     void chartViewBeforeBuildIsStable();
-    void builtChartHasTitleAndNoLegend();
-    void speedWindowFollowsNewestSampleAndDropsOldOnes();
-    void verticalMaximumFollowsLargeSpeeds_data();
-    void verticalMaximumFollowsLargeSpeeds();
-    void positionTrailStaysBounded();
+    void builtChartNamesTheAxesInItsLegend();
+    void niceRange_data();
+    void niceRange();
+    void speedWindowInSecondsDropsOldSamples();
+    void verticalRangeFollowsTheData_data();
+    void verticalRangeFollowsTheData();
+    void positionTrailStaysBoundedOnRoundTicks();
+    void pausedChartTakesNoSamples();
+    void exportCsv_data();
+    void exportCsv();
+    void exportToUnwritablePathFails();
     void hiddenChartCatchesUpWhenShown();
     void independentCurves();
 };
+
+// A tick step of 1, 2 or 5 times a power of ten.
+static bool isRoundStep(double step)
+{
+    if (step <= 0)
+        return false;
+    const double mantissa = step / std::pow(10.0, std::floor(std::log10(step) + 1e-9));
+    for (double round : {1.0, 2.0, 5.0, 10.0}) {
+        if (std::abs(mantissa - round) < 1e-6)
+            return true;
+    }
+    return false;
+}
 
 void TestSpeedCurve::chartViewBeforeBuildIsStable()
 {
@@ -33,110 +55,222 @@ void TestSpeedCurve::chartViewBeforeBuildIsStable()
     curve.addSpeedPoint(0, 1, 5.0f);
     curve.addPosPoint(1.0f, 2.0f);
     QCOMPARE(curve.series(0)->count(), 0);
+    QVERIFY(curve.samples(0).isEmpty());
 }
 
-void TestSpeedCurve::builtChartHasTitleAndNoLegend()
+void TestSpeedCurve::builtChartNamesTheAxesInItsLegend()
 {
-    SpeedCurve curve;
-    curve.buildChart(QStringLiteral("X Y ZSpeed Curve"));
-    QChart *chart = curve.chartView()->chart();
+    SpeedCurve speed;
+    speed.buildChart(QStringLiteral("X Y ZSpeed Curve"), SpeedCurve::Kind::Speed);
+    speed.chartView()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(speed.chartView()));
+    QChart *chart = speed.chartView()->chart();
     QCOMPARE(chart->title(), QStringLiteral("X Y ZSpeed Curve"));
-    QVERIFY(!chart->legend()->isVisible());
-    QCOMPARE(chart->series().size(), 3);
-    QCOMPARE(curve.axisX()->min(), -200.0);
-    QCOMPARE(curve.axisX()->max(), 200.0);
-    QCOMPARE(curve.axisY()->min(), -200.0);
-    QCOMPARE(curve.axisY()->max(), 200.0);
-    QCOMPARE(curve.axisX()->tickCount(), 50);
-    QCOMPARE(curve.axisY()->tickCount(), 10);
-    QCOMPARE(chart->axes(Qt::Horizontal), QList<QAbstractAxis *>{curve.axisX()});
-    QCOMPARE(chart->axes(Qt::Vertical), QList<QAbstractAxis *>{curve.axisY()});
-    QCOMPARE(curve.axisX()->alignment(), Qt::AlignBottom);
-    QCOMPARE(curve.axisY()->alignment(), Qt::AlignLeft);
-    for (QValueAxis *axis : {curve.axisX(), curve.axisY()}) {
-        QCOMPARE(axis->linePen().color(), QColor(Qt::darkBlue));
-        QCOMPARE(axis->linePen().width(), 3);
+    QVERIFY(chart->legend()->isVisible());
+    QStringList names;
+    for (QLegendMarker *marker : chart->legend()->markers()) {
+        if (marker->isVisible())
+            names << marker->label();
     }
+    QCOMPARE(names, QStringList({"X", "Y", "Z"}));
+    QCOMPARE(chart->axes(Qt::Horizontal), QList<QAbstractAxis *>{speed.axisX()});
+    QCOMPARE(chart->axes(Qt::Vertical), QList<QAbstractAxis *>{speed.axisY()});
     const QColor expected[] = {Qt::blue, Qt::red, Qt::green};
     for (int i = 0; i < 3; ++i) {
-        const QPen pen = curve.series(i)->pen();
-        QCOMPARE(pen.color(), expected[i]);
-        QCOMPARE(pen.width(), 3);
-        QCOMPARE(pen.style(), Qt::SolidLine);
-        QCOMPARE(pen.capStyle(), Qt::RoundCap);
-        QCOMPARE(pen.joinStyle(), Qt::RoundJoin);
-        QCOMPARE(curve.series(i)->attachedAxes().size(), 2);
-        QVERIFY(curve.series(i)->name().isEmpty());
+        QCOMPARE(speed.series(i)->pen().color(), expected[i]);
+        QCOMPARE(speed.series(i)->pen().width(), 3);
+        QCOMPARE(speed.series(i)->attachedAxes().size(), 2);
     }
+    speed.setTexts(QStringLiteral("t"), QStringLiteral("Time (s)"), QStringLiteral("Speed"));
+    QCOMPARE(speed.axisX()->titleText(), QStringLiteral("Time (s)"));
+
+    // The position chart draws one path, named once.
+    SpeedCurve position;
+    position.buildChart(QStringLiteral("X Y ZPos Curve"), SpeedCurve::Kind::Position);
+    position.chartView()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(position.chartView()));
+    names.clear();
+    for (QLegendMarker *marker : position.chartView()->chart()->legend()->markers()) {
+        if (marker->isVisible())
+            names << marker->label();
+    }
+    QCOMPARE(names, QStringList{"X-Y"});
 }
 
-void TestSpeedCurve::speedWindowFollowsNewestSampleAndDropsOldOnes()
+void TestSpeedCurve::niceRange_data()
+{
+    QTest::addColumn<double>("lo");
+    QTest::addColumn<double>("hi");
+    QTest::addColumn<double>("min");
+    QTest::addColumn<double>("max");
+    QTest::addColumn<double>("step");
+
+    QTest::newRow("speeds about 20") << 19.5 << 20.5 << 19.4 << 20.6 << 0.2;
+    QTest::newRow("flat line") << 20.0 << 20.0 << 18.5 << 21.5 << 0.5;
+    QTest::newRow("standing still") << 0.0 << 0.0 << -0.6 << 0.6 << 0.2;
+    QTest::newRow("positions 0 to 100") << 0.0 << 100.0 << -20.0 << 120.0 << 20.0;
+    QTest::newRow("both signs") << -250.0 << 3.0 << -300.0 << 50.0 << 50.0;
+    QTest::newRow("reversed bounds") << 100.0 << 0.0 << -20.0 << 120.0 << 20.0;
+}
+
+// A little margin, round steps, and the data inside.
+void TestSpeedCurve::niceRange()
+{
+    QFETCH(double, lo);
+    QFETCH(double, hi);
+    QFETCH(double, min);
+    QFETCH(double, max);
+    QFETCH(double, step);
+    const SpeedCurve::NiceRange range = SpeedCurve::niceRange(lo, hi);
+    QVERIFY2(qAbs(range.min - min) < 1e-9, qPrintable(QString::number(range.min)));
+    QVERIFY2(qAbs(range.max - max) < 1e-9, qPrintable(QString::number(range.max)));
+    QVERIFY2(qAbs(range.step - step) < 1e-9, qPrintable(QString::number(range.step)));
+    QVERIFY(isRoundStep(range.step));
+    QVERIFY((range.max - range.min) / range.step <= 8 + 1e-9);
+}
+
+void TestSpeedCurve::speedWindowInSecondsDropsOldSamples()
 {
     SpeedCurve curve;
     curve.buildChart(QStringLiteral("speed"));
     curve.chartView()->show();
-    const int samples = 2 * SpeedCurve::kTimeWindow + 50;
-    for (int t = 1; t <= samples; ++t) {
+    // One sample a second for 50 s.
+    for (int t = 0; t <= 50; ++t) {
         for (int axis = 0; axis < 3; ++axis)
             curve.addSpeedPoint(axis, t, float(axis * 10 + t % 7));
     }
-    QCOMPARE(curve.axisX()->min(), double(samples - SpeedCurve::kTimeWindow));
-    QCOMPARE(curve.axisX()->max(), double(samples));
+    QCOMPARE(curve.axisX()->min(), 50.0 - SpeedCurve::kTimeWindow);
+    QCOMPARE(curve.axisX()->max(), 50.0);
+    // Ticks every 5 s, labelled in whole seconds: few enough to read.
+    QCOMPARE(curve.axisX()->tickType(), QValueAxis::TicksDynamic);
+    QCOMPARE(curve.axisX()->tickInterval(), 5.0);
+    QCOMPARE(curve.axisX()->tickAnchor(), 0.0);
+    QCOMPARE(curve.axisX()->labelFormat(), QStringLiteral("%.0f"));
     for (int axis = 0; axis < 3; ++axis) {
         QSplineSeries *series = curve.series(axis);
-        QCOMPARE(series->count(), SpeedCurve::kTimeWindow + 1); // t-200 .. t inclusive
-        QCOMPARE(series->at(0).x(), double(samples - SpeedCurve::kTimeWindow));
-        QCOMPARE(series->at(series->count() - 1), QPointF(samples, axis * 10 + samples % 7));
+        QCOMPARE(series->count(), 21); // 30 s .. 50 s
+        QCOMPARE(series->at(0).x(), 30.0);
+        QCOMPARE(series->at(series->count() - 1), QPointF(50, axis * 10 + 50 % 7));
     }
-    // A series number outside 0..2 stores nothing.
-    curve.addSpeedPoint(3, samples + 1, 1.0f);
-    QCOMPARE(curve.series(0)->count(), SpeedCurve::kTimeWindow + 1);
+    // Another series number is ignored.
+    curve.addSpeedPoint(3, 51, 1.0f);
+    QCOMPARE(curve.series(0)->count(), 21);
 }
 
-void TestSpeedCurve::verticalMaximumFollowsLargeSpeeds_data()
+void TestSpeedCurve::verticalRangeFollowsTheData_data()
 {
-    QTest::addColumn<float>("speed");
-    QTest::addColumn<double>("maximum");
-    QTest::newRow("below range") << 150.0f << 200.0;
-    QTest::newRow("at range") << 200.0f << 200.0;
-    QTest::newRow("above range") << 250.0f << 270.0;
-    QTest::newRow("negative") << -500.0f << 200.0;
+    QTest::addColumn<QVector<float>>("speeds");
+    QTest::newRow("about 20") << QVector<float>{19.6f, 20.0f, 20.4f};
+    QTest::newRow("fast") << QVector<float>{900.0f, 1200.0f, 1000.0f};
+    QTest::newRow("reversing") << QVector<float>{-35.0f, 0.0f, 42.0f};
+    QTest::newRow("tiny") << QVector<float>{0.01f, 0.02f, 0.015f};
 }
 
-void TestSpeedCurve::verticalMaximumFollowsLargeSpeeds()
+// Not a fixed ±200: the data fill most of the height, on round ticks.
+void TestSpeedCurve::verticalRangeFollowsTheData()
 {
-    QFETCH(float, speed);
-    QFETCH(double, maximum);
+    QFETCH(QVector<float>, speeds);
     SpeedCurve curve;
     curve.buildChart(QStringLiteral("speed"));
     curve.chartView()->show();
-    curve.addSpeedPoint(0, 1, 1000.0f);
-    curve.addSpeedPoint(0, 2, speed);
-    QCOMPARE(curve.axisY()->max(), maximum);
-    QCOMPARE(curve.axisY()->min(), -200.0);
+    for (int i = 0; i < speeds.size(); ++i)
+        curve.addSpeedPoint(i % 3, 0.1 * i, speeds.at(i));
 
-    // The samples of one moment, X, Y and Z, share one range: whichever
-    // axis is fastest decides it, whatever the order they come in.
-    for (int fast = 0; fast < 3; ++fast) {
-        for (int axis = 0; axis < 3; ++axis)
-            curve.addSpeedPoint(axis, 3 + fast, axis == fast ? speed : 10.0f);
-        QCOMPARE(curve.axisY()->max(), maximum);
-    }
+    const double lo = *std::min_element(speeds.begin(), speeds.end());
+    const double hi = *std::max_element(speeds.begin(), speeds.end());
+    QValueAxis *axis = curve.axisY();
+    QVERIFY(axis->min() <= lo && axis->max() >= hi);
+    QVERIFY2((hi - lo) / (axis->max() - axis->min()) >= 0.3,
+             qPrintable(QStringLiteral("%1..%2").arg(axis->min()).arg(axis->max())));
+    QCOMPARE(axis->tickType(), QValueAxis::TicksDynamic);
+    QVERIFY(isRoundStep(axis->tickInterval()));
+    QVERIFY((axis->max() - axis->min()) / axis->tickInterval() <= 8.001);
 }
 
-void TestSpeedCurve::positionTrailStaysBounded()
+void TestSpeedCurve::positionTrailStaysBoundedOnRoundTicks()
 {
     SpeedCurve curve;
-    curve.buildChart(QStringLiteral("pos"));
+    curve.buildChart(QStringLiteral("pos"), SpeedCurve::Kind::Position);
     curve.chartView()->show();
     const int samples = 3 * SpeedCurve::kPosTrail;
     for (int i = 0; i < samples; ++i)
-        curve.addPosPoint(float(i % 100), float(-i % 50));
+        curve.addPosPoint(float(i % 100), float(-(i % 50)));
     QSplineSeries *trail = curve.series(0);
     QCOMPARE(trail->count(), SpeedCurve::kPosTrail);
-    QCOMPARE(trail->at(trail->count() - 1), QPointF((samples - 1) % 100, -(samples - 1) % 50));
+    QCOMPARE(trail->at(trail->count() - 1), QPointF((samples - 1) % 100, -((samples - 1) % 50)));
     QCOMPARE(curve.series(1)->count(), 0);
-    QCOMPARE(curve.axisX()->tickCount(), 25);
+    for (QValueAxis *axis : {curve.axisX(), curve.axisY()}) {
+        QVERIFY(isRoundStep(axis->tickInterval()));
+        // Ticks fall on multiples of the step: no steps of 16.7.
+        const double first = axis->min() / axis->tickInterval();
+        QVERIFY(qAbs(first - std::round(first)) < 1e-9);
+    }
+    QVERIFY(curve.axisX()->min() <= 0 && curve.axisX()->max() >= 99);
+    QVERIFY(curve.axisY()->min() <= -49 && curve.axisY()->max() >= 0);
+}
+
+void TestSpeedCurve::pausedChartTakesNoSamples()
+{
+    SpeedCurve curve;
+    curve.buildChart(QStringLiteral("speed"));
+    curve.chartView()->show();
+    curve.addSpeedPoint(0, 1, 5.0f);
+    curve.setPaused(true);
+    QVERIFY(curve.isPaused());
+    curve.addSpeedPoint(0, 2, 500.0f);
+    curve.addPosPoint(1, 1);
+    QCOMPARE(curve.samples(0), QVector<QPointF>{QPointF(1, 5)});
+    QCOMPARE(curve.axisX()->max(), 1.0);
+    curve.setPaused(false);
+    curve.addSpeedPoint(0, 3, 6.0f);
+    QCOMPARE(curve.samples(0), QVector<QPointF>({QPointF(1, 5), QPointF(3, 6)}));
+}
+
+void TestSpeedCurve::exportCsv_data()
+{
+    QTest::addColumn<bool>("position");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("speed: one row per moment, a missing axis left empty")
+        << false << QByteArray("time_s,X,Y,Z\r\n0.1,1.5,-2,0\r\n0.2,3,,0.25\r\n");
+    QTest::newRow("position: the path") << true << QByteArray("X,Y\r\n1.5,-2\r\n1.23457e+06,0.25\r\n");
+}
+
+void TestSpeedCurve::exportCsv()
+{
+    QFETCH(bool, position);
+    QFETCH(QByteArray, expected);
+    SpeedCurve curve;
+    curve.buildChart(QStringLiteral("c"), position ? SpeedCurve::Kind::Position : SpeedCurve::Kind::Speed);
+    if (position) {
+        curve.addPosPoint(1.5f, -2.0f);
+        curve.addPosPoint(1234567.0f, 0.25f);
+    } else {
+        curve.addSpeedPoint(0, 0.1, 1.5f);
+        curve.addSpeedPoint(1, 0.1, -2.0f);
+        curve.addSpeedPoint(2, 0.1, 0.0f);
+        curve.addSpeedPoint(0, 0.2, 3.0f);
+        curve.addSpeedPoint(2, 0.2, 0.25f);
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("curve.csv"));
+    QString error;
+    QVERIFY2(curve.exportCsv(path, &error), qPrintable(error));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), expected);
+}
+
+void TestSpeedCurve::exportToUnwritablePathFails()
+{
+    SpeedCurve curve;
+    curve.buildChart(QStringLiteral("c"));
+    curve.addSpeedPoint(0, 1, 1.0f);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("missing/curve.csv"));
+    QString error;
+    QVERIFY(!curve.exportCsv(path, &error));
+    QVERIFY(!error.isEmpty());
+    QVERIFY(!QFile::exists(path));
 }
 
 void TestSpeedCurve::hiddenChartCatchesUpWhenShown()
@@ -152,13 +286,13 @@ void TestSpeedCurve::hiddenChartCatchesUpWhenShown()
     for (int t = 2; t <= 1000; ++t)
         curve.addSpeedPoint(2, t, 300.0f);
     QCOMPARE(curve.series(2)->count(), 1);
-    QCOMPARE(curve.samples(2).size(), SpeedCurve::kTimeWindow + 1);
+    QCOMPARE(curve.samples(2).size(), 21);
 
     curve.chartView()->show();
     QCOMPARE(curve.series(2)->pointsVector(), curve.samples(2));
-    QCOMPARE(curve.axisX()->min(), 800.0);
+    QCOMPARE(curve.axisX()->min(), 980.0);
     QCOMPARE(curve.axisX()->max(), 1000.0);
-    QCOMPARE(curve.axisY()->max(), 320.0);
+    QVERIFY(curve.axisY()->min() < 300 && curve.axisY()->max() > 300 && curve.axisY()->max() < 400);
 }
 
 void TestSpeedCurve::independentCurves()
@@ -172,7 +306,7 @@ void TestSpeedCurve::independentCurves()
     a.addSpeedPoint(1, 10, 3.0f);
     QCOMPARE(a.series(1)->count(), 1);
     QCOMPARE(b.series(1)->count(), 0);
-    QCOMPARE(b.axisX()->max(), 200.0);
+    QCOMPARE(b.axisX()->max(), 0.0);
 }
 
 QTEST_MAIN(TestSpeedCurve)

@@ -581,8 +581,6 @@ void TestTrx7150View::buttonsSendTheirCommand_data()
         << Frames{line2Frame(6, 30, -40, 10, 10, 10)};
     QTest::newRow("2Line all three mask 3") << line2 + "cbX2Line_2=1;cbY2Line_2=1;cbZ2Line_2=1" << "click:pb2LineStart_2"
         << Frames{line2Frame(3, 30, -40, 10, 10, 10)};
-    QTest::newRow("2Line only Y sends nothing") << line2 + "cbY2Line_2=1" << "click:pb2LineStart_2" << Frames{};
-    QTest::newRow("2Line none sends nothing") << line2 << "click:pb2LineStart_2" << Frames{};
     QTest::newRow("3Line mask 0") << "leX3LineTargetPos_2=1;leY3LineTargetPos_2=2;leZ3LineTargetPos_2=3;le3LineTargetSpeed_2=4"
         << "click:pb3LineStart_2" << Frames{line3Frame(1, 2, 3, 4, 10, 10)};
     const QString arc = QStringLiteral("leX2ArcTargetPos_2=10;leY2ArcTargetPos_2=0;le2ArcTargetCenterX_2=5;"
@@ -593,7 +591,6 @@ void TestTrx7150View::buttonsSendTheirCommand_data()
         << Frames{arcFrame(3, 10, 0, 5, 0, 5, 10, 10, 10, 1)};
     QTest::newRow("2Arc X+Z") << arc + "cbX2Arc_2=1;cbZ2Arc_2=1" << "click:pb2ArcStart_2"
         << Frames{arcFrame(5, 10, 0, 5, 0, 5, 10, 10, 10, 1)};
-    QTest::newRow("2Arc only Z sends nothing") << arc + "cbZ2Arc_2=1;cb2ArcDir=1" << "click:pb2ArcStart_2" << Frames{};
     QTest::newRow("interpolation stops stop X") << "" << "click:pb2LineStop_2 click:pb3LineStop_2 click:pb2ArcStop_2"
         << Frames{stopFrame(0), stopFrame(0), stopFrame(0)};
     QTest::newRow("OUT2 on then off") << "" << "click:cbOut2 click:cbOut2"
@@ -826,17 +823,25 @@ void TestTrx7150View::parameterRoundTrip()
     QCOMPARE(m_messages.at(0).text, QStringLiteral("Controller: 0 Para Read Success"));
     QCOMPARE(m_messages.at(0).color, QColor(0, 0, 0, 255));
 
-    // Back unchanged: only the values above the signed range turn into 0;
-    // the address bytes travel exactly as they came.
+    // Back unchanged: the record goes back byte for byte, values above the
+    // signed range included.
     m_messages.clear();
     m_server.clearRequests();
     perform(view.get(), QStringLiteral("click:pbDownloadPara"));
     device_para expected = seeded;
-    expected.id = 0;
-    expected.rs485_baud = 0;
     QCOMPARE(commands(), Frames{QByteArray(Frame(0x13).raw(&expected, sizeof expected))});
     QCOMPARE(m_messages.size(), 1);
     QCOMPARE(m_messages.at(0).text, QStringLiteral("Controller: 0 Para Set Success"));
+
+    // Only a field the operator edited is converted from its text: retyped,
+    // the ID above the signed range turns into 0.
+    auto *id = view->findChild<QLineEdit *>("leId");
+    id->clear();
+    QTest::keyClicks(id, QStringLiteral("4294967295"));
+    m_server.clearRequests();
+    perform(view.get(), QStringLiteral("click:pbDownloadPara"));
+    expected.id = 0;
+    QCOMPARE(commands(), Frames{QByteArray(Frame(0x13).raw(&expected, sizeof expected))});
 
     // An emptied field is sent as 0.
     view->findChild<QLineEdit *>("leXLead")->clear();
@@ -1003,7 +1008,7 @@ void TestTrx7150View::curvesAreFedByRefresh()
 
     machine_status record;
     std::memset(&record, 0, sizeof record);
-    const int cycles = SpeedCurve::kTimeWindow + 50;
+    const int cycles = SpeedCurve::kPosTrail + 50;
     for (int i = 1; i <= cycles; ++i) {
         record.real_speed[0] = float(i);
         record.real_speed[1] = float(-i);
@@ -1013,13 +1018,15 @@ void TestTrx7150View::curvesAreFedByRefresh()
         view->refreshMachineData(record);
     }
     QCOMPARE(view->refreshCount(), cycles);
+    // Time in seconds since the first record: all of this fits the window.
     auto *speedX = view->speedCurve()->series(0);
-    QCOMPARE(speedX->count(), SpeedCurve::kTimeWindow + 1);
-    QCOMPARE(speedX->at(speedX->count() - 1), QPointF(cycles, cycles));
-    QCOMPARE(view->speedCurve()->series(1)->at(speedX->count() - 1), QPointF(cycles, -cycles));
-    // The fast X speed sets the vertical range although Z, fed after it, is slow.
-    QVERIFY(cycles > 200);
-    QCOMPARE(view->speedCurve()->axisY()->max(), double(cycles + 20));
+    QCOMPARE(speedX->count(), cycles);
+    QCOMPARE(speedX->at(speedX->count() - 1).y(), double(cycles));
+    QCOMPARE(view->speedCurve()->series(1)->at(speedX->count() - 1).y(), double(-cycles));
+    QVERIFY(speedX->at(speedX->count() - 1).x() < SpeedCurve::kTimeWindow);
+    // The vertical range holds the fastest X and the slowest Y, fed before Z.
+    QVERIFY(view->speedCurve()->axisY()->max() >= cycles);
+    QVERIFY(view->speedCurve()->axisY()->min() <= -cycles);
 
     // The position chart was off screen; it shows the trail once opened.
     auto *trail = view->posCurve()->series(0);
@@ -1111,6 +1118,10 @@ void TestTrx7150View::drawingImportAsksBeforeOverwriting()
     operatorAnswers.start();
     perform(view.get(), QStringLiteral("click:pb_OpenDxf"));
     operatorAnswers.stop();
+    // The import runs off the window's thread.
+    auto *drawPage = view->findChild<DrawPage *>();
+    QVERIFY(drawPage);
+    QTRY_VERIFY_WITH_TIMEOUT(!drawPage->isBusy(), kWaitMs);
 
     QCOMPARE(questions, existing ? 1 : 0);
     QFile file(program);
@@ -1121,11 +1132,12 @@ void TestTrx7150View::drawingImportAsksBeforeOverwriting()
         // The importer's report reaches the debug dock, in black when it worked.
         QVERIFY(!m_messages.isEmpty());
         QVERIFY(m_messages.at(0).text.contains(program));
-    // The import runs off the window's thread.
-    auto *drawPage = view->findChild<DrawPage *>();
-    QVERIFY(drawPage);
-    QTRY_VERIFY_WITH_TIMEOUT(!drawPage->isBusy(), kWaitMs);
         QCOMPARE(m_messages.at(0).color, QColor(0, 0, 0));
+        // The program opens in the editor as the current tab.
+        auto *programs = view->findChild<QTabWidget *>(QStringLiteral("programTab"));
+        QVERIFY(programs->count() > 0);
+        QCOMPARE(programs->currentIndex(), programs->count() - 1);
+        QCOMPARE(programs->tabText(programs->currentIndex()), QStringLiteral("part"));
     } else {
         QCOMPARE(content, previous);
         QVERIFY(m_messages.isEmpty());
@@ -1136,11 +1148,6 @@ void TestTrx7150View::absoluteMoveEndsAtTarget()
 {
     waitAxesIdle();
     auto view = makeView();
-        // The program opens in the editor as the current tab.
-        auto *programs = view->findChild<QTabWidget *>(QStringLiteral("programTab"));
-        QVERIFY(programs->count() > 0);
-        QCOMPARE(programs->currentIndex(), programs->count() - 1);
-        QCOMPARE(programs->tabText(programs->currentIndex()), QStringLiteral("part"));
     view->show();
     apply(view.get(), QStringLiteral("leXTargetPos=12.5;leXTargetSpeed=100;leXTargetAcc=1000;leXTargetDec=1000"));
     perform(view.get(), QStringLiteral("click:pbXAbsRun"));

@@ -2,10 +2,15 @@
 
 #include <QEvent>
 #include <QPen>
+#include <QSaveFile>
+#include <QTextStream>
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
+#include <QtCharts/QLegendMarker>
 #include <QtCharts/QSplineSeries>
 #include <QtCharts/QValueAxis>
+
+#include <cmath>
 
 using namespace QtCharts;
 
@@ -21,6 +26,28 @@ QPen curvePen(const QColor &color)
     return pen;
 }
 
+// Digits after the decimal point that a tick step needs.
+int decimalsFor(double step)
+{
+    if (step <= 0 || step >= 1)
+        return 0;
+    return qBound(0, int(std::ceil(-std::log10(step) - 1e-9)), 6);
+}
+
+void applyRange(QValueAxis *axis, const SpeedCurve::NiceRange &range)
+{
+    axis->setTickType(QValueAxis::TicksDynamic);
+    axis->setTickAnchor(0);
+    axis->setTickInterval(range.step);
+    axis->setLabelFormat(QStringLiteral("%.%1f").arg(decimalsFor(range.step)));
+    axis->setRange(range.min, range.max);
+}
+
+QString csvNumber(double value)
+{
+    return QString::number(value, 'g', 6);
+}
+
 } // namespace
 
 SpeedCurve::SpeedCurve()
@@ -28,6 +55,9 @@ SpeedCurve::SpeedCurve()
     , m_seriesY(new QSplineSeries)
     , m_seriesZ(new QSplineSeries)
 {
+    m_seriesX->setName(QStringLiteral("X"));
+    m_seriesY->setName(QStringLiteral("Y"));
+    m_seriesZ->setName(QStringLiteral("Z"));
 }
 
 SpeedCurve::~SpeedCurve()
@@ -41,13 +71,44 @@ SpeedCurve::~SpeedCurve()
     }
 }
 
-void SpeedCurve::buildChart(const QString &title)
+SpeedCurve::NiceRange SpeedCurve::niceRange(double lo, double hi, int maxTicks)
+{
+    if (!std::isfinite(lo) || !std::isfinite(hi))
+        return {-1, 1, 0.5};
+    if (lo > hi)
+        std::swap(lo, hi);
+    double span = hi - lo;
+    if (span < 1e-9) {
+        // A flat line: a band around it, so that it shows mid-chart.
+        span = qMax(1.0, std::abs(hi) * 0.1);
+        lo -= span / 2;
+        hi += span / 2;
+    }
+    // A little room above and below the data.
+    lo -= span * 0.05;
+    hi += span * 0.05;
+    span = hi - lo;
+
+    const int intervals = qMax(2, maxTicks);
+    const double rough = span / intervals;
+    const double power = std::pow(10.0, std::floor(std::log10(rough)));
+    double step = power * 10;
+    for (const double factor : {1.0, 2.0, 5.0, 10.0}) {
+        if (power * factor >= rough) {
+            step = power * factor;
+            break;
+        }
+    }
+    return {std::floor(lo / step) * step, std::ceil(hi / step) * step, step};
+}
+
+void SpeedCurve::buildChart(const QString &title, Kind kind)
 {
     if (m_seriesOwnedByChart)
         return; // the series already belong to a chart
+    m_kind = kind;
 
     auto *chart = new QChart;
-    chart->legend()->hide();
     chart->setTitle(title);
 
     const QPen axisPen = curvePen(Qt::darkBlue);
@@ -56,9 +117,6 @@ void SpeedCurve::buildChart(const QString &title)
     const QPen penZ = curvePen(Qt::green);
 
     m_axisX = new QValueAxis;
-    m_axisX->setTickCount(50);
-    m_axisX->setMax(200);
-    m_axisX->setMin(-200);
     chart->addAxis(m_axisX, Qt::AlignBottom);
 
     chart->addSeries(m_seriesX);
@@ -67,9 +125,6 @@ void SpeedCurve::buildChart(const QString &title)
     m_seriesOwnedByChart = true;
 
     m_axisY = new QValueAxis;
-    m_axisY->setMin(-200);
-    m_axisY->setMax(200);
-    m_axisY->setTickCount(10);
     chart->addAxis(m_axisY, Qt::AlignLeft);
 
     const QPen pens[] = {penX, penY, penZ};
@@ -82,10 +137,34 @@ void SpeedCurve::buildChart(const QString &title)
     m_axisX->setLinePen(axisPen);
     m_axisY->setLinePen(axisPen);
 
+    // The legend names the axes; the position chart draws one path only.
+    chart->legend()->setVisible(true);
+    chart->legend()->setAlignment(Qt::AlignTop);
+    if (m_kind == Kind::Position) {
+        m_x = niceRange(-10, 10);
+        for (QSplineSeries *unused : {m_seriesY, m_seriesZ}) {
+            for (QLegendMarker *marker : chart->legend()->markers(unused))
+                marker->setVisible(false);
+        }
+        m_seriesX->setName(QStringLiteral("X-Y"));
+    }
+
     QChartView *previous = m_view;
     m_view = new QChartView(chart);
+    m_view->setRenderHint(QPainter::Antialiasing);
+    m_view->setMinimumSize(200, 100);
     m_view->installEventFilter(this);
     delete previous;
+    showAxes();
+}
+
+void SpeedCurve::setTexts(const QString &title, const QString &horizontal, const QString &vertical)
+{
+    if (!m_view || !m_axisX)
+        return;
+    m_view->chart()->setTitle(title);
+    m_axisX->setTitleText(horizontal);
+    m_axisY->setTitleText(vertical);
 }
 
 QChartView *SpeedCurve::chartView()
@@ -114,43 +193,55 @@ QVector<QPointF> SpeedCurve::samples(int index) const
     return index >= 0 && index < 3 ? m_samples[index] : QVector<QPointF>();
 }
 
-void SpeedCurve::addSpeedPoint(int series, int t, float v)
+void SpeedCurve::setPaused(bool paused)
 {
-    if (!m_axisX || !m_axisY)
-        return; // no chart yet
+    m_paused = paused;
+}
 
-    // The three axes' samples of one moment share the vertical range: a
-    // large X speed must not be cut off by a small Z speed fed after it.
-    const qreal yMax = v > 200 ? qreal(v) + 20 : 200;
-    m_yMax = (m_hasSpeedMoment && t == m_speedMoment) ? qMax(m_yMax, yMax) : yMax;
-    m_speedMoment = t;
-    m_hasSpeedMoment = true;
-    m_xMin = qreal(t) - kTimeWindow;
-    m_xMax = t;
+void SpeedCurve::addSpeedPoint(int series, double t, float v)
+{
+    if (!m_axisX || !m_axisY || m_paused)
+        return; // no chart yet, or the operator is reading it
+    m_newestTime = t;
     if (series >= 0 && series < 3)
-        append(series, QPointF(t, v), -1, m_xMin);
+        append(series, QPointF(t, v), -1, t - kTimeWindow);
+    updateRanges();
     if (onScreen())
         showAxes();
 }
 
 void SpeedCurve::addPosPoint(float x, float y)
 {
-    if (!m_axisX || !m_axisY)
+    if (!m_axisX || !m_axisY || m_paused)
         return;
-
-    m_xTicks = 25;
-    m_yTicks = 10;
-    if (qAbs(x) > 200) {
-        m_xMin = -200;
-        m_xMax = 200;
-    }
-    if (qAbs(y) > 200) {
-        m_yMin = -200;
-        m_yMax = 200;
-    }
     append(0, QPointF(x, y), kPosTrail, 0);
+    updateRanges();
     if (onScreen())
         showAxes();
+}
+
+// The ranges of what the buffers hold: the speed chart's time axis is the
+// window ending at the newest sample; the value axes follow the data.
+void SpeedCurve::updateRanges()
+{
+    double xLo = qInf(), xHi = -qInf(), yLo = qInf(), yHi = -qInf();
+    for (const QVector<QPointF> &buffer : m_samples) {
+        for (const QPointF &p : buffer) {
+            xLo = qMin(xLo, p.x());
+            xHi = qMax(xHi, p.x());
+            yLo = qMin(yLo, p.y());
+            yHi = qMax(yHi, p.y());
+        }
+    }
+    if (yLo > yHi)
+        return; // nothing yet
+    if (m_kind == Kind::Speed) {
+        const NiceRange ticks = niceRange(0, kTimeWindow, 5);
+        m_x = {m_newestTime - kTimeWindow, m_newestTime, ticks.step};
+    } else {
+        m_x = niceRange(xLo, xHi);
+    }
+    m_y = niceRange(yLo, yHi);
 }
 
 // Appends to a buffer and drops what fell out: the points left of minX when
@@ -188,10 +279,8 @@ bool SpeedCurve::onScreen() const
 
 void SpeedCurve::showAxes()
 {
-    m_axisX->setTickCount(m_xTicks);
-    m_axisY->setTickCount(m_yTicks);
-    m_axisX->setRange(m_xMin, m_xMax);
-    m_axisY->setRange(m_yMin, m_yMax);
+    applyRange(m_axisX, m_x);
+    applyRange(m_axisY, m_y);
 }
 
 void SpeedCurve::showSamples()
@@ -205,6 +294,51 @@ void SpeedCurve::showSamples()
             m_stale[i] = false;
         }
     }
+}
+
+bool SpeedCurve::exportCsv(const QString &path, QString *error) const
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    QTextStream out(&file);
+    out.setCodec("UTF-8");
+    if (m_kind == Kind::Position) {
+        out << "X,Y\r\n";
+        for (const QPointF &p : m_samples[0])
+            out << csvNumber(p.x()) << ',' << csvNumber(p.y()) << "\r\n";
+    } else {
+        // One row per moment; an axis without a sample at that moment
+        // leaves its column empty.
+        out << "time_s,X,Y,Z\r\n";
+        int at[3] = {0, 0, 0};
+        for (;;) {
+            double t = qInf();
+            for (int i = 0; i < 3; ++i) {
+                if (at[i] < m_samples[i].size())
+                    t = qMin(t, m_samples[i].at(at[i]).x());
+            }
+            if (qIsInf(t))
+                break;
+            out << csvNumber(t);
+            for (int i = 0; i < 3; ++i) {
+                out << ',';
+                if (at[i] < m_samples[i].size() && m_samples[i].at(at[i]).x() == t)
+                    out << csvNumber(m_samples[i].at(at[i]++).y());
+            }
+            out << "\r\n";
+        }
+    }
+    out.flush();
+    if (out.status() != QTextStream::Ok || !file.commit()) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    return true;
 }
 
 bool SpeedCurve::eventFilter(QObject *watched, QEvent *event)

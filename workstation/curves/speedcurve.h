@@ -17,15 +17,22 @@ QT_CHARTS_END_NAMESPACE
 // value axes and feeds it with samples. The chart view, once built, owns the
 // chart, which owns the series and axes; this object owns the chart view.
 //
+// A speed chart plots the three axes' speeds over the last kTimeWindow
+// seconds; a position chart plots the X-Y path of the last kPosTrail
+// samples. The axes follow the data with a small margin and put their ticks
+// on round steps (1, 2 or 5 times a power of ten).
+//
 // Samples are kept in plain buffers; the series and axes follow them while
 // the chart is on screen and catch up when it is shown again, so that a
 // chart nobody looks at costs no chart work on every sample.
 class SpeedCurve : public QObject
 {
 public:
-    // Width of the time window of the speed chart, in samples; older samples
-    // are dropped so that memory stays bounded however long the view runs.
-    static constexpr int kTimeWindow = 200;
+    enum class Kind { Speed, Position };
+
+    // Width of the speed chart's time window, in seconds; older samples are
+    // dropped so that memory stays bounded however long the view runs.
+    static constexpr double kTimeWindow = 20.0;
     // Number of position samples the position trail keeps (the same 20 s as
     // the speed window at one sample per 100 ms refresh).
     static constexpr int kPosTrail = 200;
@@ -33,16 +40,29 @@ public:
     SpeedCurve();
     ~SpeedCurve() override;
 
-    void buildChart(const QString &title);
+    void buildChart(const QString &title, Kind kind = Kind::Speed);
     QtCharts::QChartView *chartView();
+    Kind kind() const { return m_kind; }
+    // The chart's title and the axis titles, again after a language change.
+    void setTexts(const QString &title, const QString &horizontal, const QString &vertical);
 
-    // Appends (t, v) to series 0 (X), 1 (Y) or 2 (Z), moves the horizontal
-    // axis to [t - kTimeWindow, t] and drops the samples left of it. The
-    // vertical maximum is v + 20 above 200, else 200; samples of the same t
-    // keep the largest of these.
-    void addSpeedPoint(int series, int t, float v);
+    // Appends (t, v) to series 0 (X), 1 (Y) or 2 (Z); t in seconds. The
+    // horizontal axis shows [t - kTimeWindow, t] and samples left of it are
+    // dropped. Ignored while paused.
+    void addSpeedPoint(int series, double t, float v);
     // Appends (x, y) to the X series, keeping the latest kPosTrail samples.
+    // Ignored while paused.
     void addPosPoint(float x, float y);
+
+    // A paused chart keeps what it shows and takes no new samples.
+    void setPaused(bool paused);
+    bool isPaused() const { return m_paused; }
+
+    // Writes what the chart holds as CSV (comma separated, "." decimal
+    // point, CR LF): "time_s,X,Y,Z" rows for a speed chart, "X,Y" rows for a
+    // position chart. False with a reason in *error when the file cannot be
+    // written; nothing half-written is left behind.
+    bool exportCsv(const QString &path, QString *error = nullptr) const;
 
     QtCharts::QSplineSeries *series(int index) const;
     // The buffered samples of series 0..2, whether shown yet or not.
@@ -50,12 +70,23 @@ public:
     QtCharts::QValueAxis *axisX() const { return m_axisX; }
     QtCharts::QValueAxis *axisY() const { return m_axisY; }
 
+    // A range [lo, hi] widened by a small margin and rounded out to a round
+    // tick step (1, 2 or 5 times a power of ten) giving at most maxTicks
+    // intervals. Pure; used for both axes.
+    struct NiceRange {
+        double min;
+        double max;
+        double step;
+    };
+    static NiceRange niceRange(double lo, double hi, int maxTicks = 8);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void append(int index, QPointF point, int keep, qreal minX);
     bool onScreen() const;
+    void updateRanges();
     void showAxes();
     void showSamples();
 
@@ -66,13 +97,14 @@ private:
     QtCharts::QSplineSeries *m_seriesY = nullptr;
     QtCharts::QSplineSeries *m_seriesZ = nullptr;
     bool m_seriesOwnedByChart = false;
+    Kind m_kind = Kind::Speed;
+    bool m_paused = false;
 
     QVector<QPointF> m_samples[3];
     bool m_stale[3] = {false, false, false};
-    qreal m_xMin = -200, m_xMax = 200, m_yMin = -200, m_yMax = 200;
-    int m_xTicks = 50, m_yTicks = 10;
-    int m_speedMoment = 0;         // t of the latest speed sample
-    bool m_hasSpeedMoment = false;
+    NiceRange m_x{-kTimeWindow, 0, 5};
+    NiceRange m_y{-10, 10, 5};
+    double m_newestTime = 0;
 };
 
 #endif

@@ -203,7 +203,9 @@ void ProgramPage::createNewFile(const QString &name)
 {
     if (m_programTab == nullptr || name.isEmpty())
         return;
-    const QString problem = ProgramModel::nameProblem(name);
+    QString problem = ProgramModel::nameProblem(name);
+    if (problem.isEmpty())
+        problem = controllerNameProblem(name);
     if (!problem.isEmpty()) {
         warn(problem);
         return;
@@ -369,6 +371,11 @@ bool ProgramPage::download(ControllerSession *session)
         return false;
     }
     const QString path = table->program().compiledPath();
+    const QString nameProblem = controllerNameProblem(table->objectName());
+    if (!nameProblem.isEmpty()) {
+        warn(nameProblem);
+        return false;
+    }
     if (session == nullptr)
         return false;
     TRACE << "download" << path;
@@ -400,7 +407,7 @@ void ProgramPage::startAutoRun(ControllerSession *session)
                      .arg(table->objectName() + QLatin1String(".elo")));
         return;
     }
-    session->startProgram(name.toLatin1());
+    session->startProgram(controllerName(name));
 }
 
 QString ProgramPage::programToStart() const
@@ -432,15 +439,73 @@ void ProgramPage::stopAutoRun(ControllerSession *session)
 void ProgramPage::deleteStoredProgram(ControllerSession *session)
 {
     const QByteArray name = chosenStoredName();
-    if (name.isEmpty() || session == nullptr)
+    if (session == nullptr)
         return;
+    if (name.isEmpty()) {
+        tell(uiText("No Stored Program Chosen, Nothing Deleted"));
+        return;
+    }
     session->deleteProgram(name);
 }
 
 QByteArray ProgramPage::chosenStoredName() const
 {
     const QString name = m_cbFileList == nullptr ? QString() : m_cbFileList->currentText();
-    return name.toLatin1();
+    return controllerName(name);
+}
+
+QByteArray ProgramPage::controllerName(const QString &storedName)
+{
+    return storedName.toUtf8();
+}
+
+QString ProgramPage::controllerNameProblem(const QString &name)
+{
+    // The controller's name slot holds 29 bytes of the file name "<name>.elo".
+    constexpr int kSlotBytes = 29;
+    const int bytes = controllerName(name + QLatin1String(".elo")).size();
+    if (bytes <= kSlotBytes)
+        return QString();
+    return uiText("Program name %1 is too long for the controller: %2 bytes in UTF-8 with \".elo\", at most %3")
+        .arg(name)
+        .arg(bytes)
+        .arg(kSlotBytes);
+}
+
+QStringList ProgramPage::unsavedPrograms() const
+{
+    QStringList names;
+    for (int i = 0; m_programTab != nullptr && i < m_programTab->count(); ++i) {
+        MyTableWidget *table = tableAt(i);
+        if (table != nullptr && table->program().hasUnsavedChanges())
+            names << table->objectName();
+    }
+    return names;
+}
+
+bool ProgramPage::askToSaveAll()
+{
+    for (int i = 0; m_programTab != nullptr && i < m_programTab->count(); ++i) {
+        MyTableWidget *table = tableAt(i);
+        if (table == nullptr || !table->program().hasUnsavedChanges())
+            continue;
+        m_programTab->setCurrentIndex(i);
+        switch (askUnsavedChanges(table->objectName())) {
+        case QMessageBox::Save: {
+            QString dir = table->fileDir();
+            if (dir.isEmpty())
+                dir = askSaveDir();
+            if (dir.isEmpty() || !saveTable(table, dir))
+                return false;
+            break;
+        }
+        case QMessageBox::Discard:
+            break;
+        default:
+            return false;
+        }
+    }
+    return true;
 }
 
 void ProgramPage::programCommandFinished(int command, int code)
@@ -448,8 +513,22 @@ void ProgramPage::programCommandFinished(int command, int code)
     TRACE << "stored program command" << command << code;
     if (ControllerSession::Command(command) == ControllerSession::Command::DeleteProgram)
         emit storedProgramsChanged();
-    if (code == 0)
+    if (code == 0) {
+        switch (ControllerSession::Command(command)) {
+        case ControllerSession::Command::StartProgram:
+            tell(uiText("Start Success"));
+            break;
+        case ControllerSession::Command::StopProgram:
+            tell(uiText("Stop Success"));
+            break;
+        case ControllerSession::Command::DeleteProgram:
+            tell(uiText("Delete Success"));
+            break;
+        default:
+            break;
+        }
         return;
+    }
     switch (ControllerSession::Command(command)) {
     case ControllerSession::Command::StartProgram:
         warn(uiText("Start Fail, Err Code：%1").arg(code));

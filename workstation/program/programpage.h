@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPoint>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 
@@ -59,6 +60,19 @@ public:
     // command is a ControllerSession::Command of a stored-program request.
     void programCommandFinished(int command, int code);
 
+    // Programs with edits that are not saved, by name, in tab order.
+    QStringList unsavedPrograms() const;
+    // Asks about every program with unsaved edits (Save, Discard, Cancel);
+    // false when the operator cancelled or a save failed: keep everything open.
+    bool askToSaveAll();
+
+    // Program names cross to the controller as UTF-8, in Download (the file
+    // name of the path), the stored-program list, Start and Del.
+    static QByteArray controllerName(const QString &storedName);
+    // Why name cannot be stored on the controller once encoded (its ".elo"
+    // file name does not fit the name slot); empty when it can.
+    static QString controllerNameProblem(const QString &name);
+
     // The table of the current tab, or null.
     MyTableWidget *currentTable() const;
     // The table of tab index, or null.
@@ -95,9 +109,7 @@ private:
     // Redraws the preview of table's page once the current edits are done.
     void schedulePreview(MyTableWidget *table);
     void refreshPreview(MyTableWidget *table);
-    // Start or delete of the program chosen in cbFileList, named in Latin-1;
-    // failText (with %1 for the result) is shown when the call fails.
-    // The name chosen in cbFileList, as the controller stores it (Latin-1);
+    // The name chosen in cbFileList, as the controller stores it (UTF-8);
     // empty when nothing is chosen.
     QByteArray chosenStoredName() const;
 

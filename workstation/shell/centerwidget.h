@@ -26,6 +26,11 @@ public:
 
     static QString deviceKey(const DEVICE_RECORD &record);
 
+    // Asks about the unsaved programs of every view (or of the view of
+    // `key`); false when the operator cancelled: nothing may close.
+    bool askToSaveAll();
+    bool askToSaveDevice(const QString &key);
+
 signals:
     void debugMessage(QString text, QColor color);
     void deviceOperate();
@@ -36,6 +41,8 @@ public slots:
     void removeTabFromTabWidget(int index);
 
 private:
+    void closeTab(int index);
+
     QTabWidget *m_tabWidget = nullptr;
     TRX7150 *m_registry = nullptr;
 };

@@ -45,6 +45,15 @@ public:
 
     // Pre-fills the address and port fields.
     void setTarget(const QString &addr, int port);
+    // Keeps the address and port of a successful connection for the next run.
+    static void rememberTarget(const QString &addr, int port);
+
+    // The outcome of the attempt started by Confirm: success closes the
+    // dialog; a failure keeps it open with what was typed and names the
+    // reason under the fields.
+    void connectFinished(bool success, const QString &reason);
+    // True between Confirm and connectFinished().
+    bool isConnecting() const { return m_connecting; }
 
     // Splits "HOST:PORT" (port 1 to 65535); false leaves host and port alone.
     static bool parseHostPort(const QString &text, QString *host, int *port);
@@ -56,8 +65,12 @@ private slots:
     void on_pbConfirm_clicked();
     void on_pbCancel_clicked();
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     Ui::ConnectDevice *ui;
+    bool m_connecting = false;
 };
 
 #endif

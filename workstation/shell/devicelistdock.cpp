@@ -66,6 +66,10 @@ void DeviceListDock::addDeviceItem(const QString &treeName, const DEVICE_RECORD 
     item->setRecord(record);
     top->addChild(item);
     top->setExpanded(true);
+    // The dock keeps the device names readable instead of eliding them.
+    const int text = tree->fontMetrics().horizontalAdvance(item->text(0));
+    const int wanted = text + 2 * tree->indentation() + 2 * tree->frameWidth() + 16;
+    tree->setMinimumWidth(qMin(qMax(tree->minimumWidth(), wanted), 420));
 }
 
 QString DeviceListDock::currentItemText(const QString &treeName) const

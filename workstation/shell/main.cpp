@@ -4,37 +4,55 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QTreeWidget>
 
 #include <cstdio>
+#include <memory>
 #include <cstring>
 
 namespace {
 
 // Hidden option for tools/screenshot.sh: connect to the --controller target,
 // open the first device's tab, let it refresh for about a second, save a
-// picture of the main window to FILE and quit (exit code 0 when saved). The
-// window is enlarged so that the device view's pages show without clipping.
+// picture of the whole screen to FILE and quit (exit code 0 when saved). The
+// window is maximized, as an operator would on a small screen, so that the
+// picture shows whether everything fits inside the screen.
 void takeScreenshot(MainWindow *window, const QString &file)
 {
-    window->resize(1366, 900);
+    window->showMaximized();
     QPushButton *confirm = window->connectDialog()->findChild<QPushButton *>(QStringLiteral("pbConfirm"));
     if (confirm)
         confirm->click();
-    auto *tree = window->findChild<QTreeWidget *>(QObject::tr("Controller"));
-    QTreeWidgetItem *top = tree ? tree->topLevelItem(0) : nullptr;
-    if (top && top->childCount() > 0) {
-        tree->setCurrentItem(top->child(0));
-        emit tree->itemDoubleClicked(top->child(0), 0);
-    }
-    QTimer::singleShot(1200, window, [window, file]() {
-        const bool saved = window->grab().save(file, "PNG");
-        if (!saved)
-            std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
-        QCoreApplication::exit(saved ? 0 : 1);
+
+    // The connection opens on the controller's session: look for its tree
+    // item every 50 ms for up to 5 s, open its view, give it time to refresh.
+    auto *poll = new QTimer(window);
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(poll, &QTimer::timeout, window, [window, file, poll, tries]() {
+        auto *tree = window->findChild<QTreeWidget *>();
+        QTreeWidgetItem *top = tree ? tree->topLevelItem(0) : nullptr;
+        const bool connected = top && top->childCount() > 0;
+        if (!connected && ++*tries < 100)
+            return;
+        poll->stop();
+        if (connected) {
+            tree->setCurrentItem(top->child(0));
+            emit tree->itemDoubleClicked(top->child(0), 0);
+        }
+        QTimer::singleShot(1500, window, [window, file]() {
+            QScreen *screen = window->screen();
+            const QPixmap picture = screen ? screen->grabWindow(0) : window->grab();
+            const bool saved = picture.save(file, "PNG");
+            if (!saved)
+                std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+            QCoreApplication::exit(saved ? 0 : 1);
+        });
     });
+    poll->start(50);
 }
 
 // The program's options. --help and --version are answered before the GUI
@@ -143,6 +161,7 @@ int main(int argc, char *argv[])
         return code;
 
     MainWindow window;
+    window.restoreLanguage();
     if (!commandLine.host.isEmpty())
         window.connectDialog()->setTarget(commandLine.host, commandLine.port);
     window.show();

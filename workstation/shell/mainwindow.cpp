@@ -2,6 +2,7 @@
 #include "ui_mainwindow.h"
 
 #include "centerwidget.h"
+#include "connectfailure.h"
 #include "connectserver.h"
 #include "debugmessage.h"
 #include "devicelistdock.h"
@@ -10,8 +11,16 @@
 #include "statusview.h"
 #include "trx7150.h"
 
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
 #include <QDockWidget>
+#include <QMessageBox>
 #include <QGridLayout>
+#include <QLabel>
+#include <QLibraryInfo>
+#include <QTranslator>
+#include <QSettings>
 #include <QIcon>
 #include <QTabWidget>
 #include <QTextCodec>
@@ -44,12 +53,6 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     m_connectDevice = new ConnectDevice;
     m_registry = new TRX7150;
     m_connectServer = new ConnectServer;
-    m_connectErrorText.insert(-1, QStringLiteral("WSA failed"));
-    m_connectErrorText.insert(-2, QStringLiteral("WSA version error"));
-    m_connectErrorText.insert(-3, QStringLiteral("set block failed"));
-    m_connectErrorText.insert(-4, QStringLiteral("Select failed"));
-    m_connectErrorText.insert(-5, QStringLiteral("Connect timeout"));
-    m_connectErrorText.insert(0, QStringLiteral("Connect Success"));
     m_serverSettings = ServerSettings::load();
     m_serverSettingsDialog = new ServerSettingsDialog(this);
 
@@ -101,10 +104,33 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     for (QDockWidget *dock : qAsConst(m_dockList))
         connect(dock, &QDockWidget::visibilityChanged, this, &MainWindow::slotOfRefreshDockQaction);
 
-    grid->addWidget(m_centerWidget->tabWidget());
+    grid->addWidget(m_centerWidget->tabWidget(), 0, 0);
+    // Without a device view the centre says how to get one.
+    m_welcome = new QLabel(ui->centralWidget);
+    m_welcome->setObjectName(QStringLiteral("lbWelcome"));
+    m_welcome->setAlignment(Qt::AlignCenter);
+    m_welcome->setWordWrap(true);
+    m_welcome->setTextFormat(Qt::RichText);
+    m_welcome->setMinimumSize(120, 60);
+    grid->addWidget(m_welcome, 0, 0);
+    connect(m_centerWidget->tabWidget(), &QTabWidget::currentChanged, this, &MainWindow::refreshWelcome);
 
-    m_deviceListDock->createTree(tr("Controller"));
-    m_deviceListDock->addTopItem(tr("Controller"), tr("3Axis-Controller"));
+    // The tree keeps the name it was created with whatever the language.
+    m_treeName = tr("Controller");
+    m_deviceListDock->createTree(m_treeName);
+    m_deviceListDock->addTopItem(m_treeName, tr("3Axis-Controller"));
+
+    auto *languages = new QActionGroup(this);
+    languages->setExclusive(true);
+    languages->addAction(ui->actionChangeLanguage);
+    languages->addAction(ui->actionChinese);
+    ui->actionChangeLanguage->setChecked(true);
+    connect(ui->actionChinese, &QAction::triggered, this, [this]() { setLanguage(Language::Chinese); });
+    refreshWelcome();
+
+    // The tool bar carries no tools; it would only take height.
+    ui->mainToolBar->hide();
+    restoreWindowLayout();
 }
 
 MainWindow::~MainWindow()
@@ -122,7 +148,6 @@ MainWindow::~MainWindow()
     delete m_connectServer;
     delete ui;
     TRACE << "main window destroyed";
-    m_connectErrorText.clear();
     qDeleteAll(m_deviceList);
     m_deviceList.clear();
     qDeleteAll(m_openingList);
@@ -132,10 +157,33 @@ MainWindow::~MainWindow()
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    // Cancel on an unsaved program keeps the program running.
+    if (!m_centerWidget->askToSaveAll()) {
+        event->ignore();
+        return;
+    }
+    saveWindowLayout();
     // The connect dialog has no parent; left open it would keep the program
     // running after the main window has gone.
     m_connectDevice->close();
     QMainWindow::closeEvent(event);
+}
+
+// Geometry and dock layout of the last run; a missing or damaged entry keeps
+// the form's layout.
+void MainWindow::restoreWindowLayout()
+{
+    QSettings settings;
+    restoreGeometry(settings.value(QStringLiteral("window/geometry")).toByteArray());
+    restoreState(settings.value(QStringLiteral("window/state")).toByteArray());
+    refreshDockActions();
+}
+
+void MainWindow::saveWindowLayout()
+{
+    QSettings settings;
+    settings.setValue(QStringLiteral("window/geometry"), saveGeometry());
+    settings.setValue(QStringLiteral("window/state"), saveState());
 }
 
 void MainWindow::refreshDockActions()
@@ -186,6 +234,103 @@ void MainWindow::slotOfShowConnectDeviceDialog(bool check)
 void MainWindow::changeLanguage(bool check)
 {
     Q_UNUSED(check)
+    setLanguage(Language::English);
+}
+
+// The catalogues are embedded; the English one corrects the spelling of the
+// source texts. Installing a catalogue sends every widget a language change.
+void MainWindow::setLanguage(Language language)
+{
+    const bool chinese = language == Language::Chinese;
+    auto *translator = new QTranslator(this);
+    if (!translator->load(chinese ? QStringLiteral(":/lan/TRX7150_Chinese.qm")
+                                  : QStringLiteral(":/lan/TRX7150_English.qm"))) {
+        TRACE << "catalogue not loaded";
+        delete translator;
+        return;
+    }
+    // Qt's own texts (dialog buttons, file dialogs) where Qt ships them.
+    auto *qtTranslator = new QTranslator(this);
+    if (!chinese
+        || !qtTranslator->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::location(QLibraryInfo::TranslationsPath))) {
+        delete qtTranslator;
+        qtTranslator = nullptr;
+    }
+    for (QTranslator *old : {m_translator, m_qtTranslator}) {
+        if (old) {
+            QCoreApplication::removeTranslator(old);
+            delete old;
+        }
+    }
+    m_translator = translator;
+    m_qtTranslator = qtTranslator;
+    m_language = language;
+    if (m_qtTranslator)
+        QCoreApplication::installTranslator(m_qtTranslator);
+    QCoreApplication::installTranslator(m_translator);
+    (chinese ? ui->actionChinese : ui->actionChangeLanguage)->setChecked(true);
+    QSettings().setValue(QStringLiteral("language"), chinese ? QStringLiteral("zh") : QStringLiteral("en"));
+}
+
+void MainWindow::restoreLanguage()
+{
+    const QString saved = QSettings().value(QStringLiteral("language")).toString();
+    setLanguage(saved == QLatin1String("zh") ? Language::Chinese : Language::English);
+}
+
+void MainWindow::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        retranslateShell();
+}
+
+// Texts the form does not carry: title, docks, tree, status headers, centre.
+void MainWindow::retranslateShell()
+{
+    ui->retranslateUi(this);
+    setWindowTitle(tr("Halvern Korvane-Controller"));
+    if (m_dockList.size() == 3) {
+        m_dockList.at(0)->setWindowTitle(tr("Device"));
+        m_dockList.at(1)->setWindowTitle(tr("Print"));
+        m_dockList.at(2)->setWindowTitle(tr("Status"));
+    }
+    if (auto *tree = findChild<QTreeWidget *>(m_treeName)) {
+        tree->setHeaderLabels({tr("Controller")});
+        if (QTreeWidgetItem *top = tree->topLevelItem(0))
+            top->setText(0, tr("3Axis-Controller"));
+    }
+    m_statusView->retranslate();
+    refreshWelcome();
+}
+
+void MainWindow::refreshWelcome()
+{
+    if (!m_welcome)
+        return;
+    QTabWidget *tabs = m_centerWidget->tabWidget();
+    const bool empty = tabs->count() == 0;
+    tabs->setVisible(!empty);
+    m_welcome->setVisible(empty);
+    if (!empty)
+        return;
+    const QString menu = ui->menuDevice->title().remove(QLatin1Char('&'));
+    const QString entry = ui->actionOpenDevice->text().remove(QLatin1Char('&'));
+    const QString shortcut = ui->actionOpenDevice->shortcut().toString(QKeySequence::NativeText);
+    QString text;
+    if (m_deviceList.isEmpty()) {
+        text = tr("<h2>No controller connected</h2>"
+                  "<p>Choose <b>%1 &gt; %2</b> (<b>%3</b>), enter the controller's address and port, "
+                  "and press Confirm.</p>"
+                  "<p>Then double-click the controller in the Device list to open its view.</p>")
+                   .arg(menu.toHtmlEscaped(), entry.toHtmlEscaped(), shortcut.toHtmlEscaped());
+    } else {
+        text = tr("<h2>No device view open</h2>"
+                  "<p>Double-click a controller in the Device list to open its view, or choose "
+                  "<b>%1 &gt; %2</b> (<b>%3</b>) to connect another one.</p>")
+                   .arg(menu.toHtmlEscaped(), entry.toHtmlEscaped(), shortcut.toHtmlEscaped());
+    }
+    m_welcome->setText(text);
 }
 
 void MainWindow::slotOfCreateNewDeviceConnect(CONNECT_DEVICE info)
@@ -209,6 +354,19 @@ void MainWindow::slotOfCreateNewDeviceConnect(CONNECT_DEVICE info)
         id = qMax(id, device->id + 1);
     record->id = id;
 
+    // The library answers a second connection to the same address and port
+    // with the code of a time-out; say what it is instead.
+    for (const DEVICE_RECORD *device : m_deviceList + m_openingList) {
+        if (device->port == record->port && qstrcmp(device->addr, record->addr) == 0) {
+            const QString reason = ConnectFailure::alreadyConnected(device->id);
+            delete record;
+            m_debugMessage->addTextToStatusDock(QObject::tr("Connect Controller Failed：%1").arg(reason),
+                                                Qt::black);
+            m_connectDevice->connectFinished(false, reason);
+            return;
+        }
+    }
+
     // The attempt runs on the controller's session; deviceOpened() follows.
     m_openingList.append(record);
     const int result = m_registry->open(record->id, record->addr, record->port);
@@ -226,15 +384,20 @@ void MainWindow::deviceOpened(int id, int result)
     if (!record)
         return;
     if (result != 0) {
-        TRACE << "connect fail";
+        TRACE << "connect fail " << result;
+        const QString reason = ConnectFailure::reason(result);
         delete record;
-        m_debugMessage->addTextToStatusDock(
-            QObject::tr("Connect Controller Failed：%1").arg(m_connectErrorText.value(result)), Qt::black);
+        m_debugMessage->addTextToStatusDock(QObject::tr("Connect Controller Failed：%1").arg(reason),
+                                            Qt::black);
+        m_connectDevice->connectFinished(false, reason);
         return;
     }
+    m_connectDevice->connectFinished(true, QString());
 
     m_deviceList.append(record);
-    m_deviceListDock->addDeviceItem(tr("Controller"), *record);
+    m_deviceListDock->addDeviceItem(m_treeName, *record);
+    ConnectDevice::rememberTarget(QString::fromLatin1(record->addr), record->port);
+    refreshWelcome();
     TRACE << "connect succuess";
     m_debugMessage->addTextToStatusDock(
         QObject::tr("Connect Success, Code：%1 Controller-IP：%2  Port：%3")
@@ -273,14 +436,41 @@ void MainWindow::reportLinkState(int id, int state)
 void MainWindow::slofOfCloseConnectDevice(bool check)
 {
     Q_UNUSED(check)
-    const QString text = m_deviceListDock->currentItemText(tr("Controller"));
+    const QString text = m_deviceListDock->currentItemText(m_treeName);
     TRACE << "current item: " << text;
     const QStringList parts = text.split(QLatin1Char('-'), Qt::KeepEmptyParts);
     if (parts.size() > 1 && parts.at(0) == QLatin1String("TRX7150")) {
+        // Closing the connection ends the programs' way to the controller:
+        // unsaved edits are asked about first; Cancel closes nothing.
+        if (!m_centerWidget->askToSaveDevice(parts.at(0) + QLatin1Char('-') + parts.at(1)))
+            return;
+        if (!confirmCloseWithPendingStop(parts.at(1).toInt(nullptr, 10)))
+            return;
         TRACE << "close TRX7150 device";
         slotOfCloseDevice(TRX7150_DEVICE_TYPE, parts.at(1).toInt(nullptr, 10));
-        m_deviceListDock->removeCurrentItem(tr("Controller"));
+        m_deviceListDock->removeCurrentItem(m_treeName);
+        refreshWelcome();
     }
+}
+
+// A stop still waiting for a link that is down would be given up with the
+// connection: the operator decides, and the log says so in red.
+bool MainWindow::confirmCloseWithPendingStop(int id)
+{
+    ControllerSession *session = m_registry->session(id);
+    if (!session || session->pendingStops() == 0)
+        return true;
+    const auto answer = QMessageBox::warning(
+        this, QObject::tr("Close Controller"),
+        QObject::tr("Controller: %1 has not received a stop yet (its link is down). Closing gives it up "
+                    "and the axis may keep moving. Close anyway?")
+            .arg(id),
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    if (answer != QMessageBox::Yes)
+        return false;
+    m_debugMessage->addTextToStatusDock(
+        QObject::tr("Controller: %1 Closed With A Stop Not Delivered, Check The Machine").arg(id), Qt::red);
+    return true;
 }
 
 void MainWindow::slotOfCloseDevice(int deviceType, int id)

@@ -10,6 +10,8 @@
 #include "serversettings.h"
 
 class QDockWidget;
+class QLabel;
+class QTranslator;
 class CenterWidget;
 class ConnectServer;
 class DebugMessage;
@@ -31,7 +33,14 @@ public:
     explicit MainWindow(QWidget *parent = nullptr);
     ~MainWindow() override;
 
+    enum class Language { English, Chinese };
+
     ConnectDevice *connectDialog() const { return m_connectDevice; }
+    // Switches every window to `language` at once and remembers the choice.
+    void setLanguage(Language language);
+    Language language() const { return m_language; }
+    // The language of the last run (English when none was chosen yet).
+    void restoreLanguage();
     ServerSettingsDialog *serverSettingsDialog() const { return m_serverSettingsDialog; }
     TRX7150 *registry() const { return m_registry; }
 
@@ -52,12 +61,18 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void refreshDockActions();
+    void restoreWindowLayout();
+    void saveWindowLayout();
+    void retranslateShell();
+    void refreshWelcome();
     void showOrHideDock(int index, bool check);
     void applyServerSettings(const ServerSettings &settings);
     void deviceOpened(int id, int code);
+    bool confirmCloseWithPendingStop(int id);
     void reportLinkState(int id, int state);
 
     Ui::MainWindow *ui;
@@ -65,7 +80,6 @@ private:
     QList<DEVICE_RECORD *> m_deviceList;
     QList<DEVICE_RECORD *> m_openingList; // connections being opened
     TRX7150 *m_registry;
-    QMap<int, QString> m_connectErrorText;
     CenterWidget *m_centerWidget;
     DeviceListDock *m_deviceListDock;
     DebugMessage *m_debugMessage;
@@ -74,6 +88,11 @@ private:
     ConnectServer *m_connectServer;
     ServerSettings m_serverSettings;
     ServerSettingsDialog *m_serverSettingsDialog;
+    QLabel *m_welcome = nullptr;          // the centre while no device view is open
+    QString m_treeName;                   // object name of the device tree
+    QTranslator *m_translator = nullptr;  // the workstation's catalogue
+    QTranslator *m_qtTranslator = nullptr; // Qt's own dialog texts
+    Language m_language = Language::English;
 };
 
 #endif

@@ -12,6 +12,11 @@ constexpr int ColumnCount = 12;
 
 StatusView::StatusView(QObject *parent) : QObject(parent), m_model(new QStandardItemModel(0, ColumnCount))
 {
+    retranslate();
+}
+
+void StatusView::retranslate()
+{
     m_model->setHorizontalHeaderLabels(
         {QObject::tr("Device"), QObject::tr("LinkStatus"), QObject::tr("DeviceStatus"),
          QObject::tr("XStatus"), QObject::tr("YStatus"), QObject::tr("ZStatus"),

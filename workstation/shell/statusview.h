@@ -20,6 +20,8 @@ public:
     QDockWidget *dockWidget();
     void setupDock();
     QStandardItemModel *model() const { return m_model; }
+    // The column headers in the current language.
+    void retranslate();
 
     // The words of the status bit sets; the first matching rule wins.
     static QString linkText(int linkStatus);

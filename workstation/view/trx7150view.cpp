@@ -19,10 +19,11 @@
 #include <QtCharts/QChartView>
 
 #include <array>
+#include <type_traits>
 #include <cstring>
 
-#include "dxfprocess.h"
 #include "drawpage.h"
+#include "dxfprocess.h"
 #include "dxftotrx.h"
 #include "newfile.h"
 #include "programpage.h"
@@ -156,7 +157,6 @@ TRX7150View::TRX7150View(QWidget *parent)
     m_programPage = new ProgramPage(ui->programTab, ui->cbFileList, this);
     QObject::connect(m_programPage, &ProgramPage::debugMessage, this, &TRX7150View::debugMessage);
 
-    ui->leSoftVersion->setReadOnly(true);
     // The Draw page imports off the window's thread; the program it writes
     // opens in the editor as the current tab.
     m_drawPage = new DrawPage(ui->graphTab, this, this);
@@ -168,6 +168,7 @@ TRX7150View::TRX7150View(QWidget *parent)
             ui->programTab->setCurrentIndex(ui->programTab->count() - 1);
     });
 
+    ui->leSoftVersion->setReadOnly(true);
     ui->leControllerVersion->setReadOnly(true);
     ui->leLibVersion->setReadOnly(true);
     ui->leControllerProductNum->setReadOnly(true);
@@ -331,9 +332,10 @@ void TRX7150View::createSpeedCurve()
     if (m_speedCurve)
         return;
     m_speedCurve = new SpeedCurve;
-    m_speedCurve->buildChart(QObject::tr("X Y ZSpeed Curve"));
+    m_speedCurve->buildChart(QObject::tr("X Y ZSpeed Curve"), SpeedCurve::Kind::Speed);
     auto *layout = new QVBoxLayout(ui->widgetX);
     layout->addWidget(m_speedCurve->chartView());
+    setCurveTexts();
 }
 
 void TRX7150View::createPosCurve()
@@ -341,9 +343,51 @@ void TRX7150View::createPosCurve()
     if (m_posCurve)
         return;
     m_posCurve = new SpeedCurve;
-    m_posCurve->buildChart(QObject::tr("X Y ZPos Curve"));
+    m_posCurve->buildChart(QObject::tr("X Y ZPos Curve"), SpeedCurve::Kind::Position);
     auto *layout = new QVBoxLayout(ui->widgetPos);
     layout->addWidget(m_posCurve->chartView());
+    setCurveTexts();
+}
+
+void TRX7150View::setCurveTexts()
+{
+    if (m_speedCurve)
+        m_speedCurve->setTexts(QObject::tr("X Y ZSpeed Curve"), QObject::tr("Time (s)"), QObject::tr("Speed"));
+    if (m_posCurve)
+        m_posCurve->setTexts(QObject::tr("X Y ZPos Curve"), QObject::tr("X Position"), QObject::tr("Y Position"));
+}
+
+void TRX7150View::on_pbCurvePause_toggled(bool paused)
+{
+    for (SpeedCurve *curve : {m_speedCurve, m_posCurve}) {
+        if (curve)
+            curve->setPaused(paused);
+    }
+    ui->pbCurvePause->setText(paused ? QObject::tr("Resume Curves") : QObject::tr("Pause Curves"));
+}
+
+QString TRX7150View::askCurveExportPath(const QString &suggested)
+{
+    return QFileDialog::getSaveFileName(this, QObject::tr("Export Curve"), suggested, QObject::tr("CSV(*.csv)"));
+}
+
+// Writes the chart on screen (speed or position) as CSV.
+void TRX7150View::on_pbCurveExport_clicked()
+{
+    SpeedCurve *curve = ui->tbCurve->currentIndex() == 1 ? m_posCurve : m_speedCurve;
+    if (!curve)
+        return;
+    const QString suggested = QStringLiteral("%1-%2.csv")
+                                  .arg(objectName(), curve == m_posCurve ? QStringLiteral("position")
+                                                                          : QStringLiteral("speed"));
+    const QString path = askCurveExportPath(suggested);
+    if (path.isEmpty())
+        return;
+    QString error;
+    if (curve->exportCsv(path, &error))
+        emit debugMessage(QObject::tr("Curve Exported, File Path：%1").arg(path), kBlack);
+    else
+        emit debugMessage(QObject::tr("Curve Export Fail, File Path：%1 (%2)").arg(path, error), kRed);
 }
 
 // ---- live status ---------------------------------------------------------
@@ -434,9 +478,12 @@ void TRX7150View::showRecord(const machine_status &info)
 void TRX7150View::accountRecord(const machine_status &info)
 {
     ++m_refreshCount;
+    if (!m_curveClock.isValid())
+        m_curveClock.start();
     if (m_speedCurve) {
+        const double seconds = double(m_curveClock.elapsed()) / 1000.0;
         for (int axis = 0; axis < 3; ++axis)
-            m_speedCurve->addSpeedPoint(axis, m_refreshCount, info.real_speed[axis]);
+            m_speedCurve->addSpeedPoint(axis, seconds, info.real_speed[axis]);
     }
     if (m_posCurve)
         m_posCurve->addPosPoint(info.real_pos[0], info.real_pos[1]);
@@ -465,6 +512,13 @@ void TRX7150View::changeEvent(QEvent *event)
     case QEvent::LanguageChange:
         ui->retranslateUi(this);
         setPageTitles();
+        setCurveTexts();
+        ui->pbCurvePause->setText(ui->pbCurvePause->isChecked() ? QObject::tr("Resume Curves")
+                                                                : QObject::tr("Pause Curves"));
+        showLinkState();
+        ui->pb2LinePause->setText(m_interpolationPaused[0] ? QObject::tr("Resume") : QObject::tr("Pause"));
+        ui->pb3LinePause->setText(m_interpolationPaused[1] ? QObject::tr("Resume") : QObject::tr("Pause"));
+        ui->pb2ArcPause->setText(m_interpolationPaused[2] ? QObject::tr("Resume") : QObject::tr("Pause"));
         VIEW_TRACE() << "language changed";
         break;
     case QEvent::ActivationChange:
@@ -655,6 +709,9 @@ void TRX7150View::on_pb2LineStart_2_clicked()
                                  ui->cbZ2Line_2->isChecked());
     if (mask < 0) {
         VIEW_TRACE() << "2-axis line needs two axes";
+        emit debugMessage(QObject::tr("Controller: %1 2-Axis Line Not Started: tick two of X, Y and Z")
+                              .arg(m_deviceId),
+                          kRed);
         return;
     }
     if (!m_session)
@@ -689,6 +746,9 @@ void TRX7150View::on_pb2ArcStart_2_clicked()
                                  ui->cbZ2Arc_2->isChecked());
     if (mask < 0) {
         VIEW_TRACE() << "2-axis arc needs two axes";
+        emit debugMessage(QObject::tr("Controller: %1 2-Axis Arc Not Started: tick two of X, Y and Z")
+                              .arg(m_deviceId),
+                          kRed);
         return;
     }
     const int dir = ui->cb2ArcDir->isChecked() ? 2 : 1;
@@ -750,6 +810,8 @@ void TRX7150View::showParameters(int result, const device_para &para)
         return;
     }
 
+    m_para = para;
+    m_hasPara = true;
     ui->leId->setText(QStringLiteral("%1").arg(para.id, 0, 10));
     ui->le232Bound->setText(QStringLiteral("%1").arg(para.rs232_baud, 0, 10));
     ui->le485Bound->setText(QStringLiteral("%1").arg(para.rs485_baud, 0, 10));
@@ -768,8 +830,11 @@ void TRX7150View::showParameters(int result, const device_para &para)
 
 void TRX7150View::on_pbDownloadPara_clicked()
 {
+    // Fields not edited since the last read go back as read, byte for byte;
+    // only an edited field is converted from its text.
+    const auto edited = [this](const QLineEdit *edit) { return !m_hasPara || edit->isModified(); };
     const QString ip = ui->leIp->text();
-    if (ip.isEmpty() || ip.size() >= kIpField) {
+    if (ip.isEmpty() || (edited(ui->leIp) && ip.toLatin1().size() >= kIpField)) {
         VIEW_TRACE() << "IP text refused: " << ip.size() << " characters";
         emit debugMessage(QObject::tr("Controller: %1 Para Error, Can't Download").arg(m_deviceId),
                           kBlack);
@@ -779,22 +844,33 @@ void TRX7150View::on_pbDownloadPara_clicked()
         return;
 
     device_para para;
-    std::memset(&para, 0, sizeof para);
-    para.id = uint32_t(fieldInt(ui->leId));
-    para.rs232_baud = uint32_t(fieldInt(ui->le232Bound));
-    para.rs485_baud = uint32_t(fieldInt(ui->le485Bound));
-    const QByteArray ipBytes = ip.toLatin1();
-    std::memcpy(para.ip, ipBytes.constData(), size_t(ipBytes.size()));
-    para.port = fieldInt(ui->lePort);
+    if (m_hasPara)
+        para = m_para;
+    else
+        std::memset(&para, 0, sizeof para);
+    const auto convert = [&edited](const QLineEdit *edit, auto &field) {
+        if (edited(edit))
+            field = std::remove_reference_t<decltype(field)>(fieldInt(edit));
+    };
+    convert(ui->leId, para.id);
+    convert(ui->le232Bound, para.rs232_baud);
+    convert(ui->le485Bound, para.rs485_baud);
+    if (edited(ui->leIp)) {
+        const QByteArray ipBytes = ip.toLatin1();
+        std::memset(para.ip, 0, sizeof para.ip);
+        std::memcpy(para.ip, ipBytes.constData(), size_t(ipBytes.size()));
+    }
+    convert(ui->lePort, para.port);
     const std::array<AxisParaFields, 3> axes = axisParaFields(ui);
     for (int axis = 0; axis < 3; ++axis) {
-        para.lead[axis] = fieldInt(axes[axis].lead);
-        para.div[axis] = fieldInt(axes[axis].div);
-        para.home_time[axis] = fieldInt(axes[axis].homeTime);
-        para.soft_limit_max[axis] = fieldInt(axes[axis].limitMax);
-        para.soft_limit_min[axis] = fieldInt(axes[axis].limitMin);
+        convert(axes[axis].lead, para.lead[axis]);
+        convert(axes[axis].div, para.div[axis]);
+        convert(axes[axis].homeTime, para.home_time[axis]);
+        convert(axes[axis].limitMax, para.soft_limit_max[axis]);
+        convert(axes[axis].limitMin, para.soft_limit_min[axis]);
     }
 
+    m_paraSent = para;
     m_session->writeParameters(para);
 }
 
@@ -947,8 +1023,14 @@ void TRX7150View::commandFinished(ControllerSession::Command command, int code)
     case C::WriteParameters:
         if (code != 0)
             emit debugMessage(QObject::tr("Controller: %1 Para Set Fail").arg(m_deviceId), kRed);
-        else
+        else {
+            // The controller holds what was sent: it is the new reference.
+            m_para = m_paraSent;
+            m_hasPara = true;
+            for (QLineEdit *edit : ui->paraTab->findChildren<QLineEdit *>())
+                edit->setModified(false);
             emit debugMessage(QObject::tr("Controller: %1 Para Set Success").arg(m_deviceId), kBlack);
+        }
         break;
     case C::StartProgram: case C::StopProgram: case C::DeleteProgram:
         m_programPage->programCommandFinished(int(command), code);
@@ -959,6 +1041,9 @@ void TRX7150View::commandFinished(ControllerSession::Command command, int code)
 }
 
 // ---- program page -----------------------------------------------------------------
+
+QStringList TRX7150View::unsavedPrograms() const { return m_programPage->unsavedPrograms(); }
+bool TRX7150View::askToSaveAll() { return m_programPage->askToSaveAll(); }
 
 void TRX7150View::createNewFile(QString name) { m_programPage->createNewFile(name); }
 void TRX7150View::removeFileTab(int index) { m_programPage->removeFileTab(index); }

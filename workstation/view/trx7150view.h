@@ -2,18 +2,20 @@
 #define TRX7150VIEW_H
 
 #include <QColor>
+#include <QElapsedTimer>
 #include <QMetaType>
 #include <QPoint>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include "controllersession.h"
 #include "trx7150dll.h"
 
+class DrawPage;
 class DxfProcess;
 class DxfToTrx;
-class DrawPage;
 class NewFile;
 class ProgramPage;
 class QAbstractButton;
@@ -50,6 +52,11 @@ public:
     SpeedCurve *posCurve() const { return m_posCurve; }
     // The session of this view's controller, or null while it has none.
     ControllerSession *session() const { return m_session; }
+
+    // Programs of the "Auto" page with edits that are not saved.
+    QStringList unsavedPrograms() const;
+    // Asks about each of them (Save, Discard, Cancel); false keeps the view open.
+    bool askToSaveAll();
 
 signals:
     void showMachineData(machine_status info);
@@ -156,6 +163,10 @@ private slots:
     // "Draw" page.
     void on_pb_OpenDxf_clicked();
 
+    // "RealtimeCurve" page.
+    void on_pbCurvePause_toggled(bool paused);
+    void on_pbCurveExport_clicked();
+
     // Link bar: state, reconnect, transfer progress, All Stop.
     void on_pbAllStop_clicked();
     void on_pbReconnect_clicked();
@@ -172,8 +183,13 @@ private slots:
     void showTransferProgress(qint64 sent, qint64 total);
     void transferFinished(int type, int code, bool cancelled);
 
+protected:
+    // Where "Export CSV" writes; tests answer without a dialog.
+    virtual QString askCurveExportPath(const QString &suggested);
+
 private:
     void setPageTitles();
+    void setCurveTexts();
     void jog(int axis, float direction);
     void jogReleased(int axis);
     void stopRunningJog();
@@ -198,12 +214,18 @@ private:
     DxfProcess *m_dxfProcess = nullptr;
     DxfToTrx *m_dxfToTrx = nullptr;
     ProgramPage *m_programPage = nullptr;
+    DrawPage *m_drawPage = nullptr;  // child of the view
     TRX7150 *m_registry = nullptr;
     QPointer<ControllerSession> m_session;
     QShortcut *m_allStopShortcut = nullptr;
     int m_deviceId = 0;
     int m_transferType = 0; // 1 firmware, 2 program while a transfer runs
     machine_status m_deferredRecord{};
+    // The parameters as last read from (or written to) the controller; a
+    // download sends them unchanged except for the fields edited since.
+    device_para m_para{};
+    device_para m_paraSent{};
+    bool m_hasPara = false;
     bool m_recordDeferred = false;
 
     int m_axisPaused[3] = {0, 0, 0};          // pause toggles of X, Y, Z
@@ -211,7 +233,7 @@ private:
     int m_jogAxis = -1;            // axis jogging while its button is held, -1 none
     int m_jogInterruptedAxis = -1; // jog stopped before its button was released
     int m_refreshCount = 0;
+    QElapsedTimer m_curveClock; // time base of the speed chart, from the first record
 };
 
 #endif
-    DrawPage *m_drawPage = nullptr;  // child of the view
