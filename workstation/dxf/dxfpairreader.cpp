@@ -7,7 +7,7 @@
 #include <cstring>
 
 namespace {
-constexpr int64_t kBlock = 1 << 20;
+constexpr int64_t kBlock = 64 * 1024;
 
 QString tr(const char *text)
 {
