@@ -175,7 +175,10 @@ void MainWindow::restoreWindowLayout()
 {
     QSettings settings;
     restoreGeometry(settings.value(QStringLiteral("window/geometry")).toByteArray());
-    restoreState(settings.value(QStringLiteral("window/state")).toByteArray());
+    if (!restoreState(settings.value(QStringLiteral("window/state")).toByteArray())) {
+        // First run: the bottom docks leave most of the height to the device view.
+        resizeDocks({m_dockList.at(1), m_dockList.at(2)}, {150, 150}, Qt::Vertical);
+    }
     refreshDockActions();
 }
 
@@ -268,6 +271,8 @@ void MainWindow::setLanguage(Language language)
     if (m_qtTranslator)
         QCoreApplication::installTranslator(m_qtTranslator);
     QCoreApplication::installTranslator(m_translator);
+    // Every window takes the new texts now, not on the next turn of the loop.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
     (chinese ? ui->actionChinese : ui->actionChangeLanguage)->setChecked(true);
     QSettings().setValue(QStringLiteral("language"), chinese ? QStringLiteral("zh") : QStringLiteral("en"));
 }
