@@ -156,6 +156,11 @@ TRX7150View::TRX7150View(QWidget *parent)
 
     m_programPage = new ProgramPage(ui->programTab, ui->cbFileList, this);
     QObject::connect(m_programPage, &ProgramPage::debugMessage, this, &TRX7150View::debugMessage);
+    // After a download or a delete the stored-program list is read at once.
+    QObject::connect(m_programPage, &ProgramPage::storedProgramsChanged, this, [this] {
+        if (m_session)
+            m_session->requestStatus();
+    });
 
     // The Draw page imports off the window's thread; the program it writes
     // opens in the editor as the current tab.
