@@ -1,8 +1,10 @@
 #include "newfile.h"
 
 #include "programmodel.h"
+#include "programpage.h"
 #include "ui_newfile.h"
 
+#include <QEvent>
 #include <QLineEdit>
 
 NewFile::NewFile(QWidget *parent) : QDialog(parent), ui(new Ui::NewFile)
@@ -21,7 +23,9 @@ NewFile::~NewFile()
 void NewFile::on_pbConfirm_clicked()
 {
     const QString name = ui->leFileName->text();
-    const QString problem = ProgramModel::nameProblem(name);
+    QString problem = ProgramModel::nameProblem(name);
+    if (problem.isEmpty())
+        problem = ProgramPage::controllerNameProblem(name);
     if (!problem.isEmpty()) {
         ui->lbHint->setText(problem);
         ui->lbHint->show();
@@ -36,4 +40,13 @@ void NewFile::on_pbCancel_clicked()
 {
     ui->lbHint->hide();
     close();
+}
+
+void NewFile::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) {
+        ui->retranslateUi(this);
+        setWindowTitle(QCoreApplication::translate("QObject", "New File"));
+    }
 }

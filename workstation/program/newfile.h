@@ -19,6 +19,9 @@ public:
 signals:
     void fileName(QString name);
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private slots:
     void on_pbConfirm_clicked();
     void on_pbCancel_clicked();

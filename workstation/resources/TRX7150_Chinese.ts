@@ -9,35 +9,23 @@
     </message>
     <message>
         <source>1,5</source>
-        <translation type="unfinished"></translation>
+        <translation>1,5</translation>
     </message>
     <message>
         <source>Device:</source>
         <translation>设备:</translation>
     </message>
     <message>
-        <source>TRX7150</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Addr:</source>
         <translation>地址:</translation>
-    </message>
-    <message>
-        <source>192.168.0.30</source>
-        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>Port:</source>
         <translation>端口:</translation>
     </message>
     <message>
-        <source>8088</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>color:rgb(200, 0, 0);</source>
-        <translation type="unfinished"></translation>
+        <translation>color:rgb(200, 0, 0);</translation>
     </message>
     <message>
         <source>Confirm</source>
@@ -51,32 +39,9 @@
         <source>Address too long: at most %1 characters</source>
         <translation>地址过长：最多 %1 个字符</translation>
     </message>
-</context>
-<context>
-    <name>DxfProcess</name>
     <message>
-        <source>Open DXF Fail: %1</source>
-        <translation>打开DXF失败：%1</translation>
-    </message>
-    <message>
-        <source>DXF objects with coordinates out of range not imported: %1</source>
-        <translation>坐标超出范围的DXF对象未导入：%1</translation>
-    </message>
-    <message>
-        <source>No point, line, arc or circle in DXF: %1</source>
-        <translation>DXF中没有点、直线、圆弧或圆：%1</translation>
-    </message>
-    <message>
-        <source>DXF entities not imported: %1</source>
-        <translation>未导入的DXF实体：%1</translation>
-    </message>
-    <message>
-        <source>Write Program Fail: %1</source>
-        <translation>写入程序失败：%1</translation>
-    </message>
-    <message>
-        <source>DXF Convert Success, File Path：%1  Rows：%2</source>
-        <translation>DXF转换成功，文件路径：%1  行数：%2</translation>
+        <source>Connecting to %1, port %2 …</source>
+        <translation>正在连接 %1，端口 %2 …</translation>
     </message>
 </context>
 <context>
@@ -111,7 +76,7 @@
     </message>
     <message>
         <source>Shift+C</source>
-        <translation type="unfinished"></translation>
+        <translation>Shift+C</translation>
     </message>
     <message>
         <source>CloseConnect</source>
@@ -119,7 +84,7 @@
     </message>
     <message>
         <source>Shift+X</source>
-        <translation type="unfinished"></translation>
+        <translation>Shift+X</translation>
     </message>
     <message>
         <source>DeviceList</source>
@@ -132,10 +97,6 @@
     <message>
         <source>Status</source>
         <translation>状态</translation>
-    </message>
-    <message>
-        <source>English</source>
-        <translation>English</translation>
     </message>
     <message>
         <source>Log in</source>
@@ -161,12 +122,20 @@
         <source>3Axis-Controller</source>
         <translation>三轴控制器</translation>
     </message>
+    <message>
+        <source>&lt;h2&gt;No controller connected&lt;/h2&gt;&lt;p&gt;Choose &lt;b&gt;%1 &amp;gt; %2&lt;/b&gt; (&lt;b&gt;%3&lt;/b&gt;), enter the controller&apos;s address and port, and press Confirm.&lt;/p&gt;&lt;p&gt;Then double-click the controller in the Device list to open its view.&lt;/p&gt;</source>
+        <translation>&lt;h2&gt;未连接控制器&lt;/h2&gt;&lt;p&gt;选择 &lt;b&gt;%1 &amp;gt; %2&lt;/b&gt;（&lt;b&gt;%3&lt;/b&gt;），输入控制器的地址和端口，然后按“确认”。&lt;/p&gt;&lt;p&gt;之后在设备列表中双击该控制器，打开它的操作界面。&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;h2&gt;No device view open&lt;/h2&gt;&lt;p&gt;Double-click a controller in the Device list to open its view, or choose &lt;b&gt;%1 &amp;gt; %2&lt;/b&gt; (&lt;b&gt;%3&lt;/b&gt;) to connect another one.&lt;/p&gt;</source>
+        <translation>&lt;h2&gt;未打开设备界面&lt;/h2&gt;&lt;p&gt;在设备列表中双击控制器以打开它的操作界面，或选择 &lt;b&gt;%1 &amp;gt; %2&lt;/b&gt;（&lt;b&gt;%3&lt;/b&gt;）连接另一台控制器。&lt;/p&gt;</translation>
+    </message>
 </context>
 <context>
     <name>NewFile</name>
     <message>
         <source>Dialog</source>
-        <translation type="unfinished"></translation>
+        <translation>对话框</translation>
     </message>
     <message>
         <source>FileName:</source>
@@ -190,10 +159,6 @@
     <message>
         <source>Open TRX7150-%1Device Operater</source>
         <translation>打开 TRX7150-%1 设备操作页</translation>
-    </message>
-    <message>
-        <source>Controller</source>
-        <translation>控制器</translation>
     </message>
     <message>
         <source>Connect Controller Failed：%1</source>
@@ -345,7 +310,7 @@
     </message>
     <message>
         <source>IO&amp;EXIO</source>
-        <translation type="unfinished"></translation>
+        <translation>IO&amp;EXIO</translation>
     </message>
     <message>
         <source>Para</source>
@@ -447,6 +412,578 @@
         <source>New File</source>
         <translation>新建文件</translation>
     </message>
+    <message>
+        <source>Fit</source>
+        <translation>适应窗口</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>unused by this function; the cell is not compiled</source>
+        <translation>此功能不使用该参数；该单元格不参与编译</translation>
+    </message>
+    <message>
+        <source>unused</source>
+        <translation>未使用</translation>
+    </message>
+    <message>
+        <source>Run time about %1 (%2 moves)</source>
+        <translation>运行时间约 %1（%2 段运动）</translation>
+    </message>
+    <message>
+        <source>Connecting</source>
+        <translation>连接中</translation>
+    </message>
+    <message>
+        <source>Not answering</source>
+        <translation>无应答</translation>
+    </message>
+    <message>
+        <source>Link lost</source>
+        <translation>连接丢失</translation>
+    </message>
+    <message>
+        <source>Reconnecting</source>
+        <translation>重新连接中</translation>
+    </message>
+    <message>
+        <source>WSA failed</source>
+        <translation>网络初始化失败</translation>
+    </message>
+    <message>
+        <source>WSA version error</source>
+        <translation>网络版本错误</translation>
+    </message>
+    <message>
+        <source>set block failed</source>
+        <translation>设置阻塞模式失败</translation>
+    </message>
+    <message>
+        <source>Select failed</source>
+        <translation>等待连接失败</translation>
+    </message>
+    <message>
+        <source>Timed out: the controller did not answer within one second</source>
+        <translation>超时：控制器在一秒内没有应答</translation>
+    </message>
+    <message>
+        <source>The address is too long</source>
+        <translation>地址太长</translation>
+    </message>
+    <message>
+        <source>Refused: nothing accepts connections on this port of the address</source>
+        <translation>被拒绝：该地址的此端口上没有程序接受连接</translation>
+    </message>
+    <message>
+        <source>Timed out: the controller did not answer</source>
+        <translation>超时：控制器没有应答</translation>
+    </message>
+    <message>
+        <source>No route to the address: check the address and the network cable</source>
+        <translation>无法到达该地址：请检查地址和网线</translation>
+    </message>
+    <message>
+        <source>Not an IPv4 address: write it as four numbers such as 192.168.0.30</source>
+        <translation>不是 IPv4 地址：请写成四个数字，例如 192.168.0.30</translation>
+    </message>
+    <message>
+        <source>System error %1: %2</source>
+        <translation>系统错误 %1：%2</translation>
+    </message>
+    <message>
+        <source>Error code %1</source>
+        <translation>错误码 %1</translation>
+    </message>
+    <message>
+        <source>Already connected as TRX7150-%1</source>
+        <translation>已作为 TRX7150-%1 连接</translation>
+    </message>
+    <message>
+        <source>Controller: %1 Not Answering, Reconnecting</source>
+        <translation>控制器：%1 无应答，正在重新连接</translation>
+    </message>
+    <message>
+        <source>Controller: %1 Link Lost, Retrying</source>
+        <translation>控制器：%1 连接丢失，正在重试</translation>
+    </message>
+    <message>
+        <source>Controller: %1 Link Reopened, Sending Pending Stops And Reading Status</source>
+        <translation>控制器：%1 连接已重新打开，正在发送待发的停止命令并读取状态</translation>
+    </message>
+    <message>
+        <source>Controller: %1 Link Restored</source>
+        <translation>控制器：%1 连接已恢复</translation>
+    </message>
+    <message>
+        <source>Close Controller</source>
+        <translation>关闭控制器</translation>
+    </message>
+    <message>
+        <source>Controller: %1 has not received a stop yet (its link is down). Closing gives it up and the axis may keep moving. Close anyway?</source>
+        <translation>控制器：%1 尚未收到停止命令（连接已断开）。关闭将放弃该命令，轴可能继续运动。仍要关闭吗？</translation>
+    </message>
+    <message>
+        <source>Controller: %1 Closed With A Stop Not Delivered, Check The Machine</source>
+        <translation>控制器：%1 已关闭，停止命令未送达，请检查机器</translation>
+    </message>
+    <message>
+        <source>Controller: %1 %2</source>
+        <translation>控制器：%1 %2</translation>
+    </message>
+    <message>
+        <source> (stop pending)</source>
+        <translation>（停止待发）</translation>
+    </message>
+    <message>
+        <source>Time (s)</source>
+        <translation>时间（秒）</translation>
+    </message>
+    <message>
+        <source>Speed</source>
+        <translation>速度</translation>
+    </message>
+    <message>
+        <source>X Position</source>
+        <translation>X 位置</translation>
+    </message>
+    <message>
+        <source>Y Position</source>
+        <translation>Y 位置</translation>
+    </message>
+    <message>
+        <source>Resume Curves</source>
+        <translation>继续曲线</translation>
+    </message>
+    <message>
+        <source>Pause Curves</source>
+        <translation>暂停曲线</translation>
+    </message>
+    <message>
+        <source>Export Curve</source>
+        <translation>导出曲线</translation>
+    </message>
+    <message>
+        <source>CSV(*.csv)</source>
+        <translation>CSV 文件(*.csv)</translation>
+    </message>
+    <message>
+        <source>Curve Exported, File Path：%1</source>
+        <translation>曲线已导出，文件路径：%1</translation>
+    </message>
+    <message>
+        <source>Curve Export Fail, File Path：%1 (%2)</source>
+        <translation>曲线导出失败，文件路径：%1（%2）</translation>
+    </message>
+    <message>
+        <source>Controller: %1 2-Axis Line Not Started: tick two of X, Y and Z</source>
+        <translation>控制器：%1 两轴直线未启动：请勾选 X、Y、Z 中的两个轴</translation>
+    </message>
+    <message>
+        <source>Controller: %1 2-Axis Arc Not Started: tick two of X, Y and Z</source>
+        <translation>控制器：%1 两轴圆弧未启动：请勾选 X、Y、Z 中的两个轴</translation>
+    </message>
+    <message>
+        <source>%1 of %2 bytes</source>
+        <translation>%1 / %2 字节</translation>
+    </message>
+    <message>
+        <source>Controller: %1 Update Cancelled, Firmware Not Changed</source>
+        <translation>控制器：%1 升级已取消，固件未改变</translation>
+    </message>
+    <message>
+        <source>The clipboard is empty</source>
+        <translation>剪贴板为空</translation>
+    </message>
+    <message>
+        <source>clipboard</source>
+        <translation>剪贴板</translation>
+    </message>
+    <message>
+        <source>The clipboard holds no program rows</source>
+        <translation>剪贴板中没有程序行</translation>
+    </message>
+    <message>
+        <source>integer operand</source>
+        <translation>整数操作数</translation>
+    </message>
+    <message>
+        <source>number</source>
+        <translation>数字</translation>
+    </message>
+    <message>
+        <source>the speed must be above 0 (the cell is empty)</source>
+        <translation>速度必须大于 0（单元格为空）</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a number</source>
+        <translation>“%1”不是数字</translation>
+    </message>
+    <message>
+        <source>the speed must be above 0, not %1</source>
+        <translation>速度必须大于 0，而不是 %1</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a whole number; this cell takes one</source>
+        <translation>“%1”不是整数；此单元格需要整数</translation>
+    </message>
+    <message>
+        <source>%1 is negative; this cell takes 0 or more</source>
+        <translation>%1 是负数；此单元格需要 0 或更大的数</translation>
+    </message>
+    <message>
+        <source>axis %1 is not 0 (X), 1 (Y) or 2 (Z)</source>
+        <translation>轴 %1 不是 0（X）、1（Y）或 2（Z）</translation>
+    </message>
+    <message>
+        <source>axis mask %1 is outside 1..7</source>
+        <translation>轴掩码 %1 不在 1..7 之内</translation>
+    </message>
+    <message>
+        <source>axes %1 are not 3 (XY), 5 (XZ) or 6 (YZ)</source>
+        <translation>轴 %1 不是 3（XY）、5（XZ）或 6（YZ）</translation>
+    </message>
+    <message>
+        <source>Undo</source>
+        <translation>撤销</translation>
+    </message>
+    <message>
+        <source>Redo</source>
+        <translation>重做</translation>
+    </message>
+    <message>
+        <source>Insert Row</source>
+        <translation>插入行</translation>
+    </message>
+    <message>
+        <source>Insert %1 Rows</source>
+        <translation>插入 %1 行</translation>
+    </message>
+    <message>
+        <source>Delete Row %1</source>
+        <translation>删除第 %1 行</translation>
+    </message>
+    <message>
+        <source>Delete %1 Rows</source>
+        <translation>删除 %1 行</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; names no function; type a part of a name or a code</source>
+        <translation>“%1”不是功能名；请输入名称的一部分或功能码</translation>
+    </message>
+    <message>
+        <source>Paste Row</source>
+        <translation>粘贴行</translation>
+    </message>
+    <message>
+        <source>Paste %1 Rows</source>
+        <translation>粘贴 %1 行</translation>
+    </message>
+    <message>
+        <source>Edit Row %1</source>
+        <translation>编辑第 %1 行</translation>
+    </message>
+    <message>
+        <source>Function Of Row %1</source>
+        <translation>第 %1 行的功能</translation>
+    </message>
+    <message>
+        <source>Move Row %1</source>
+        <translation>移动第 %1 行</translation>
+    </message>
+    <message>
+        <source>Open Program</source>
+        <translation>打开程序</translation>
+    </message>
+    <message>
+        <source>Program(*.trx)</source>
+        <translation>程序(*.trx)</translation>
+    </message>
+    <message>
+        <source>Choose Save Dir</source>
+        <translation>选择保存目录</translation>
+    </message>
+    <message>
+        <source>Close Program</source>
+        <translation>关闭程序</translation>
+    </message>
+    <message>
+        <source>Program %1 has changes that are not saved. Save them?</source>
+        <translation>程序 %1 有未保存的修改。要保存吗？</translation>
+    </message>
+    <message>
+        <source>Open File Fail, File Path：%1 (%2)</source>
+        <translation>打开文件失败，文件路径：%1（%2）</translation>
+    </message>
+    <message>
+        <source>Open File Success</source>
+        <translation>打开文件成功</translation>
+    </message>
+    <message>
+        <source>Save Fail, File Path：%1 (%2)</source>
+        <translation>保存失败，文件路径：%1（%2）</translation>
+    </message>
+    <message>
+        <source>Save Success, File Path：%1</source>
+        <translation>保存成功，文件路径：%1</translation>
+    </message>
+    <message>
+        <source>File Not Save, Save And Compile</source>
+        <translation>文件未保存，请保存后编译</translation>
+    </message>
+    <message>
+        <source>Row %1, Para%2: %3</source>
+        <translation>第 %1 行，参数%2：%3</translation>
+    </message>
+    <message>
+        <source>%1 more values the functions cannot take</source>
+        <translation>另有 %1 个功能无法接受的值</translation>
+    </message>
+    <message>
+        <source>Compile Fail, File Path：%1</source>
+        <translation>编译失败，文件路径：%1</translation>
+    </message>
+    <message>
+        <source>Compile Success, Please Download</source>
+        <translation>编译成功，请下载</translation>
+    </message>
+    <message>
+        <source>No File Choose, Can&apos;t Download</source>
+        <translation>未选择文件，无法下载</translation>
+    </message>
+    <message>
+        <source>File Didn&apos;t Compile, Can&apos;t Download</source>
+        <translation>文件未编译，无法下载</translation>
+    </message>
+    <message>
+        <source>Download Cancelled, The Program Was Not Stored</source>
+        <translation>下载已取消，程序未保存到控制器</translation>
+    </message>
+    <message>
+        <source>Download Fail, Err Code：%1</source>
+        <translation>下载失败，错误码：%1</translation>
+    </message>
+    <message>
+        <source>Download Success</source>
+        <translation>下载成功</translation>
+    </message>
+    <message>
+        <source>Program %1 Is Not On The Controller, Download It First</source>
+        <translation>程序 %1 不在控制器上，请先下载</translation>
+    </message>
+    <message>
+        <source>No Stored Program Chosen, Nothing Deleted</source>
+        <translation>未选择控制器上的程序，没有删除任何内容</translation>
+    </message>
+    <message>
+        <source>Program name %1 is too long for the controller: %2 bytes in UTF-8 with &quot;.elo&quot;, at most %3</source>
+        <translation>程序名 %1 对控制器来说太长：加上“.elo”后为 %2 个 UTF-8 字节，最多 %3 个</translation>
+    </message>
+    <message>
+        <source>Start Success</source>
+        <translation>启动成功</translation>
+    </message>
+    <message>
+        <source>Stop Success</source>
+        <translation>停止成功</translation>
+    </message>
+    <message>
+        <source>Delete Success</source>
+        <translation>删除成功</translation>
+    </message>
+    <message>
+        <source>Start Fail, Err Code：%1</source>
+        <translation>启动失败，错误码：%1</translation>
+    </message>
+    <message>
+        <source>Stop Fail, Err Code：%1</source>
+        <translation>停止失败，错误码：%1</translation>
+    </message>
+    <message>
+        <source>Delete Fail, Err Code：%1</source>
+        <translation>删除失败，错误码：%1</translation>
+    </message>
+    <message>
+        <source>cannot open the file: %1</source>
+        <translation>无法打开文件：%1</translation>
+    </message>
+    <message>
+        <source>cannot read the file: %1</source>
+        <translation>无法读取文件：%1</translation>
+    </message>
+    <message>
+        <source>the binary drawing holds no group</source>
+        <translation>二进制图形文件中没有组</translation>
+    </message>
+    <message>
+        <source>line %1 is longer than %2 bytes</source>
+        <translation>第 %1 行超过 %2 字节</translation>
+    </message>
+    <message>
+        <source>line %1 holds a NUL byte</source>
+        <translation>第 %1 行含有 NUL 字节</translation>
+    </message>
+    <message>
+        <source>line %1: the group code is missing</source>
+        <translation>第 %1 行：缺少组码</translation>
+    </message>
+    <message>
+        <source>line %1: group code &quot;%2&quot; is not a number</source>
+        <translation>第 %1 行：组码“%2”不是数字</translation>
+    </message>
+    <message>
+        <source>line %1: group code %2 lies outside the DXF range 0 to %3</source>
+        <translation>第 %1 行：组码 %2 超出 DXF 范围 0 到 %3</translation>
+    </message>
+    <message>
+        <source>line %1: group code %2 has no value line</source>
+        <translation>第 %1 行：组码 %2 没有值行</translation>
+    </message>
+    <message>
+        <source>byte %1: group code %2 lies outside the DXF range 0 to %3</source>
+        <translation>第 %1 字节：组码 %2 超出 DXF 范围 0 到 %3</translation>
+    </message>
+    <message>
+        <source>byte %1: group code %2 cannot be read: %3</source>
+        <translation>第 %1 字节：无法读取组码 %2：%3</translation>
+    </message>
+    <message>
+        <source>byte %1: the file ends inside a group</source>
+        <translation>第 %1 字节：文件在组中间结束</translation>
+    </message>
+    <message>
+        <source>DXF import cancelled, nothing written: %1</source>
+        <translation>DXF 导入已取消，未写入任何内容：%1</translation>
+    </message>
+    <message>
+        <source>Open DXF Fail: %1</source>
+        <translation>打开 DXF 失败：%1</translation>
+    </message>
+    <message>
+        <source>Open DXF Fail: %1 (%2)</source>
+        <translation>打开 DXF 失败：%1（%2）</translation>
+    </message>
+    <message>
+        <source>DXF objects with coordinates out of range not imported: %1</source>
+        <translation>坐标超出范围的 DXF 对象未导入：%1</translation>
+    </message>
+    <message>
+        <source>No point, line, arc or circle in DXF: %1</source>
+        <translation>DXF 中没有点、直线、圆弧或圆：%1</translation>
+    </message>
+    <message>
+        <source>DXF entities not imported: %1</source>
+        <translation>未导入的 DXF 实体：%1</translation>
+    </message>
+    <message>
+        <source>Write Program Fail: %1</source>
+        <translation>写入程序失败：%1</translation>
+    </message>
+    <message>
+        <source>DXF Convert Success, File Path：%1  Rows：%2</source>
+        <translation>DXF 转换成功，文件路径：%1  行数：%2</translation>
+    </message>
+    <message>
+        <source>DXF block %1 refers to itself</source>
+        <translation>DXF 块 %1 引用了自身</translation>
+    </message>
+    <message>
+        <source>DXF block references nested deeper than %1 levels (block %2)</source>
+        <translation>DXF 块引用嵌套超过 %1 层（块 %2）</translation>
+    </message>
+    <message>
+        <source>DXF block references expand to more than %1 objects (block %2)</source>
+        <translation>DXF 块引用展开后超过 %1 个对象（块 %2）</translation>
+    </message>
+    <message>
+        <source>byte %1</source>
+        <translation>第 %1 字节</translation>
+    </message>
+    <message>
+        <source>line %1</source>
+        <translation>第 %1 行</translation>
+    </message>
+    <message>
+        <source>%1: the value of group code %2 is %3 bytes long</source>
+        <translation>%1：组码 %2 的值长 %3 字节</translation>
+    </message>
+    <message>
+        <source>the reading was stopped</source>
+        <translation>读取已停止</translation>
+    </message>
+    <message>
+        <source>not a DXF drawing: %1</source>
+        <translation>不是 DXF 图形：%1</translation>
+    </message>
+    <message>
+        <source>not a DXF drawing: the file holds no group</source>
+        <translation>不是 DXF 图形：文件中没有组</translation>
+    </message>
+    <message>
+        <source>not a DXF drawing: it does not begin with a SECTION (%1)</source>
+        <translation>不是 DXF 图形：文件不以 SECTION 开头（%1）</translation>
+    </message>
+    <message>
+        <source>%1: LWPOLYLINE bulge (group 42) before its first vertex</source>
+        <translation>%1：LWPOLYLINE 的凸度（组 42）出现在第一个顶点之前</translation>
+    </message>
+    <message>
+        <source>%1: %2 holds more than %3 points</source>
+        <translation>%1：%2 含有超过 %3 个点</translation>
+    </message>
+    <message>
+        <source>knots</source>
+        <translation>节点</translation>
+    </message>
+    <message>
+        <source>control points</source>
+        <translation>控制点</translation>
+    </message>
+    <message>
+        <source>fit points</source>
+        <translation>拟合点</translation>
+    </message>
+    <message>
+        <source>vertices</source>
+        <translation>顶点</translation>
+    </message>
+    <message>
+        <source>%1: %2 declares %3 %4 (group %5) but holds %6</source>
+        <translation>%1：%2 声明了 %3 个%4（组 %5），但实际有 %6 个</translation>
+    </message>
+    <message>
+        <source>not enough memory to read the drawing</source>
+        <translation>内存不足，无法读取图形</translation>
+    </message>
+    <message>
+        <source>the drawing cannot be read: %1</source>
+        <translation>无法读取图形：%1</translation>
+    </message>
+    <message>
+        <source>the drawing cannot be read</source>
+        <translation>无法读取图形</translation>
+    </message>
+    <message>
+        <source>the reader library failed: %1</source>
+        <translation>读取库出错：%1</translation>
+    </message>
+    <message>
+        <source>the reader library failed</source>
+        <translation>读取库出错</translation>
+    </message>
+    <message>
+        <source>The clipboard holds no program rows (line %1 is not a row: a function and up to five fields separated by tabs)</source>
+        <translation>剪贴板中没有程序行（第 %1 行不是程序行：应为一个功能和最多五个以制表符分隔的字段）</translation>
+    </message>
+    <message>
+        <source>Line %1 of the clipboard names no function: &quot;%2&quot;</source>
+        <translation>剪贴板第 %1 行没有指明功能：“%2”</translation>
+    </message>
+    <message>
+        <source>Line %1 of the clipboard holds &quot;;&quot;, which a program cannot store</source>
+        <translation>剪贴板第 %1 行含有“;”，程序无法保存该字符</translation>
+    </message>
 </context>
 <context>
     <name>ServerSettingsDialog</name>
@@ -472,7 +1009,7 @@
     </message>
     <message>
         <source>color:rgb(200, 0, 0);</source>
-        <translation type="unfinished"></translation>
+        <translation>color:rgb(200, 0, 0);</translation>
     </message>
     <message>
         <source>Confirm</source>
@@ -495,7 +1032,7 @@
     <name>TRX7150View</name>
     <message>
         <source>Form</source>
-        <translation type="unfinished"></translation>
+        <translation>窗体</translation>
     </message>
     <message>
         <source>X Pos:</source>
@@ -507,11 +1044,11 @@
     </message>
     <message>
         <source>X+</source>
-        <translation type="unfinished"></translation>
+        <translation>X+</translation>
     </message>
     <message>
         <source>X-</source>
-        <translation type="unfinished"></translation>
+        <translation>X-</translation>
     </message>
     <message>
         <source>Stop</source>
@@ -531,11 +1068,11 @@
     </message>
     <message>
         <source>Y+</source>
-        <translation type="unfinished"></translation>
+        <translation>Y+</translation>
     </message>
     <message>
         <source>Y-</source>
-        <translation type="unfinished"></translation>
+        <translation>Y-</translation>
     </message>
     <message>
         <source>Z Pos:</source>
@@ -547,11 +1084,11 @@
     </message>
     <message>
         <source>Z+</source>
-        <translation type="unfinished"></translation>
+        <translation>Z+</translation>
     </message>
     <message>
         <source>Z-</source>
-        <translation type="unfinished"></translation>
+        <translation>Z-</translation>
     </message>
     <message>
         <source>Tab 1</source>
@@ -562,24 +1099,12 @@
         <translation>X目标位置:</translation>
     </message>
     <message>
-        <source>0</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>X Tar Speed:</source>
         <translation>X目标速度:</translation>
     </message>
     <message>
-        <source>20</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>X Tar Acc:</source>
         <translation>X加速度:</translation>
-    </message>
-    <message>
-        <source>200</source>
-        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>X Tar Dec:</source>
@@ -598,10 +1123,6 @@
         <translation>X回零速度:</translation>
     </message>
     <message>
-        <source>50</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>X Home Acc:</source>
         <translation>X回零加速度:</translation>
     </message>
@@ -610,16 +1131,8 @@
         <translation>X回零方向:</translation>
     </message>
     <message>
-        <source>1</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>X Home Fall:</source>
         <translation>X回零退距:</translation>
-    </message>
-    <message>
-        <source>5</source>
-        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>XHomeStart</source>
@@ -710,10 +1223,6 @@
         <translation>速度:</translation>
     </message>
     <message>
-        <source>10</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Acc:</source>
         <translation>加速度:</translation>
     </message>
@@ -727,15 +1236,15 @@
     </message>
     <message>
         <source>X</source>
-        <translation type="unfinished"></translation>
+        <translation>X</translation>
     </message>
     <message>
         <source>Y</source>
-        <translation type="unfinished"></translation>
+        <translation>Y</translation>
     </message>
     <message>
         <source>Z</source>
-        <translation type="unfinished"></translation>
+        <translation>Z</translation>
     </message>
     <message>
         <source>Start</source>
@@ -775,35 +1284,35 @@
     </message>
     <message>
         <source>IN0</source>
-        <translation type="unfinished"></translation>
+        <translation>IN0</translation>
     </message>
     <message>
         <source>IN1</source>
-        <translation type="unfinished"></translation>
+        <translation>IN1</translation>
     </message>
     <message>
         <source>IN2</source>
-        <translation type="unfinished"></translation>
+        <translation>IN2</translation>
     </message>
     <message>
         <source>IN3</source>
-        <translation type="unfinished"></translation>
+        <translation>IN3</translation>
     </message>
     <message>
         <source>OUT0</source>
-        <translation type="unfinished"></translation>
+        <translation>OUT0</translation>
     </message>
     <message>
         <source>OUT1</source>
-        <translation type="unfinished"></translation>
+        <translation>OUT1</translation>
     </message>
     <message>
         <source>OUT2</source>
-        <translation type="unfinished"></translation>
+        <translation>OUT2</translation>
     </message>
     <message>
         <source>OUT3</source>
-        <translation type="unfinished"></translation>
+        <translation>OUT3</translation>
     </message>
     <message>
         <source>Limit:</source>
@@ -984,6 +1493,34 @@
     <message>
         <source>OpenDXF</source>
         <translation>打开DXF</translation>
+    </message>
+    <message>
+        <source>Disconnect</source>
+        <translation>断开</translation>
+    </message>
+    <message>
+        <source>Reconnect</source>
+        <translation>重新连接</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>All Stop</source>
+        <translation>全部停止</translation>
+    </message>
+    <message>
+        <source>Stops all three axes, any interpolation and a running program (Esc)</source>
+        <translation>停止三个轴、所有插补和正在运行的程序（Esc）</translation>
+    </message>
+    <message>
+        <source>Pause Curves</source>
+        <translation>暂停曲线</translation>
+    </message>
+    <message>
+        <source>Export CSV</source>
+        <translation>导出 CSV</translation>
     </message>
 </context>
 </TS>

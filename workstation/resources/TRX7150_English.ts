@@ -16,24 +16,12 @@
         <translation>Device:</translation>
     </message>
     <message>
-        <source>TRX7150</source>
-        <translation>TRX7150</translation>
-    </message>
-    <message>
         <source>Addr:</source>
         <translation>Addr:</translation>
     </message>
     <message>
-        <source>192.168.0.30</source>
-        <translation>192.168.0.30</translation>
-    </message>
-    <message>
         <source>Port:</source>
         <translation>Port:</translation>
-    </message>
-    <message>
-        <source>8088</source>
-        <translation>8088</translation>
     </message>
     <message>
         <source>color:rgb(200, 0, 0);</source>
@@ -51,32 +39,9 @@
         <source>Address too long: at most %1 characters</source>
         <translation>Address too long: at most %1 characters</translation>
     </message>
-</context>
-<context>
-    <name>DxfProcess</name>
     <message>
-        <source>Open DXF Fail: %1</source>
-        <translation>Open DXF Fail: %1</translation>
-    </message>
-    <message>
-        <source>DXF objects with coordinates out of range not imported: %1</source>
-        <translation>DXF objects with coordinates out of range not imported: %1</translation>
-    </message>
-    <message>
-        <source>No point, line, arc or circle in DXF: %1</source>
-        <translation>No point, line, arc or circle in DXF: %1</translation>
-    </message>
-    <message>
-        <source>DXF entities not imported: %1</source>
-        <translation>DXF entities not imported: %1</translation>
-    </message>
-    <message>
-        <source>Write Program Fail: %1</source>
-        <translation>Write Program Fail: %1</translation>
-    </message>
-    <message>
-        <source>DXF Convert Success, File Path：%1  Rows：%2</source>
-        <translation>DXF Convert Success, File Path：%1  Rows：%2</translation>
+        <source>Connecting to %1, port %2 …</source>
+        <translation>Connecting to %1, port %2 …</translation>
     </message>
 </context>
 <context>
@@ -134,10 +99,6 @@
         <translation>Status</translation>
     </message>
     <message>
-        <source>English</source>
-        <translation>English</translation>
-    </message>
-    <message>
         <source>Log in</source>
         <translation>Log in</translation>
     </message>
@@ -161,6 +122,14 @@
         <source>3Axis-Controller</source>
         <translation>3Axis-Controller</translation>
     </message>
+    <message>
+        <source>&lt;h2&gt;No controller connected&lt;/h2&gt;&lt;p&gt;Choose &lt;b&gt;%1 &amp;gt; %2&lt;/b&gt; (&lt;b&gt;%3&lt;/b&gt;), enter the controller&apos;s address and port, and press Confirm.&lt;/p&gt;&lt;p&gt;Then double-click the controller in the Device list to open its view.&lt;/p&gt;</source>
+        <translation>&lt;h2&gt;No controller connected&lt;/h2&gt;&lt;p&gt;Choose &lt;b&gt;%1 &amp;gt; %2&lt;/b&gt; (&lt;b&gt;%3&lt;/b&gt;), enter the controller&apos;s address and port, and press Confirm.&lt;/p&gt;&lt;p&gt;Then double-click the controller in the Device list to open its view.&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;h2&gt;No device view open&lt;/h2&gt;&lt;p&gt;Double-click a controller in the Device list to open its view, or choose &lt;b&gt;%1 &amp;gt; %2&lt;/b&gt; (&lt;b&gt;%3&lt;/b&gt;) to connect another one.&lt;/p&gt;</source>
+        <translation>&lt;h2&gt;No device view open&lt;/h2&gt;&lt;p&gt;Double-click a controller in the Device list to open its view, or choose &lt;b&gt;%1 &amp;gt; %2&lt;/b&gt; (&lt;b&gt;%3&lt;/b&gt;) to connect another one.&lt;/p&gt;</translation>
+    </message>
 </context>
 <context>
     <name>NewFile</name>
@@ -174,7 +143,7 @@
     </message>
     <message>
         <source>Comfirm</source>
-        <translation>Comfirm</translation>
+        <translation>Confirm</translation>
     </message>
     <message>
         <source>Cancel</source>
@@ -185,15 +154,11 @@
     <name>QObject</name>
     <message>
         <source>Device Operater Opened</source>
-        <translation>Device Operater Opened</translation>
+        <translation>Device Operator Opened</translation>
     </message>
     <message>
         <source>Open TRX7150-%1Device Operater</source>
-        <translation>Open TRX7150-%1Device Operater</translation>
-    </message>
-    <message>
-        <source>Controller</source>
-        <translation>Controller</translation>
+        <translation>Open TRX7150-%1 Device Operator</translation>
     </message>
     <message>
         <source>Connect Controller Failed：%1</source>
@@ -281,7 +246,7 @@
     </message>
     <message>
         <source>Unkown</source>
-        <translation>Unkown</translation>
+        <translation>Unknown</translation>
     </message>
     <message>
         <source>Running</source>
@@ -341,7 +306,7 @@
     </message>
     <message>
         <source>Interply</source>
-        <translation>Interply</translation>
+        <translation>Interpolation</translation>
     </message>
     <message>
         <source>IO&amp;EXIO</source>
@@ -409,11 +374,11 @@
     </message>
     <message>
         <source>Open Device Firm</source>
-        <translation>Open Device Firm</translation>
+        <translation>Open Device Firmware</translation>
     </message>
     <message>
         <source>Firm(*.bin)</source>
-        <translation>Firm(*.bin)</translation>
+        <translation>Firmware(*.bin)</translation>
     </message>
     <message>
         <source>Controller: %1 Start Download File</source>
@@ -446,6 +411,578 @@
     <message>
         <source>New File</source>
         <translation>New File</translation>
+    </message>
+    <message>
+        <source>Fit</source>
+        <translation>Fit</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>unused by this function; the cell is not compiled</source>
+        <translation>unused by this function; the cell is not compiled</translation>
+    </message>
+    <message>
+        <source>unused</source>
+        <translation>unused</translation>
+    </message>
+    <message>
+        <source>Run time about %1 (%2 moves)</source>
+        <translation>Run time about %1 (%2 moves)</translation>
+    </message>
+    <message>
+        <source>Connecting</source>
+        <translation>Connecting</translation>
+    </message>
+    <message>
+        <source>Not answering</source>
+        <translation>Not answering</translation>
+    </message>
+    <message>
+        <source>Link lost</source>
+        <translation>Link lost</translation>
+    </message>
+    <message>
+        <source>Reconnecting</source>
+        <translation>Reconnecting</translation>
+    </message>
+    <message>
+        <source>WSA failed</source>
+        <translation>WSA failed</translation>
+    </message>
+    <message>
+        <source>WSA version error</source>
+        <translation>WSA version error</translation>
+    </message>
+    <message>
+        <source>set block failed</source>
+        <translation>set block failed</translation>
+    </message>
+    <message>
+        <source>Select failed</source>
+        <translation>Select failed</translation>
+    </message>
+    <message>
+        <source>Timed out: the controller did not answer within one second</source>
+        <translation>Timed out: the controller did not answer within one second</translation>
+    </message>
+    <message>
+        <source>The address is too long</source>
+        <translation>The address is too long</translation>
+    </message>
+    <message>
+        <source>Refused: nothing accepts connections on this port of the address</source>
+        <translation>Refused: nothing accepts connections on this port of the address</translation>
+    </message>
+    <message>
+        <source>Timed out: the controller did not answer</source>
+        <translation>Timed out: the controller did not answer</translation>
+    </message>
+    <message>
+        <source>No route to the address: check the address and the network cable</source>
+        <translation>No route to the address: check the address and the network cable</translation>
+    </message>
+    <message>
+        <source>Not an IPv4 address: write it as four numbers such as 192.168.0.30</source>
+        <translation>Not an IPv4 address: write it as four numbers such as 192.168.0.30</translation>
+    </message>
+    <message>
+        <source>System error %1: %2</source>
+        <translation>System error %1: %2</translation>
+    </message>
+    <message>
+        <source>Error code %1</source>
+        <translation>Error code %1</translation>
+    </message>
+    <message>
+        <source>Already connected as TRX7150-%1</source>
+        <translation>Already connected as TRX7150-%1</translation>
+    </message>
+    <message>
+        <source>Controller: %1 Not Answering, Reconnecting</source>
+        <translation>Controller: %1 Not Answering, Reconnecting</translation>
+    </message>
+    <message>
+        <source>Controller: %1 Link Lost, Retrying</source>
+        <translation>Controller: %1 Link Lost, Retrying</translation>
+    </message>
+    <message>
+        <source>Controller: %1 Link Reopened, Sending Pending Stops And Reading Status</source>
+        <translation>Controller: %1 Link Reopened, Sending Pending Stops And Reading Status</translation>
+    </message>
+    <message>
+        <source>Controller: %1 Link Restored</source>
+        <translation>Controller: %1 Link Restored</translation>
+    </message>
+    <message>
+        <source>Close Controller</source>
+        <translation>Close Controller</translation>
+    </message>
+    <message>
+        <source>Controller: %1 has not received a stop yet (its link is down). Closing gives it up and the axis may keep moving. Close anyway?</source>
+        <translation>Controller: %1 has not received a stop yet (its link is down). Closing gives it up and the axis may keep moving. Close anyway?</translation>
+    </message>
+    <message>
+        <source>Controller: %1 Closed With A Stop Not Delivered, Check The Machine</source>
+        <translation>Controller: %1 Closed With A Stop Not Delivered, Check The Machine</translation>
+    </message>
+    <message>
+        <source>Controller: %1 %2</source>
+        <translation>Controller: %1 %2</translation>
+    </message>
+    <message>
+        <source> (stop pending)</source>
+        <translation> (stop pending)</translation>
+    </message>
+    <message>
+        <source>Time (s)</source>
+        <translation>Time (s)</translation>
+    </message>
+    <message>
+        <source>Speed</source>
+        <translation>Speed</translation>
+    </message>
+    <message>
+        <source>X Position</source>
+        <translation>X Position</translation>
+    </message>
+    <message>
+        <source>Y Position</source>
+        <translation>Y Position</translation>
+    </message>
+    <message>
+        <source>Resume Curves</source>
+        <translation>Resume Curves</translation>
+    </message>
+    <message>
+        <source>Pause Curves</source>
+        <translation>Pause Curves</translation>
+    </message>
+    <message>
+        <source>Export Curve</source>
+        <translation>Export Curve</translation>
+    </message>
+    <message>
+        <source>CSV(*.csv)</source>
+        <translation>CSV(*.csv)</translation>
+    </message>
+    <message>
+        <source>Curve Exported, File Path：%1</source>
+        <translation>Curve Exported, File Path：%1</translation>
+    </message>
+    <message>
+        <source>Curve Export Fail, File Path：%1 (%2)</source>
+        <translation>Curve Export Fail, File Path：%1 (%2)</translation>
+    </message>
+    <message>
+        <source>Controller: %1 2-Axis Line Not Started: tick two of X, Y and Z</source>
+        <translation>Controller: %1 2-Axis Line Not Started: tick two of X, Y and Z</translation>
+    </message>
+    <message>
+        <source>Controller: %1 2-Axis Arc Not Started: tick two of X, Y and Z</source>
+        <translation>Controller: %1 2-Axis Arc Not Started: tick two of X, Y and Z</translation>
+    </message>
+    <message>
+        <source>%1 of %2 bytes</source>
+        <translation>%1 of %2 bytes</translation>
+    </message>
+    <message>
+        <source>Controller: %1 Update Cancelled, Firmware Not Changed</source>
+        <translation>Controller: %1 Update Cancelled, Firmware Not Changed</translation>
+    </message>
+    <message>
+        <source>The clipboard is empty</source>
+        <translation>The clipboard is empty</translation>
+    </message>
+    <message>
+        <source>clipboard</source>
+        <translation>clipboard</translation>
+    </message>
+    <message>
+        <source>The clipboard holds no program rows</source>
+        <translation>The clipboard holds no program rows</translation>
+    </message>
+    <message>
+        <source>integer operand</source>
+        <translation>integer operand</translation>
+    </message>
+    <message>
+        <source>number</source>
+        <translation>number</translation>
+    </message>
+    <message>
+        <source>the speed must be above 0 (the cell is empty)</source>
+        <translation>the speed must be above 0 (the cell is empty)</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a number</source>
+        <translation>&quot;%1&quot; is not a number</translation>
+    </message>
+    <message>
+        <source>the speed must be above 0, not %1</source>
+        <translation>the speed must be above 0, not %1</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a whole number; this cell takes one</source>
+        <translation>&quot;%1&quot; is not a whole number; this cell takes one</translation>
+    </message>
+    <message>
+        <source>%1 is negative; this cell takes 0 or more</source>
+        <translation>%1 is negative; this cell takes 0 or more</translation>
+    </message>
+    <message>
+        <source>axis %1 is not 0 (X), 1 (Y) or 2 (Z)</source>
+        <translation>axis %1 is not 0 (X), 1 (Y) or 2 (Z)</translation>
+    </message>
+    <message>
+        <source>axis mask %1 is outside 1..7</source>
+        <translation>axis mask %1 is outside 1..7</translation>
+    </message>
+    <message>
+        <source>axes %1 are not 3 (XY), 5 (XZ) or 6 (YZ)</source>
+        <translation>axes %1 are not 3 (XY), 5 (XZ) or 6 (YZ)</translation>
+    </message>
+    <message>
+        <source>Undo</source>
+        <translation>Undo</translation>
+    </message>
+    <message>
+        <source>Redo</source>
+        <translation>Redo</translation>
+    </message>
+    <message>
+        <source>Insert Row</source>
+        <translation>Insert Row</translation>
+    </message>
+    <message>
+        <source>Insert %1 Rows</source>
+        <translation>Insert %1 Rows</translation>
+    </message>
+    <message>
+        <source>Delete Row %1</source>
+        <translation>Delete Row %1</translation>
+    </message>
+    <message>
+        <source>Delete %1 Rows</source>
+        <translation>Delete %1 Rows</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; names no function; type a part of a name or a code</source>
+        <translation>&quot;%1&quot; names no function; type a part of a name or a code</translation>
+    </message>
+    <message>
+        <source>Paste Row</source>
+        <translation>Paste Row</translation>
+    </message>
+    <message>
+        <source>Paste %1 Rows</source>
+        <translation>Paste %1 Rows</translation>
+    </message>
+    <message>
+        <source>Edit Row %1</source>
+        <translation>Edit Row %1</translation>
+    </message>
+    <message>
+        <source>Function Of Row %1</source>
+        <translation>Function Of Row %1</translation>
+    </message>
+    <message>
+        <source>Move Row %1</source>
+        <translation>Move Row %1</translation>
+    </message>
+    <message>
+        <source>Open Program</source>
+        <translation>Open Program</translation>
+    </message>
+    <message>
+        <source>Program(*.trx)</source>
+        <translation>Program(*.trx)</translation>
+    </message>
+    <message>
+        <source>Choose Save Dir</source>
+        <translation>Choose Save Dir</translation>
+    </message>
+    <message>
+        <source>Close Program</source>
+        <translation>Close Program</translation>
+    </message>
+    <message>
+        <source>Program %1 has changes that are not saved. Save them?</source>
+        <translation>Program %1 has changes that are not saved. Save them?</translation>
+    </message>
+    <message>
+        <source>Open File Fail, File Path：%1 (%2)</source>
+        <translation>Open File Fail, File Path：%1 (%2)</translation>
+    </message>
+    <message>
+        <source>Open File Success</source>
+        <translation>Open File Success</translation>
+    </message>
+    <message>
+        <source>Save Fail, File Path：%1 (%2)</source>
+        <translation>Save Fail, File Path：%1 (%2)</translation>
+    </message>
+    <message>
+        <source>Save Success, File Path：%1</source>
+        <translation>Save Success, File Path：%1</translation>
+    </message>
+    <message>
+        <source>File Not Save, Save And Compile</source>
+        <translation>File Not Saved, Save And Compile</translation>
+    </message>
+    <message>
+        <source>Row %1, Para%2: %3</source>
+        <translation>Row %1, Para%2: %3</translation>
+    </message>
+    <message>
+        <source>%1 more values the functions cannot take</source>
+        <translation>%1 more values the functions cannot take</translation>
+    </message>
+    <message>
+        <source>Compile Fail, File Path：%1</source>
+        <translation>Compile Fail, File Path：%1</translation>
+    </message>
+    <message>
+        <source>Compile Success, Please Download</source>
+        <translation>Compile Success, Please Download</translation>
+    </message>
+    <message>
+        <source>No File Choose, Can&apos;t Download</source>
+        <translation>No File Chosen, Can&apos;t Download</translation>
+    </message>
+    <message>
+        <source>File Didn&apos;t Compile, Can&apos;t Download</source>
+        <translation>File Not Compiled, Can&apos;t Download</translation>
+    </message>
+    <message>
+        <source>Download Cancelled, The Program Was Not Stored</source>
+        <translation>Download Cancelled, The Program Was Not Stored</translation>
+    </message>
+    <message>
+        <source>Download Fail, Err Code：%1</source>
+        <translation>Download Fail, Err Code：%1</translation>
+    </message>
+    <message>
+        <source>Download Success</source>
+        <translation>Download Success</translation>
+    </message>
+    <message>
+        <source>Program %1 Is Not On The Controller, Download It First</source>
+        <translation>Program %1 Is Not On The Controller, Download It First</translation>
+    </message>
+    <message>
+        <source>No Stored Program Chosen, Nothing Deleted</source>
+        <translation>No Stored Program Chosen, Nothing Deleted</translation>
+    </message>
+    <message>
+        <source>Program name %1 is too long for the controller: %2 bytes in UTF-8 with &quot;.elo&quot;, at most %3</source>
+        <translation>Program name %1 is too long for the controller: %2 bytes in UTF-8 with &quot;.elo&quot;, at most %3</translation>
+    </message>
+    <message>
+        <source>Start Success</source>
+        <translation>Start Success</translation>
+    </message>
+    <message>
+        <source>Stop Success</source>
+        <translation>Stop Success</translation>
+    </message>
+    <message>
+        <source>Delete Success</source>
+        <translation>Delete Success</translation>
+    </message>
+    <message>
+        <source>Start Fail, Err Code：%1</source>
+        <translation>Start Fail, Err Code：%1</translation>
+    </message>
+    <message>
+        <source>Stop Fail, Err Code：%1</source>
+        <translation>Stop Fail, Err Code：%1</translation>
+    </message>
+    <message>
+        <source>Delete Fail, Err Code：%1</source>
+        <translation>Delete Fail, Err Code：%1</translation>
+    </message>
+    <message>
+        <source>cannot open the file: %1</source>
+        <translation>cannot open the file: %1</translation>
+    </message>
+    <message>
+        <source>cannot read the file: %1</source>
+        <translation>cannot read the file: %1</translation>
+    </message>
+    <message>
+        <source>the binary drawing holds no group</source>
+        <translation>the binary drawing holds no group</translation>
+    </message>
+    <message>
+        <source>line %1 is longer than %2 bytes</source>
+        <translation>line %1 is longer than %2 bytes</translation>
+    </message>
+    <message>
+        <source>line %1 holds a NUL byte</source>
+        <translation>line %1 holds a NUL byte</translation>
+    </message>
+    <message>
+        <source>line %1: the group code is missing</source>
+        <translation>line %1: the group code is missing</translation>
+    </message>
+    <message>
+        <source>line %1: group code &quot;%2&quot; is not a number</source>
+        <translation>line %1: group code &quot;%2&quot; is not a number</translation>
+    </message>
+    <message>
+        <source>line %1: group code %2 lies outside the DXF range 0 to %3</source>
+        <translation>line %1: group code %2 lies outside the DXF range 0 to %3</translation>
+    </message>
+    <message>
+        <source>line %1: group code %2 has no value line</source>
+        <translation>line %1: group code %2 has no value line</translation>
+    </message>
+    <message>
+        <source>byte %1: group code %2 lies outside the DXF range 0 to %3</source>
+        <translation>byte %1: group code %2 lies outside the DXF range 0 to %3</translation>
+    </message>
+    <message>
+        <source>byte %1: group code %2 cannot be read: %3</source>
+        <translation>byte %1: group code %2 cannot be read: %3</translation>
+    </message>
+    <message>
+        <source>byte %1: the file ends inside a group</source>
+        <translation>byte %1: the file ends inside a group</translation>
+    </message>
+    <message>
+        <source>DXF import cancelled, nothing written: %1</source>
+        <translation>DXF import cancelled, nothing written: %1</translation>
+    </message>
+    <message>
+        <source>Open DXF Fail: %1</source>
+        <translation>Open DXF Fail: %1</translation>
+    </message>
+    <message>
+        <source>Open DXF Fail: %1 (%2)</source>
+        <translation>Open DXF Fail: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>DXF objects with coordinates out of range not imported: %1</source>
+        <translation>DXF objects with coordinates out of range not imported: %1</translation>
+    </message>
+    <message>
+        <source>No point, line, arc or circle in DXF: %1</source>
+        <translation>No point, line, arc or circle in DXF: %1</translation>
+    </message>
+    <message>
+        <source>DXF entities not imported: %1</source>
+        <translation>DXF entities not imported: %1</translation>
+    </message>
+    <message>
+        <source>Write Program Fail: %1</source>
+        <translation>Write Program Fail: %1</translation>
+    </message>
+    <message>
+        <source>DXF Convert Success, File Path：%1  Rows：%2</source>
+        <translation>DXF Convert Success, File Path：%1  Rows：%2</translation>
+    </message>
+    <message>
+        <source>DXF block %1 refers to itself</source>
+        <translation>DXF block %1 refers to itself</translation>
+    </message>
+    <message>
+        <source>DXF block references nested deeper than %1 levels (block %2)</source>
+        <translation>DXF block references nested deeper than %1 levels (block %2)</translation>
+    </message>
+    <message>
+        <source>DXF block references expand to more than %1 objects (block %2)</source>
+        <translation>DXF block references expand to more than %1 objects (block %2)</translation>
+    </message>
+    <message>
+        <source>byte %1</source>
+        <translation>byte %1</translation>
+    </message>
+    <message>
+        <source>line %1</source>
+        <translation>line %1</translation>
+    </message>
+    <message>
+        <source>%1: the value of group code %2 is %3 bytes long</source>
+        <translation>%1: the value of group code %2 is %3 bytes long</translation>
+    </message>
+    <message>
+        <source>the reading was stopped</source>
+        <translation>the reading was stopped</translation>
+    </message>
+    <message>
+        <source>not a DXF drawing: %1</source>
+        <translation>not a DXF drawing: %1</translation>
+    </message>
+    <message>
+        <source>not a DXF drawing: the file holds no group</source>
+        <translation>not a DXF drawing: the file holds no group</translation>
+    </message>
+    <message>
+        <source>not a DXF drawing: it does not begin with a SECTION (%1)</source>
+        <translation>not a DXF drawing: it does not begin with a SECTION (%1)</translation>
+    </message>
+    <message>
+        <source>%1: LWPOLYLINE bulge (group 42) before its first vertex</source>
+        <translation>%1: LWPOLYLINE bulge (group 42) before its first vertex</translation>
+    </message>
+    <message>
+        <source>%1: %2 holds more than %3 points</source>
+        <translation>%1: %2 holds more than %3 points</translation>
+    </message>
+    <message>
+        <source>knots</source>
+        <translation>knots</translation>
+    </message>
+    <message>
+        <source>control points</source>
+        <translation>control points</translation>
+    </message>
+    <message>
+        <source>fit points</source>
+        <translation>fit points</translation>
+    </message>
+    <message>
+        <source>vertices</source>
+        <translation>vertices</translation>
+    </message>
+    <message>
+        <source>%1: %2 declares %3 %4 (group %5) but holds %6</source>
+        <translation>%1: %2 declares %3 %4 (group %5) but holds %6</translation>
+    </message>
+    <message>
+        <source>not enough memory to read the drawing</source>
+        <translation>not enough memory to read the drawing</translation>
+    </message>
+    <message>
+        <source>the drawing cannot be read: %1</source>
+        <translation>the drawing cannot be read: %1</translation>
+    </message>
+    <message>
+        <source>the drawing cannot be read</source>
+        <translation>the drawing cannot be read</translation>
+    </message>
+    <message>
+        <source>the reader library failed: %1</source>
+        <translation>the reader library failed: %1</translation>
+    </message>
+    <message>
+        <source>the reader library failed</source>
+        <translation>the reader library failed</translation>
+    </message>
+    <message>
+        <source>The clipboard holds no program rows (line %1 is not a row: a function and up to five fields separated by tabs)</source>
+        <translation>The clipboard holds no program rows (line %1 is not a row: a function and up to five fields separated by tabs)</translation>
+    </message>
+    <message>
+        <source>Line %1 of the clipboard names no function: &quot;%2&quot;</source>
+        <translation>Line %1 of the clipboard names no function: &quot;%2&quot;</translation>
+    </message>
+    <message>
+        <source>Line %1 of the clipboard holds &quot;;&quot;, which a program cannot store</source>
+        <translation>Line %1 of the clipboard holds &quot;;&quot;, which a program cannot store</translation>
     </message>
 </context>
 <context>
@@ -562,24 +1099,12 @@
         <translation>X Tar Pos:</translation>
     </message>
     <message>
-        <source>0</source>
-        <translation>0</translation>
-    </message>
-    <message>
         <source>X Tar Speed:</source>
         <translation>X Tar Speed:</translation>
     </message>
     <message>
-        <source>20</source>
-        <translation>20</translation>
-    </message>
-    <message>
         <source>X Tar Acc:</source>
         <translation>X Tar Acc:</translation>
-    </message>
-    <message>
-        <source>200</source>
-        <translation>200</translation>
     </message>
     <message>
         <source>X Tar Dec:</source>
@@ -598,10 +1123,6 @@
         <translation>X Home Speed:</translation>
     </message>
     <message>
-        <source>50</source>
-        <translation>50</translation>
-    </message>
-    <message>
         <source>X Home Acc:</source>
         <translation>X Home Acc:</translation>
     </message>
@@ -610,16 +1131,8 @@
         <translation>X Home Dir:</translation>
     </message>
     <message>
-        <source>1</source>
-        <translation>1</translation>
-    </message>
-    <message>
         <source>X Home Fall:</source>
         <translation>X Home Fall:</translation>
-    </message>
-    <message>
-        <source>5</source>
-        <translation>5</translation>
     </message>
     <message>
         <source>XHomeStart</source>
@@ -708,10 +1221,6 @@
     <message>
         <source>Speed:</source>
         <translation>Speed:</translation>
-    </message>
-    <message>
-        <source>10</source>
-        <translation>10</translation>
     </message>
     <message>
         <source>Acc:</source>
@@ -851,11 +1360,11 @@
     </message>
     <message>
         <source>232 Boud</source>
-        <translation>232 Boud</translation>
+        <translation>232 Baud</translation>
     </message>
     <message>
         <source>485 Boud</source>
-        <translation>485 Boud</translation>
+        <translation>485 Baud</translation>
     </message>
     <message>
         <source>IP:</source>
@@ -984,6 +1493,34 @@
     <message>
         <source>OpenDXF</source>
         <translation>OpenDXF</translation>
+    </message>
+    <message>
+        <source>Disconnect</source>
+        <translation>Disconnect</translation>
+    </message>
+    <message>
+        <source>Reconnect</source>
+        <translation>Reconnect</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>All Stop</source>
+        <translation>All Stop</translation>
+    </message>
+    <message>
+        <source>Stops all three axes, any interpolation and a running program (Esc)</source>
+        <translation>Stops all three axes, any interpolation and a running program (Esc)</translation>
+    </message>
+    <message>
+        <source>Pause Curves</source>
+        <translation>Pause Curves</translation>
+    </message>
+    <message>
+        <source>Export CSV</source>
+        <translation>Export CSV</translation>
     </message>
 </context>
 </TS>
