@@ -8,7 +8,8 @@
 // environment holds TRX_BENCH_LARGE=1 (they take minutes).
 //
 // peak_MiB is the growth of the resident set while one pass runs, measured in
-// a child process so that each case stands on its own.
+// a child process (with the free heap handed back first) so that each case
+// stands on its own.
 
 #include "dxfcanonicalstream.h"
 #include "dxfprocess.h"
@@ -23,6 +24,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -135,6 +137,8 @@ double peakGrowthMiB(const std::function<void()> &work)
     const pid_t pid = fork();
     if (pid == 0) {
         close(fds[0]);
+        // Free heap left resident by earlier passes would hide the growth.
+        malloc_trim(0);
         // Resets the high-water mark to the present resident set.
         if (FILE *f = std::fopen("/proc/self/clear_refs", "w")) {
             std::fputs("5", f);
