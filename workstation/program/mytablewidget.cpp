@@ -1,5 +1,7 @@
 #include "mytablewidget.h"
 
+#include <QEvent>
+
 #include "functiondelegate.h"
 #include "functiontable.h"
 #include "mytablewidgetitem.h"
@@ -31,7 +33,10 @@ QString ui(const char *text)
     return QCoreApplication::translate("QObject", text);
 }
 
-const char *const kLabels[MyTableWidget::ColumnCount] = {"Func", "Para1", "Para2", "Para3", "Para4", "Remarks"};
+const char *const kLabels[MyTableWidget::ColumnCount] = {
+    QT_TRANSLATE_NOOP("QObject", "Func"),  QT_TRANSLATE_NOOP("QObject", "Para1"),
+    QT_TRANSLATE_NOOP("QObject", "Para2"), QT_TRANSLATE_NOOP("QObject", "Para3"),
+    QT_TRANSLATE_NOOP("QObject", "Para4"), QT_TRANSLATE_NOOP("QObject", "Remarks")};
 
 } // namespace
 
@@ -467,4 +472,15 @@ void MyTableWidget::mouseDoubleClickEvent(QMouseEvent *event)
         return;
     TRACE << "double click" << current->row() << current->column();
     emit itemInfo(current, event->globalPos());
+}
+
+void MyTableWidget::changeEvent(QEvent *event)
+{
+    QTableWidget::changeEvent(event);
+    if (event->type() != QEvent::LanguageChange)
+        return;
+    for (int c = 0; c < ColumnCount; ++c) {
+        if (QTableWidgetItem *header = horizontalHeaderItem(c))
+            header->setText(ui(kLabels[c]));
+    }
 }

@@ -93,6 +93,8 @@ signals:
 protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    // A language change renames the column headers.
+    void changeEvent(QEvent *event) override;
 
 private:
     void mirrorRows(int first, int last);

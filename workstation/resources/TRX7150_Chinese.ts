@@ -984,6 +984,30 @@
         <source>Line %1 of the clipboard holds &quot;;&quot;, which a program cannot store</source>
         <translation>剪贴板第 %1 行含有“;”，程序无法保存该字符</translation>
     </message>
+    <message>
+        <source>Func</source>
+        <translation>功能</translation>
+    </message>
+    <message>
+        <source>Para1</source>
+        <translation>参数1</translation>
+    </message>
+    <message>
+        <source>Para2</source>
+        <translation>参数2</translation>
+    </message>
+    <message>
+        <source>Para3</source>
+        <translation>参数3</translation>
+    </message>
+    <message>
+        <source>Para4</source>
+        <translation>参数4</translation>
+    </message>
+    <message>
+        <source>Remarks</source>
+        <translation>备注</translation>
+    </message>
 </context>
 <context>
     <name>ServerSettingsDialog</name>

@@ -984,6 +984,30 @@
         <source>Line %1 of the clipboard holds &quot;;&quot;, which a program cannot store</source>
         <translation>Line %1 of the clipboard holds &quot;;&quot;, which a program cannot store</translation>
     </message>
+    <message>
+        <source>Func</source>
+        <translation>Func</translation>
+    </message>
+    <message>
+        <source>Para1</source>
+        <translation>Para1</translation>
+    </message>
+    <message>
+        <source>Para2</source>
+        <translation>Para2</translation>
+    </message>
+    <message>
+        <source>Para3</source>
+        <translation>Para3</translation>
+    </message>
+    <message>
+        <source>Para4</source>
+        <translation>Para4</translation>
+    </message>
+    <message>
+        <source>Remarks</source>
+        <translation>Remarks</translation>
+    </message>
 </context>
 <context>
     <name>ServerSettingsDialog</name>

@@ -524,6 +524,11 @@ void TRX7150View::changeEvent(QEvent *event)
         ui->pb2LinePause->setText(m_interpolationPaused[0] ? QObject::tr("Resume") : QObject::tr("Pause"));
         ui->pb3LinePause->setText(m_interpolationPaused[1] ? QObject::tr("Resume") : QObject::tr("Pause"));
         ui->pb2ArcPause->setText(m_interpolationPaused[2] ? QObject::tr("Resume") : QObject::tr("Pause"));
+        // The buttons the Draw page adds in code.
+        if (auto *fit = findChild<QPushButton *>(QStringLiteral("pbFitDxf")))
+            fit->setText(QObject::tr("Fit"));
+        if (auto *cancel = findChild<QPushButton *>(QStringLiteral("pbCancelDxf")))
+            cancel->setText(QObject::tr("Cancel"));
         VIEW_TRACE() << "language changed";
         break;
     case QEvent::ActivationChange:
