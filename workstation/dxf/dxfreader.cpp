@@ -210,19 +210,30 @@ void DxfReader::addEllipse(const DL_EllipseData &data)
     take(std::move(s), m_block);
 }
 
-void DxfReader::addPolyline(const DL_PolylineData &data)
+// Starts a shape whose points follow in later calls (vertices, control
+// points, knots); null when the read was cancelled.
+DxfShape *DxfReader::openPending(DxfShape::Kind kind)
 {
     flushPending();
     if (m_cancelled)
-        return;
+        return nullptr;
     m_pending.open = true;
     m_pending.block = m_block;
     m_pending.paperSpace = m_done.paperSpace;
     DxfShape &s = m_pending.shape;
-    s.kind = DxfShape::Polyline;
+    s.kind = kind;
     s.nx = m_done.nx;
     s.ny = m_done.ny;
     s.nz = m_done.nz;
+    return &s;
+}
+
+void DxfReader::addPolyline(const DL_PolylineData &data)
+{
+    DxfShape *opened = openPending(DxfShape::Polyline);
+    if (!opened)
+        return;
+    DxfShape &s = *opened;
     s.flags = data.flags;
     // LWPOLYLINE gives its elevation in group 38, POLYLINE in the z of its
     // own (otherwise unused) point.
@@ -248,17 +259,10 @@ void DxfReader::addVertex(const DL_VertexData &data)
 
 void DxfReader::addSpline(const DL_SplineData &data)
 {
-    flushPending();
-    if (m_cancelled)
+    DxfShape *opened = openPending(DxfShape::Spline);
+    if (!opened)
         return;
-    m_pending.open = true;
-    m_pending.block = m_block;
-    m_pending.paperSpace = m_done.paperSpace;
-    DxfShape &s = m_pending.shape;
-    s.kind = DxfShape::Spline;
-    s.nx = m_done.nx;
-    s.ny = m_done.ny;
-    s.nz = m_done.nz;
+    DxfShape &s = *opened;
     s.flags = data.flags;
     s.degree = static_cast<int32_t>(data.degree);
 }

@@ -111,6 +111,7 @@ private:
     // Keeps a shape with its block, or places it in model space.
     void take(DxfShape &&shape, DxfBlockTable::Block *block);
     void flushPending();
+    DxfShape *openPending(DxfShape::Kind kind);
     void countSkipped(const Groups &g);
 
     DxfObjList m_objList;

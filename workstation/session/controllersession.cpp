@@ -732,25 +732,6 @@ QString ControllerSession::linkStateText(LinkState state)
     return QObject::tr("Disconnect");
 }
 
-int ControllerSession::statusLinkCode(LinkState state)
-{
-    switch (state) {
-    case LinkState::Connected:
-        return 1;
-    case LinkState::NotAnswering:
-        return 2;
-    case LinkState::Lost:
-        return 3;
-    case LinkState::Reconnecting:
-        return 4;
-    case LinkState::Connecting:
-        return 5;
-    case LinkState::Closed:
-        break;
-    }
-    return 0;
-}
-
 void ControllerSession::deliverLinkState(LinkState state)
 {
     if (state == m_linkState)

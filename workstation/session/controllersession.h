@@ -32,13 +32,14 @@ class ControllerSession : public QObject
 {
     Q_OBJECT
 public:
+    // The values are the link column of a status row.
     enum class LinkState {
-        Connecting,    // first open under way
-        Connected,     // replies arrive
-        NotAnswering,  // a reply was missed; the link is being reopened
-        Lost,          // reopening failed; retried with a growing pause
-        Reconnecting,  // reopened; pending stops and a status read go first
-        Closed,        // the first open failed or the session was closed
+        Closed = 0,        // the first open failed or the session was closed
+        Connected = 1,     // replies arrive
+        NotAnswering = 2,  // a reply was missed; the link is being reopened
+        Lost = 3,          // reopening failed; retried with a growing pause
+        Reconnecting = 4,  // reopened; pending stops and a status read go first
+        Connecting = 5,    // first open under way
     };
     Q_ENUM(LinkState)
 
@@ -142,7 +143,7 @@ public:
     static QString linkStateText(LinkState state);
     // The link column of a status row: 0 disconnected, 1 connected,
     // 2 not answering, 3 lost, 4 reconnecting, 5 connecting.
-    static int statusLinkCode(LinkState state);
+    static int statusLinkCode(LinkState state) { return int(state); }
 
 signals:
     void opened(int code);

@@ -1,5 +1,7 @@
 #include "statusview.h"
 
+#include "controllersession.h"
+
 #include "shelldock.h"
 
 #include <QHeaderView>
@@ -96,20 +98,10 @@ const BitRule LimitRules[] = {
 
 QString StatusView::linkText(int linkStatus)
 {
-    switch (linkStatus) {
-    case 0:
-        return QObject::tr("Disconnect");
-    case 2:
-        return QObject::tr("Not answering");
-    case 3:
-        return QObject::tr("Link lost");
-    case 4:
-        return QObject::tr("Reconnecting");
-    case 5:
-        return QObject::tr("Connecting");
-    default:
-        return QObject::tr("Connect");
-    }
+    using LinkState = ControllerSession::LinkState;
+    // Any other value counts as connected.
+    const bool known = linkStatus >= int(LinkState::Closed) && linkStatus <= int(LinkState::Connecting);
+    return ControllerSession::linkStateText(known ? LinkState(linkStatus) : LinkState::Connected);
 }
 
 QString StatusView::deviceText(int deviceStatus)

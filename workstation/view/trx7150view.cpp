@@ -23,8 +23,6 @@
 #include <cstring>
 
 #include "drawpage.h"
-#include "dxfprocess.h"
-#include "dxftotrx.h"
 #include "newfile.h"
 #include "programpage.h"
 #include "speedcurve.h"
@@ -136,8 +134,6 @@ TRX7150View::TRX7150View(QWidget *parent)
     m_registry = nullptr;
     m_deviceId = 0;
 
-    m_dxfProcess = new DxfProcess;
-    m_dxfToTrx = new DxfToTrx;
 
     qRegisterMetaType<machine_status>("struct machine_status");
 
@@ -195,8 +191,6 @@ TRX7150View::~TRX7150View()
     VIEW_TRACE() << "view " << objectName() << " destroyed";
     delete m_newFileDialog;
     delete m_programPage;
-    delete m_dxfProcess;
-    delete m_dxfToTrx;
     delete m_speedCurve;
     delete m_posCurve;
 }

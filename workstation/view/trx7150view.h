@@ -14,8 +14,6 @@
 #include "trx7150dll.h"
 
 class DrawPage;
-class DxfProcess;
-class DxfToTrx;
 class NewFile;
 class ProgramPage;
 class QAbstractButton;
@@ -211,8 +209,6 @@ private:
     SpeedCurve *m_speedCurve = nullptr;
     SpeedCurve *m_posCurve = nullptr;
     NewFile *m_newFileDialog = nullptr;
-    DxfProcess *m_dxfProcess = nullptr;
-    DxfToTrx *m_dxfToTrx = nullptr;
     ProgramPage *m_programPage = nullptr;
     DrawPage *m_drawPage = nullptr;  // child of the view
     TRX7150 *m_registry = nullptr;
