@@ -251,7 +251,18 @@ TEST(RealText, SameAsGeneralRendering)
 {
     std::mt19937 rng(7);
     std::vector<float> values = {-0.0f, 1e6f - 1, -1e6f + 1, 1e6f, 16777216.0f, 1e-30f,
-                                 std::ldexp(1.0f, 100)};
+                                 std::ldexp(1.0f, 100),
+                                 // Exactly halfway between two six-digit values: Qt
+                                 // rounds away from zero, printf-style formatting to even.
+                                 1.015625f, -1.015625f, 12.34375f, 2656025.0f, 3642225.0f,
+                                 0.0001015625f, std::ldexp(1015625.0f, -26),
+                                 // Rounding that carries into a new digit.
+                                 999999.5f, 9.999995e-5f, 99999.95f, 0.000999999f};
+    // Every float of the form k / 2^m with seven significant digits ending
+    // in 5 is such a tie.
+    for (int k = 1000005; k < 10000000; k += 10 * 7919)
+        for (int m = 0; m <= 24; m += 3)
+            values.push_back(std::ldexp(static_cast<float>(k), -m));
     for (int i = 0; i < 200000; ++i) {
         uint32_t bits = rng();
         float f;

@@ -4,8 +4,12 @@
 #include <QLoggingCategory>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cfloat>
+#include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 
 Q_LOGGING_CATEGORY(lcDxfToTrx, "trx.dxftotrx", QtWarningMsg)
 
@@ -49,6 +53,86 @@ void appendInt(QByteArray &out, long long v)
     out.append(p, static_cast<int>(buf + sizeof buf - p));
 }
 
+// v (finite, not zero, a float widened) in six-digit general notation,
+// exactly as QString::number(v, 'g', 6) writes it: the shorter of fixed and
+// exponent form with trailing zeros dropped, at least two exponent digits,
+// and a value halfway between two six-digit numbers rounded away from zero
+// (the standard library's formatting would round such a tie to even).
+void appendGeneral6(QByteArray &out, double v)
+{
+    const double a = std::fabs(v);
+    // Seventeen significant digits, correctly rounded: enough to see where
+    // the value lies against the sixth digit, except right at a half.
+    char sci[40];
+    const auto r = std::to_chars(sci, sci + sizeof sci, a, std::chars_format::scientific, 16);
+    char digits[17];
+    digits[0] = sci[0];
+    std::memcpy(digits + 1, sci + 2, 16);
+    int exponent = 0;
+    std::from_chars(sci + 19 + (sci[19] == '+' ? 1 : 0), r.ptr, exponent);
+
+    bool up = digits[6] > '5';
+    if (digits[6] == '5') {
+        up = std::any_of(digits + 7, digits + 17, [](char c) { return c != '0'; });
+        if (!up) {
+            // A half within seventeen digits: every digit of the value
+            // decides (a float has at most 112 significant decimal digits).
+            char exact[160];
+            std::to_chars(exact, exact + sizeof exact, a, std::chars_format::scientific, 120);
+            up = exact[7] >= '5';
+        }
+    }
+    if (up) {
+        int k = 5;
+        while (k >= 0 && digits[k] == '9')
+            digits[k--] = '0';
+        if (k >= 0) {
+            ++digits[k];
+        } else {
+            digits[0] = '1';
+            ++exponent;
+        }
+    }
+    int last = 5;
+    while (last > 0 && digits[last] == '0')
+        --last;
+
+    char text[32];
+    char *p = text;
+    if (v < 0)
+        *p++ = '-';
+    if (exponent < -4 || exponent >= 6) {
+        *p++ = digits[0];
+        if (last > 0) {
+            *p++ = '.';
+            for (int k = 1; k <= last; ++k)
+                *p++ = digits[k];
+        }
+        *p++ = 'e';
+        *p++ = exponent < 0 ? '-' : '+';
+        const int e = std::abs(exponent);
+        if (e < 10)
+            *p++ = '0';
+        p = std::to_chars(p, text + sizeof text, e).ptr;
+    } else if (exponent >= 0) {
+        for (int k = 0; k <= exponent; ++k)
+            *p++ = digits[k];
+        if (last > exponent) {
+            *p++ = '.';
+            for (int k = exponent + 1; k <= last; ++k)
+                *p++ = digits[k];
+        }
+    } else {
+        *p++ = '0';
+        *p++ = '.';
+        for (int k = exponent; k < -1; ++k)
+            *p++ = '0';
+        for (int k = 0; k <= last; ++k)
+            *p++ = digits[k];
+    }
+    out.append(text, static_cast<int>(p - text));
+}
+
 void appendReal(QByteArray &out, float value)
 {
     const double v = value;
@@ -59,7 +143,11 @@ void appendReal(QByteArray &out, float value)
         appendInt(out, static_cast<long long>(v));
         return;
     }
-    out.append(QString::number(v, 'g', 6).toLatin1());
+    if (!std::isfinite(v) || v == 0) {
+        out.append(QString::number(v, 'g', 6).toLatin1());
+        return;
+    }
+    appendGeneral6(out, v);
 }
 }  // namespace
 
