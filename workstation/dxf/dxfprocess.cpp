@@ -1,6 +1,7 @@
 #include "dxfprocess.h"
 
 #include "dxfcanonicalstream.h"
+#include "dxfconversionthread.h"
 #include "dxfreader.h"
 #include "dxftotrx.h"
 
@@ -22,8 +23,10 @@ Q_LOGGING_CATEGORY(lcDxfProcess, "trx.dxfprocess", QtWarningMsg)
     qCDebug(lcDxfProcess).noquote() << QStringLiteral("[dxfprocess:%1:%2]").arg(QLatin1String(__func__)).arg(__LINE__)
 
 namespace {
-// Share of the progress that reading the drawing takes.
+// Share of the progress that reading the drawing takes, and where the
+// ordering (with the writing beside it) ends.
 constexpr int kReadShare = 80;
+constexpr int kSortEnd = 95;
 
 QString tr(const char *text)
 {
@@ -51,7 +54,7 @@ QString DxfProcess::outputPathFor(const QString &dxfPath)
     return dxfPath + QLatin1String(".trx");
 }
 
-bool DxfProcess::openDxf(const QString &path, const DxfImportOptions &options)
+bool DxfProcess::readDxf(const QString &path, const DxfImportOptions &options)
 {
     delete m_reader;
     m_reader = new DxfReader(options.chordTolerance);
@@ -87,7 +90,12 @@ bool DxfProcess::openDxf(const QString &path, const DxfImportOptions &options)
     }
     if (options.progress)
         options.progress(kReadShare);
-    if (isCancelled(options))
+    return !isCancelled(options);
+}
+
+bool DxfProcess::openDxf(const QString &path, const DxfImportOptions &options)
+{
+    if (!readDxf(path, options))
         return false;
     m_reader->sortObj();
     return true;
@@ -141,7 +149,7 @@ QVector<DxfImportMessage> DxfProcess::importDrawing(const QString &dxfPath, cons
     // A folder or a file that cannot be read is no drawing; the reader
     // library would report it as an empty one.
     const QFileInfo info(dxfPath);
-    if (!info.isFile() || !info.isReadable() || !openDxf(dxfPath, options)) {
+    if (!info.isFile() || !info.isReadable() || !readDxf(dxfPath, options)) {
         if (cancelled())
             return messages;
         if (m_readError.isEmpty())
@@ -150,19 +158,46 @@ QVector<DxfImportMessage> DxfProcess::importDrawing(const QString &dxfPath, cons
             messages.append({tr("Open DXF Fail: %1 (%2)").arg(dxfPath, m_readError), true});
         return messages;
     }
-    DxfObjList queue = getQueue();
     const QMap<QString, int> skipped = skippedKinds();
-    clearLists();
-    if (cancelled())
+
+    // The rows are written on a thread of their own while the ordering
+    // places the objects.
+    converter->setFilePath(trxPath);
+    applyImportSettings(converter);
+    int rows = -1;
+    int unusable = 0;
+    bool stopped = false;
+    {
+        DxfConversionThread conversion(converter);
+        const int total = std::max(1, m_reader->objList().size());
+        int placed = 0;
+        m_reader->sortObj([&](const DxfObj *objs, int count) {
+            conversion.hand(objs, count);
+            placed += count;
+            if (options.progress)
+                options.progress(kReadShare + static_cast<int>(static_cast<qint64>(placed) * (kSortEnd - kReadShare) / total));
+            return !isCancelled(options);
+        });
+        // Once the file is written the import counts as done, whatever
+        // arrives later.
+        stopped = isCancelled(options);
+        if (stopped) {
+            conversion.abandon();
+        } else {
+            rows = conversion.finish();
+            unusable = conversion.unusable();
+        }
+    }
+    if (stopped && cancelled())
         return messages;
 
-    // Objects whose numbers cannot be written as program values are left
+    // Objects whose numbers cannot be written as program values were left
     // out of the program; the others keep their cutting order.
-    const int collected = queue.size();
+    DxfObjList queue = getQueue();
+    clearLists();
     queue.erase(std::remove_if(queue.begin(), queue.end(),
                                [](const DxfObj &o) { return !DxfToTrx::isConvertible(o); }),
                 queue.end());
-    const int unusable = collected - queue.size();
 
     if (unusable > 0) {
         messages.append(
@@ -177,15 +212,6 @@ QVector<DxfImportMessage> DxfProcess::importDrawing(const QString &dxfPath, cons
         messages.append({tr("DXF entities not imported: %1").arg(parts.join(QLatin1String(", "))),
                          true});
     }
-    if (options.progress)
-        options.progress(90);
-    if (cancelled())
-        return messages;
-
-    converter->setFilePath(trxPath);
-    converter->setObjList(queue);
-    applyImportSettings(converter);
-    const int rows = converter->runParse();
     if (rows < 0) {
         messages.append({tr("Write Program Fail: %1").arg(trxPath), true});
         return messages;

@@ -82,6 +82,9 @@ public:
     static void applyImportSettings(DxfToTrx *converter);
 
 private:
+    // openDxf() without the ordering.
+    bool readDxf(const QString &path, const DxfImportOptions &options);
+
     DxfReader *m_reader = nullptr;
     int m_lastRowCount = -1;
     bool m_lastCancelled = false;

@@ -448,7 +448,7 @@ bool DxfReader::finish()
     return true;
 }
 
-void DxfReader::sortObj()
+void DxfReader::sortObj(const PlacedSink &placed)
 {
     if (m_objList.isEmpty())
         return;
@@ -456,23 +456,36 @@ void DxfReader::sortObj()
         o.completeEnds();
 
     const int n = m_objList.size();
+    // Reserved in full, so that objects handed to `placed` stay where they
+    // are while more follow.
     m_queue.reserve(m_queue.size() + n);
+    int handed = m_queue.size();
+    const auto hand = [&](bool all) {
+        if (!placed || (!all && m_queue.size() - handed < kPlacedBatch))
+            return true;
+        const int from = handed;
+        handed = m_queue.size();
+        return placed(m_queue.constData() + from, handed - from);
+    };
     m_queue.append(m_objList.first());
 
     // Instead of walking the remaining list after every placement, ask an
     // index of the end points; it gives the same object the walk would.
     DxfEndIndex index(m_objList, 1);
-    std::vector<uint8_t> placed(static_cast<size_t>(n), 0);
-    placed[0] = 1;
+    std::vector<uint8_t> taken(static_cast<size_t>(n), 0);
+    taken[0] = 1;
     int remaining = n - 1;
-    while (remaining > 0) {
+    bool going = true;
+    while (remaining > 0 && going) {
         const DxfEndIndex::Match m = index.firstConnecting(m_queue.constLast());
         if (m.index < 0) {
             DXFREADER_TRACE() << "path breaks after" << m_queue.size() << "objects;"
                               << remaining << "follow in file order";
-            for (int i = 0; i < n; ++i) {
-                if (!placed[static_cast<size_t>(i)])
+            for (int i = 0; i < n && going; ++i) {
+                if (!taken[static_cast<size_t>(i)]) {
                     m_queue.append(m_objList[i]);
+                    going = hand(false);
+                }
             }
             break;
         }
@@ -485,14 +498,19 @@ void DxfReader::sortObj()
             DXFREADER_TRACE() << "OBJ 起始与终止 相等" << m.index;
         }
         index.remove(m.index);
-        placed[static_cast<size_t>(m.index)] = 1;
+        taken[static_cast<size_t>(m.index)] = 1;
         --remaining;
+        going = hand(false);
     }
-    m_objList.clear();
+    if (going)
+        hand(true);
+    // Assigning an empty list frees the objects; clear() would first copy
+    // a list that is shared.
+    m_objList = DxfObjList();
 }
 
 void DxfReader::clearLists()
 {
-    m_objList.clear();
-    m_queue.clear();
+    m_objList = DxfObjList();
+    m_queue = DxfObjList();
 }

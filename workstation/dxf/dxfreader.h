@@ -66,12 +66,19 @@ public:
     QString error() const { return m_error; }
     bool cancelled() const { return m_cancelled; }
 
+    // Called now and then, on the sorting thread, with the objects placed
+    // since the last call (all of them by the time sortObj() returns). They
+    // stay where they are until the lists are next changed. Returning false
+    // stops the sorting (the queue then holds only what was placed).
+    using PlacedSink = std::function<bool(const DxfObj *objs, int count)>;
+    static constexpr int kPlacedBatch = 4096;
+
     // Moves every collected object into the cutting order (queue()):
     // the first object comes first; then, again and again, the earliest
     // remaining object (in file order) whose start meets the path's end, or
     // failing that whose end does, which is then placed reversed; at the
     // first end that nothing meets, everything left follows in file order.
-    void sortObj();
+    void sortObj(const PlacedSink &placed = PlacedSink());
 
     // Empties both lists.
     void clearLists();

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <climits>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -343,8 +344,18 @@ void DxfToTrx::writeObject(RowWriter &out, const DxfObj &o, Position &pos) const
 
 int DxfToTrx::runParse()
 {
-    RowWriter out;
-    out.bytes.reserve(64 * (11 + 3 * m_objList.size()));
+    beginRows();
+    appendObjects(m_objList.constData(), m_objList.size());
+    const int rows = finishRows();
+    if (rows >= 0)
+        m_objList.clear();
+    return rows;
+}
+
+void DxfToTrx::beginRows()
+{
+    m_rows = std::make_unique<RowWriter>();
+    RowWriter &out = *m_rows;
     for (int axis = 0; axis < 3; ++axis) {
         out.code(kSetSinglePara)
             .i(axis)
@@ -364,10 +375,30 @@ int DxfToTrx::runParse()
 
     // The opening rows lift the tool, so the first object is always
     // approached, even one that starts where the last conversion ended.
-    Position pos{m_lastX, m_lastY, m_lastZ, false};
-    for (const DxfObj &o : m_objList)
-        writeObject(out, o, pos);
+    m_pos = Position{m_lastX, m_lastY, m_lastZ, false};
+}
 
+void DxfToTrx::appendObjects(const DxfObj *objs, int count)
+{
+    if (!m_rows)
+        beginRows();
+    // Most objects continue the path: two rows of some 30 bytes each.
+    QByteArray &bytes = m_rows->bytes;
+    const qint64 needed = bytes.size() + 64 * static_cast<qint64>(count);
+    if (needed > bytes.capacity()) {
+        const qint64 grown = std::max<qint64>(needed, 2 * static_cast<qint64>(bytes.capacity()));
+        bytes.reserve(static_cast<int>(std::min<qint64>(grown, INT_MAX / 2)));
+    }
+    for (int k = 0; k < count; ++k)
+        writeObject(*m_rows, objs[k], m_pos);
+}
+
+int DxfToTrx::finishRows()
+{
+    if (!m_rows)
+        beginRows();
+    const std::unique_ptr<RowWriter> rows = std::move(m_rows);
+    RowWriter &out = *rows;
     out.zTo(m_zTravel);
     out.goTo(0, 0, 0);
 
@@ -386,9 +417,8 @@ int DxfToTrx::runParse()
     }
     DXFTOTRX_TRACE() << "wrote" << out.rows << "rows to" << m_filePath;
 
-    m_lastX = pos.x;
-    m_lastY = pos.y;
-    m_lastZ = pos.z;
-    m_objList.clear();
+    m_lastX = m_pos.x;
+    m_lastY = m_pos.y;
+    m_lastZ = m_pos.z;
     return out.rows;
 }

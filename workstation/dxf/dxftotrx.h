@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
+
 class QByteArray;
 
 // Writes ordered drawing objects as a motion program file: the parameter rows,
@@ -30,6 +32,14 @@ public:
     // position are left as they were.
     int runParse();
 
+    // The same conversion in pieces, for objects that arrive while they are
+    // still being ordered: beginRows(), appendObjects() as often as needed
+    // (the objects in cutting order), then finishRows(), which writes the
+    // file and returns what runParse() returns. The object list is not used.
+    void beginRows();
+    void appendObjects(const DxfObj *objs, int count);
+    int finishRows();
+
     // True when every number the object's rows carry is a finite float; an
     // object with a coordinate that is not a number, infinite or beyond the
     // float range would give rows no controller can run.
@@ -51,6 +61,10 @@ private:
     class RowWriter;
 
     void writeObject(RowWriter &out, const DxfObj &o, Position &pos) const;
+
+    // Rows of the conversion under way, and where they leave the tool.
+    std::unique_ptr<RowWriter> m_rows;
+    Position m_pos;
 
     DxfObjList m_objList;
     float m_axisSpeed[3] = {0, 0, 0};

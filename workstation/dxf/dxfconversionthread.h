@@ -1,0 +1,62 @@
+#ifndef DXFCONVERSIONTHREAD_H
+#define DXFCONVERSIONTHREAD_H
+
+#include "dxfobj.h"
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+class DxfToTrx;
+
+// Writes program rows for objects handed to it while they are still being
+// ordered, on a thread of its own, so that the ordering and the writing of
+// a large drawing run side by side.
+//
+// Objects whose numbers cannot be written as program values are passed over
+// and counted. The objects handed in must stay where they are until
+// finish() or abandon() returns.
+class DxfConversionThread
+{
+public:
+    // Starts the converter's rows (DxfToTrx::beginRows()); its file path and
+    // settings must be set already.
+    explicit DxfConversionThread(DxfToTrx *converter);
+    // Abandons a conversion that was not finished.
+    ~DxfConversionThread();
+
+    DxfConversionThread(const DxfConversionThread &) = delete;
+    DxfConversionThread &operator=(const DxfConversionThread &) = delete;
+
+    // Queues objects in cutting order; waits while the thread is well behind.
+    void hand(const DxfObj *objs, int count);
+    // Writes the rest and the file; the converter's DxfToTrx::finishRows()
+    // result: rows written, or -1 when the file could not be written.
+    int finish();
+    // Stops without writing the file.
+    void abandon();
+
+    // Objects passed over so far (all of them once finish() returned).
+    int unusable() const { return m_unusable; }
+
+private:
+    void run();
+    void convert(const DxfObj *objs, int count);
+    void stop(bool abandon);
+
+    static constexpr size_t kMaxWaiting = 16;
+
+    DxfToTrx *m_converter;
+    std::thread m_thread;
+    bool m_threaded = false;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<std::pair<const DxfObj *, int>> m_waiting;
+    bool m_closing = false;
+    bool m_abandoned = false;
+    int m_unusable = 0;
+};
+
+#endif
