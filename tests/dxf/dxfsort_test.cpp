@@ -382,4 +382,40 @@ TEST(Ordering, IndexedOrderEqualsRescanningOrderOnCrowdedEndPoints)
     }
 }
 
+// Drawings large enough that the reader indexes their end points on a
+// thread of its own while it reads: the entity boundaries dxflib reports
+// through the raw groups hand the collected objects over in batches.
+TEST(Ordering, IndexBuiltWhileReadingGivesTheRescanningOrder)
+{
+    struct Drawing
+    {
+        unsigned seed;
+        double offset;
+        int steps;
+        int size;
+    };
+    const Drawing drawings[] = {
+        {71, 0, 12, 4097}, {72, -1234.5678, 40, 9000}, {73, 1e6, 4, 6000}, {74, 0, 400, 12000}};
+    for (const Drawing &d : drawings) {
+        DrawingGenerator gen(d.seed, d.offset, d.steps);
+        const std::vector<DxfObj> objs = gen.make(d.size);
+        DxfReader reader;
+        for (const DxfObj &o : objs) {
+            reader.processCodeValuePair(0, "LINE");
+            feed(reader, {o});
+        }
+        reader.processCodeValuePair(0, "EOF");
+        ASSERT_TRUE(reader.finish());
+        reader.sortObj();
+        const DxfObjList &got = reader.queue();
+        const DxfObjList want = rescanningOrder(objs);
+        ASSERT_EQ(got.size(), want.size());
+        for (int k = 0; k < want.size(); ++k) {
+            ASSERT_TRUE(sameObj(got[k], want[k]))
+                << "seed " << d.seed << " position " << k << ": got " << describe(got[k])
+                << ", want " << describe(want[k]);
+        }
+    }
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <QLoggingCategory>
 
+#include <new>
 #include <system_error>
 
 Q_LOGGING_CATEGORY(lcDxfConversionThread, "trx.dxfconversionthread", QtWarningMsg)
@@ -11,10 +12,10 @@ Q_LOGGING_CATEGORY(lcDxfConversionThread, "trx.dxfconversionthread", QtWarningMs
 #define DXFCONVERSIONTHREAD_TRACE() \
     qCDebug(lcDxfConversionThread).noquote() << QStringLiteral("[dxfconversionthread:%1:%2]").arg(QLatin1String(__func__)).arg(__LINE__)
 
-DxfConversionThread::DxfConversionThread(DxfToTrx *converter)
+DxfConversionThread::DxfConversionThread(DxfToTrx *converter, int expectedObjects)
     : m_converter(converter)
 {
-    m_converter->beginRows();
+    m_converter->beginRows(expectedObjects);
     try {
         m_thread = std::thread([this]() { run(); });
         m_threaded = true;
@@ -54,7 +55,16 @@ void DxfConversionThread::run()
                 return;
             batch = m_waiting.front();
         }
-        convert(batch.first, batch.second);
+        try {
+            convert(batch.first, batch.second);
+        } catch (const std::bad_alloc &) {
+            DXFCONVERSIONTHREAD_TRACE() << "out of memory, nothing written";
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_abandoned = true;
+            m_waiting.clear();
+            m_changed.notify_all();
+            return;
+        }
         {
             const std::lock_guard<std::mutex> lock(m_mutex);
             m_waiting.pop_front();

@@ -23,7 +23,8 @@ class DxfConversionThread
 public:
     // Starts the converter's rows (DxfToTrx::beginRows()); its file path and
     // settings must be set already.
-    explicit DxfConversionThread(DxfToTrx *converter);
+    // expectedObjects, when known, lets the rows be sized at once.
+    explicit DxfConversionThread(DxfToTrx *converter, int expectedObjects = 0);
     // Abandons a conversion that was not finished.
     ~DxfConversionThread();
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -9,50 +10,51 @@ namespace {
 // extra half absorbs rounding of the box edges) spans at most two cells per
 // axis, and mostly one. Cells are centred on multiples of the spacing, so
 // round coordinates (z = 0 above all) sit in the middle of a cell.
-constexpr double kCellSize = 8 * kDxfPointTolerance;
+constexpr double kCellSize = 16 * kDxfPointTolerance;
 constexpr double kQueryReach = 1.5 * kDxfPointTolerance;
 // Cell numbers are clamped here so that huge coordinates cannot overflow;
 // clamping keeps neighbouring points in neighbouring (or the same) cells.
 constexpr double kCellLimit = 1e15;
+// A cell with more sites than this gets a tree.
+constexpr uint32_t kTreeFrom = 12;
 
 // The comparison of endMeetsStart(), axis by axis.
 inline bool near(double a, double b)
 {
     return std::fabs(a - b) < kDxfPointTolerance;
 }
-}  // namespace
 
-uint64_t DxfEndIndex::hashOf(const CellKey &k)
+inline bool near3(const double a[3], const double b[3])
 {
-    uint64_t h = static_cast<uint64_t>(k.x) * 0x9E3779B97F4A7C15ull;
-    h = (h ^ (h >> 31) ^ static_cast<uint64_t>(k.y)) * 0xBF58476D1CE4E5B9ull;
-    h = (h ^ (h >> 29) ^ static_cast<uint64_t>(k.z)) * 0x94D049BB133111EBull;
+    return near(a[0], b[0]) && near(a[1], b[1]) && near(a[2], b[2]);
+}
+
+inline uint64_t mix(uint64_t h)
+{
+    h = (h ^ (h >> 31)) * 0xBF58476D1CE4E5B9ull;
+    h = (h ^ (h >> 29)) * 0x94D049BB133111EBull;
     return h ^ (h >> 32);
 }
+}  // namespace
 
-int64_t DxfEndIndex::findCell(const CellKey &k) const
+uint64_t DxfEndIndex::hashOf(int64_t x, int64_t y, int64_t z)
 {
-    for (uint64_t slot = hashOf(k) & m_slotMask;; slot = (slot + 1) & m_slotMask) {
-        const uint32_t cell = m_slotCells[slot];
-        if (cell == kNone)
-            return -1;
-        if (m_cellKeys[cell] == k)
-            return cell;
-    }
+    uint64_t h = mix(static_cast<uint64_t>(x) * 0x9E3779B97F4A7C15ull);
+    h = mix(h ^ static_cast<uint64_t>(y));
+    return mix(h ^ static_cast<uint64_t>(z));
 }
 
-uint32_t DxfEndIndex::cellFor(const CellKey &k)
+uint64_t DxfEndIndex::hashOf(const double p[3])
 {
-    for (uint64_t slot = hashOf(k) & m_slotMask;; slot = (slot + 1) & m_slotMask) {
-        const uint32_t cell = m_slotCells[slot];
-        if (cell == kNone) {
-            m_slotCells[slot] = static_cast<uint32_t>(m_cellKeys.size());
-            m_cellKeys.push_back(k);
-            return m_slotCells[slot];
-        }
-        if (m_cellKeys[cell] == k)
-            return cell;
+    uint64_t h = 0;
+    for (int a = 0; a < 3; ++a) {
+        // Zero and negative zero are one point.
+        const double v = p[a] == 0 ? 0.0 : p[a];
+        uint64_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        h = mix(h ^ bits);
     }
+    return h;
 }
 
 int64_t DxfEndIndex::cellOf(double v)
@@ -66,159 +68,201 @@ bool DxfEndIndex::finite(double x, double y, double z)
     return std::isfinite(x) && std::isfinite(y) && std::isfinite(z);
 }
 
-uint32_t DxfEndIndex::ownMin(const Site &s) const
+void DxfEndIndex::growCells()
 {
-    return s.front < s.end ? m_entries[s.front] : kNone;
+    std::vector<Cell> old;
+    old.swap(m_cells);
+    const size_t size = old.empty() ? 1024 : old.size() * 2;
+    m_cells.assign(size, Cell{0, 0, 0, kNone, kNone, 0, kNone});
+    m_cellMask = size - 1;
+    for (const Cell &c : old) {
+        if (c.firstSite == kNone)
+            continue;
+        uint64_t slot = hashOf(c.x, c.y, c.z) & m_cellMask;
+        while (m_cells[slot].firstSite != kNone)
+            slot = (slot + 1) & m_cellMask;
+        m_cells[slot] = c;
+    }
 }
 
-DxfEndIndex::DxfEndIndex(const DxfObjList &objs, int first)
-    : m_objs(objs), m_removed(static_cast<size_t>(objs.size()), 0),
-      m_siteOfEntry(static_cast<size_t>(objs.size()) * 2, kNone)
+void DxfEndIndex::growSites()
 {
-    const size_t count = static_cast<size_t>(std::max(0, objs.size() - first));
-    const auto pointOf = [&](uint32_t entry, double p[3]) {
-        const DxfObj &o = objs[static_cast<int>(entry >> 1)];
-        if (entry & 1u) {
-            p[0] = o.x2, p[1] = o.y2, p[2] = o.z2;
-        } else {
-            p[0] = o.x1, p[1] = o.y1, p[2] = o.z1;
-        }
-    };
-
-    // Points with a coordinate that is not finite never connect (the
-    // difference is not a number), so they are left out.
-    uint64_t slots = 16;
-    while (slots < count * 4)
-        slots *= 2;
-    m_slotCells.assign(slots, kNone);
-    m_slotMask = slots - 1;
-    m_cellKeys.reserve(count * 2);
-    std::vector<uint32_t> cellOfEntry;
-    std::vector<uint32_t> entries;
-    cellOfEntry.reserve(count * 2);
-    entries.reserve(count * 2);
-    for (int i = first; i < objs.size(); ++i) {
-        for (uint32_t end = 0; end < 2; ++end) {
-            const uint32_t entry = static_cast<uint32_t>(i) * 2 + end;
-            double p[3];
-            pointOf(entry, p);
-            if (!finite(p[0], p[1], p[2]))
-                continue;
-            cellOfEntry.push_back(cellFor(CellKey{cellOf(p[0]), cellOf(p[1]), cellOf(p[2])}));
-            entries.push_back(entry);
-        }
-    }
-
-    // Entries by cell, each cell's in ascending order (a counting sort).
-    const size_t cells = m_cellKeys.size();
-    std::vector<uint32_t> cellStart(cells + 1, 0);
-    for (uint32_t c : cellOfEntry)
-        ++cellStart[c + 1];
-    for (size_t c = 0; c < cells; ++c)
-        cellStart[c + 1] += cellStart[c];
-    std::vector<uint32_t> byCell(entries.size());
-    {
-        std::vector<uint32_t> fill(cellStart.begin(), cellStart.end() - 1);
-        for (size_t k = 0; k < entries.size(); ++k)
-            byCell[fill[cellOfEntry[k]]++] = entries[k];
-    }
-    std::vector<uint32_t>().swap(cellOfEntry);
-    std::vector<uint32_t>().swap(entries);
-
-    // Sites: the entries of a cell that share one point.
-    m_entries.reserve(byCell.size());
-    m_sites.reserve(byCell.size());
-    m_cellRoots.assign(cells, kNone);
-    for (size_t c = 0; c < cells; ++c) {
-        const auto lo = byCell.begin() + cellStart[c];
-        const auto hi = byCell.begin() + cellStart[c + 1];
-        if (hi - lo > 1) {
-            std::sort(lo, hi, [&](uint32_t a, uint32_t b) {
-                double pa[3], pb[3];
-                pointOf(a, pa);
-                pointOf(b, pb);
-                if (pa[0] != pb[0])
-                    return pa[0] < pb[0];
-                if (pa[1] != pb[1])
-                    return pa[1] < pb[1];
-                if (pa[2] != pb[2])
-                    return pa[2] < pb[2];
-                return a < b;
-            });
-        }
-        const uint32_t firstSite = static_cast<uint32_t>(m_sites.size());
-        for (auto it = lo; it != hi;) {
-            Site s;
-            pointOf(*it, s.p);
-            s.front = static_cast<uint32_t>(m_entries.size());
-            for (; it != hi; ++it) {
-                double p[3];
-                pointOf(*it, p);
-                if (p[0] != s.p[0] || p[1] != s.p[1] || p[2] != s.p[2])
-                    break;
-                m_entries.push_back(*it);
-            }
-            s.end = static_cast<uint32_t>(m_entries.size());
-            s.min = kNone;
-            s.parent = s.left = s.right = kNone;
-            m_sites.push_back(s);
-        }
-        m_cellRoots[c] = build(firstSite, static_cast<uint32_t>(m_sites.size()), 0, kNone);
-    }
+    const size_t size = m_siteSlots.empty() ? 1024 : m_siteSlots.size() * 2;
+    m_siteSlots.assign(size, kNone);
+    m_siteMask = size - 1;
     for (uint32_t s = 0; s < m_sites.size(); ++s) {
-        for (uint32_t k = m_sites[s].front; k < m_sites[s].end; ++k)
-            m_siteOfEntry[m_entries[k]] = s;
+        uint64_t slot = hashOf(m_sites[s].p) & m_siteMask;
+        while (m_siteSlots[slot] != kNone)
+            slot = (slot + 1) & m_siteMask;
+        m_siteSlots[slot] = s;
     }
 }
 
-uint32_t DxfEndIndex::build(uint32_t lo, uint32_t hi, int depth, uint32_t parent)
+DxfEndIndex::Cell &DxfEndIndex::cellFor(int64_t x, int64_t y, int64_t z)
+{
+    if ((m_cellCount + 1) * 2 > m_cells.size())
+        growCells();
+    uint64_t slot = hashOf(x, y, z) & m_cellMask;
+    for (;; slot = (slot + 1) & m_cellMask) {
+        Cell &c = m_cells[slot];
+        if (c.firstSite == kNone) {
+            ++m_cellCount;
+            c = Cell{x, y, z, kNone, kNone, 0, kNone};
+            return c;
+        }
+        if (c.x == x && c.y == y && c.z == z)
+            return c;
+    }
+}
+
+const DxfEndIndex::Cell *DxfEndIndex::findCell(int64_t x, int64_t y, int64_t z) const
+{
+    if (m_cells.empty())
+        return nullptr;
+    for (uint64_t slot = hashOf(x, y, z) & m_cellMask;; slot = (slot + 1) & m_cellMask) {
+        const Cell &c = m_cells[slot];
+        if (c.firstSite == kNone)
+            return nullptr;
+        if (c.x == x && c.y == y && c.z == z)
+            return &c;
+    }
+}
+
+uint32_t DxfEndIndex::siteFor(const double p[3], bool *created)
+{
+    if ((m_sites.size() + 1) * 2 > m_siteSlots.size())
+        growSites();
+    for (uint64_t slot = hashOf(p) & m_siteMask;; slot = (slot + 1) & m_siteMask) {
+        const uint32_t s = m_siteSlots[slot];
+        if (s == kNone) {
+            m_siteSlots[slot] = static_cast<uint32_t>(m_sites.size());
+            m_sites.push_back(Site{{p[0], p[1], p[2]}, kNone, kNone, kNone, kNone});
+            *created = true;
+            return m_siteSlots[slot];
+        }
+        const double *q = m_sites[s].p;
+        if (q[0] == p[0] && q[1] == p[1] && q[2] == p[2]) {
+            *created = false;
+            return s;
+        }
+    }
+}
+
+void DxfEndIndex::addEntry(uint32_t entry, double x, double y, double z)
+{
+    if (!finite(x, y, z))
+        return;
+    const double p[3] = {x, y, z};
+    bool created = false;
+    const uint32_t s = siteFor(p, &created);
+    if (created) {
+        // Cells only ever gain sites, so the new one goes last in its cell.
+        Cell &c = cellFor(cellOf(x), cellOf(y), cellOf(z));
+        if (c.firstSite == kNone)
+            c.firstSite = s;
+        else
+            m_sites[c.lastSite].nextInCell = s;
+        c.lastSite = s;
+        ++c.sites;
+    }
+    Site &site = m_sites[s];
+    if (site.front == kNone)
+        site.front = entry;
+    else
+        m_nextEntry[site.back] = entry;
+    site.back = entry;
+    m_siteOfEntry[entry] = s;
+}
+
+void DxfEndIndex::add(const DxfObj &object)
+{
+    DxfObj o = object;
+    o.completeEnds();
+    const uint32_t number = static_cast<uint32_t>(m_removed.size());
+    m_removed.push_back(0);
+    m_siteOfEntry.push_back(kNone);
+    m_siteOfEntry.push_back(kNone);
+    m_nextEntry.push_back(kNone);
+    m_nextEntry.push_back(kNone);
+    addEntry(number * 2, o.x1, o.y1, o.z1);
+    addEntry(number * 2 + 1, o.x2, o.y2, o.z2);
+}
+
+void DxfEndIndex::seal()
+{
+    std::vector<uint32_t> sites;
+    for (Cell &c : m_cells) {
+        if (c.firstSite == kNone || c.sites < kTreeFrom)
+            continue;
+        sites.clear();
+        for (uint32_t s = c.firstSite; s != kNone; s = m_sites[s].nextInCell)
+            sites.push_back(s);
+        c.root = build(sites, 0, static_cast<uint32_t>(sites.size()), 0, kNone);
+    }
+    // The site table is only needed while points are added.
+    std::vector<uint32_t>().swap(m_siteSlots);
+}
+
+uint32_t DxfEndIndex::build(std::vector<uint32_t> &sites, uint32_t lo, uint32_t hi, int depth,
+                            uint32_t parent)
 {
     if (lo >= hi)
         return kNone;
     const uint32_t mid = lo + (hi - lo) / 2;
     const int axis = depth % 3;
     if (hi - lo > 1) {
-        std::nth_element(m_sites.begin() + lo, m_sites.begin() + mid, m_sites.begin() + hi,
-                         [axis](const Site &a, const Site &b) { return a.p[axis] < b.p[axis]; });
+        std::nth_element(sites.begin() + lo, sites.begin() + mid, sites.begin() + hi,
+                         [this, axis](uint32_t a, uint32_t b) {
+                             return m_sites[a].p[axis] < m_sites[b].p[axis];
+                         });
     }
-    Site &s = m_sites[mid];
-    s.parent = parent;
-    s.left = build(lo, mid, depth + 1, mid);
-    s.right = build(mid + 1, hi, depth + 1, mid);
-    uint32_t m = ownMin(m_sites[mid]);
-    if (m_sites[mid].left != kNone)
-        m = std::min(m, m_sites[m_sites[mid].left].min);
-    if (m_sites[mid].right != kNone)
-        m = std::min(m, m_sites[m_sites[mid].right].min);
-    m_sites[mid].min = m;
-    return mid;
+    const uint32_t node = static_cast<uint32_t>(m_nodes.size());
+    m_nodes.push_back(Node{sites[mid], kNone, parent, kNone, kNone});
+    m_sites[sites[mid]].node = node;
+    const uint32_t left = build(sites, lo, mid, depth + 1, node);
+    const uint32_t right = build(sites, mid + 1, hi, depth + 1, node);
+    Node &n = m_nodes[node];
+    n.left = left;
+    n.right = right;
+    uint32_t m = ownMin(node);
+    if (left != kNone)
+        m = std::min(m, m_nodes[left].min);
+    if (right != kNone)
+        m = std::min(m, m_nodes[right].min);
+    n.min = m;
+    return node;
+}
+
+uint32_t DxfEndIndex::ownMin(uint32_t node) const
+{
+    return m_sites[m_nodes[node].site].front;
 }
 
 void DxfEndIndex::search(uint32_t node, int depth, const double q[3], uint32_t *best) const
 {
     while (node != kNone) {
-        const Site &s = m_sites[node];
-        if (s.min >= *best)
+        const Node &n = m_nodes[node];
+        if (n.min >= *best)
             return;
-        const uint32_t own = ownMin(s);
-        if (own < *best && near(q[0], s.p[0]) && near(q[1], s.p[1]) && near(q[2], s.p[2]))
-            *best = own;
+        const Site &s = m_sites[n.site];
+        if (s.front < *best && near3(q, s.p))
+            *best = s.front;
         // The left side holds coordinates up to this site's, the right side
         // those from it on; a side is skipped when the comparison rules out
         // its nearest possible coordinate (the difference only grows beyond
         // it, rounding included).
         const int axis = depth % 3;
         const double d = q[axis] - s.p[axis];
-        const bool left = s.left != kNone && d < kDxfPointTolerance;
-        const bool right = s.right != kNone && d > -kDxfPointTolerance;
+        const bool left = n.left != kNone && d < kDxfPointTolerance;
+        const bool right = n.right != kNone && d > -kDxfPointTolerance;
         ++depth;
         if (left && right) {
-            search(s.left, depth, q, best);
-            node = s.right;
+            search(n.left, depth, q, best);
+            node = n.right;
         } else if (left) {
-            node = s.left;
+            node = n.left;
         } else if (right) {
-            node = s.right;
+            node = n.right;
         } else {
             return;
         }
@@ -238,9 +282,18 @@ DxfEndIndex::Match DxfEndIndex::firstConnecting(const DxfObj &last) const
     for (int64_t cx = x0; cx <= x1; ++cx) {
         for (int64_t cy = y0; cy <= y1; ++cy) {
             for (int64_t cz = z0; cz <= z1; ++cz) {
-                const int64_t cell = findCell(CellKey{cx, cy, cz});
-                if (cell >= 0)
-                    search(m_cellRoots[static_cast<size_t>(cell)], 0, q, &bestEntry);
+                const Cell *c = findCell(cx, cy, cz);
+                if (!c)
+                    continue;
+                if (c->root != kNone) {
+                    search(c->root, 0, q, &bestEntry);
+                    continue;
+                }
+                for (uint32_t s = c->firstSite; s != kNone; s = m_sites[s].nextInCell) {
+                    const Site &site = m_sites[s];
+                    if (site.front < bestEntry && near3(q, site.p))
+                        bestEntry = site.front;
+                }
             }
         }
     }
@@ -256,22 +309,24 @@ void DxfEndIndex::remove(int index)
     m_removed[static_cast<size_t>(index)] = 1;
     for (uint32_t end = 0; end < 2; ++end) {
         const uint32_t entry = static_cast<uint32_t>(index) * 2 + end;
-        const uint32_t site = m_siteOfEntry[entry];
-        if (site == kNone)
+        const uint32_t s = m_siteOfEntry[entry];
+        if (s == kNone)
             continue;
-        Site &s = m_sites[site];
-        if (s.front >= s.end || m_entries[s.front] != entry)
+        Site &site = m_sites[s];
+        if (site.front != entry)
             continue;  // a smaller live entry stays first
         // Each removed entry is stepped over once, here.
-        while (s.front < s.end && m_removed[m_entries[s.front] >> 1])
-            ++s.front;
-        for (uint32_t node = site; node != kNone; node = m_sites[node].parent) {
-            Site &n = m_sites[node];
-            uint32_t m = ownMin(n);
+        uint32_t f = m_nextEntry[entry];
+        while (f != kNone && m_removed[f >> 1])
+            f = m_nextEntry[f];
+        site.front = f;
+        for (uint32_t node = site.node; node != kNone; node = m_nodes[node].parent) {
+            Node &n = m_nodes[node];
+            uint32_t m = ownMin(node);
             if (n.left != kNone)
-                m = std::min(m, m_sites[n.left].min);
+                m = std::min(m, m_nodes[n.left].min);
             if (n.right != kNone)
-                m = std::min(m, m_sites[n.right].min);
+                m = std::min(m, m_nodes[n.right].min);
             if (m == n.min)
                 break;
             n.min = m;

@@ -10,33 +10,46 @@
 // answering "which object, earliest in list order, starts or ends at this
 // point?" without walking the whole list.
 //
-// Every object is entered twice: by its start point (it continues a path in
-// its own orientation) and by its end point (it continues the path when run
-// the other way). Entries are numbered index * 2 + (0 for the start, 1 for the
-// end), so the smallest matching number is the earliest object, own
-// orientation first: the answer of testing every object in list order.
+// Objects are numbered in the order they are added. Every object is entered
+// twice: by its start point (it continues a path in its own orientation) and
+// by its end point (it continues the path when run the other way). Entries
+// are numbered number * 2 + (0 for the start, 1 for the end), so the
+// smallest matching entry is the earliest object, own orientation first: the
+// answer of testing every object in list order.
 //
-// Points are bucketed on a grid a few tolerances wide, so a query looks at no
-// more than eight cells. Within a cell, entries at the very same point share
-// one site, which keeps its entries in ascending order and skips removed ones
-// once and for all; the sites of a cell form a k-d tree that knows the
-// smallest live entry below each node. A query therefore neither rescans
-// removed entries nor walks sites that cannot match, however many points
-// crowd into one cell. Matches are decided by endMeetsStart()'s own
-// comparison, and the tree is pruned with that same comparison, so the
-// answer is exact.
+// Points are bucketed on a grid several tolerances wide, so a query looks at
+// no more than four cells (eight when the points differ in z). Entries at the
+// very same point share one site, which keeps them in ascending order and
+// skips removed ones once and for all. A cell lists its sites; a cell that
+// holds many sites (points crowded closer than the grid without touching)
+// gets a k-d tree of them that knows the smallest live entry below each
+// node. A query therefore neither rescans removed entries nor walks sites
+// that cannot match, however many points crowd into one cell. Matches are
+// decided by endMeetsStart()'s own comparison, and the tree is pruned with
+// that same comparison, so the answer is exact.
+//
+// The index is built by add() (which may run on another thread than the
+// one that later queries it), then seal(); firstConnecting() and remove()
+// need a sealed index.
 class DxfEndIndex
 {
 public:
     struct Match
     {
-        int index = -1;         // position in the list, -1 when nothing matches
+        int index = -1;         // number of the object, -1 when nothing matches
         bool reversed = false;  // true when the object connects run the other way
     };
 
-    // Indexes objs[first] and all that follow. The objects must outlive the
-    // index and must not change while it is in use.
-    DxfEndIndex(const DxfObjList &objs, int first);
+    DxfEndIndex() = default;
+
+    // Enters the next object by its end points, as DxfObj::completeEnds()
+    // gives them. Points with a coordinate that is not finite never connect
+    // and are left out.
+    void add(const DxfObj &o);
+    // Builds the trees of crowded cells; no add() after this.
+    void seal();
+    // Objects added so far.
+    int size() const { return static_cast<int>(m_removed.size()); }
 
     // The earliest object still in the index whose start point (or, failing
     // that, whose end point) lies within the tolerance of `last`'s end point.
@@ -48,47 +61,63 @@ public:
 private:
     static constexpr uint32_t kNone = UINT32_MAX;
 
-    struct CellKey
+    struct Cell
     {
         int64_t x, y, z;
-        bool operator==(const CellKey &o) const { return x == o.x && y == o.y && z == o.z; }
+        uint32_t firstSite;  // kNone for a free slot of the table
+        uint32_t lastSite;
+        uint32_t sites;
+        uint32_t root;  // tree of a crowded cell, else kNone
     };
-    // One point and the entries found there.
+    // One point and the entries found there (linked through m_nextEntry,
+    // ascending).
     struct Site
     {
         double p[3];
-        uint32_t front;  // first live entry in m_entries (== end when none)
-        uint32_t end;
-        uint32_t min;    // smallest live entry in this site's subtree
+        uint32_t front;  // first live entry, kNone when none is left
+        uint32_t back;   // last entry
+        uint32_t nextInCell;
+        uint32_t node;  // tree node of a crowded cell's site, else kNone
+    };
+    struct Node
+    {
+        uint32_t site;
+        uint32_t min;  // smallest live entry in this subtree
         uint32_t parent, left, right;
     };
 
     static int64_t cellOf(double v);
     static bool finite(double x, double y, double z);
-    static uint64_t hashOf(const CellKey &k);
+    static uint64_t hashOf(int64_t x, int64_t y, int64_t z);
+    static uint64_t hashOf(const double p[3]);
 
-    // Cell number of a key, or -1; and the same, creating the cell if needed.
-    int64_t findCell(const CellKey &k) const;
-    uint32_t cellFor(const CellKey &k);
+    void addEntry(uint32_t entry, double x, double y, double z);
+    uint32_t siteFor(const double p[3], bool *created);
+    Cell &cellFor(int64_t x, int64_t y, int64_t z);
+    const Cell *findCell(int64_t x, int64_t y, int64_t z) const;
+    void growCells();
+    void growSites();
 
-    uint32_t build(uint32_t lo, uint32_t hi, int depth, uint32_t parent);
-    uint32_t ownMin(const Site &s) const;
+    uint32_t build(std::vector<uint32_t> &sites, uint32_t lo, uint32_t hi, int depth,
+                   uint32_t parent);
+    uint32_t ownMin(uint32_t node) const;
     void search(uint32_t node, int depth, const double q[3], uint32_t *best) const;
 
-    const DxfObjList &m_objs;
+    // Per object: taken out.
     std::vector<uint8_t> m_removed;
-    // Entries grouped by site, ascending within a site.
-    std::vector<uint32_t> m_entries;
-    // Sites grouped by cell; each cell's sites form one tree.
-    std::vector<Site> m_sites;
+    // Per entry: its site (kNone when left out) and the next entry of that
+    // site.
     std::vector<uint32_t> m_siteOfEntry;
-    std::vector<uint32_t> m_cellRoots;
-    std::vector<CellKey> m_cellKeys;
-    // Open-addressing table from cell key to cell number; slots with kNone
-    // are free. Its size is a power of two, kept at least twice the number of
-    // cells.
-    std::vector<uint32_t> m_slotCells;
-    uint64_t m_slotMask = 0;
+    std::vector<uint32_t> m_nextEntry;
+    std::vector<Site> m_sites;
+    std::vector<Node> m_nodes;
+    // Open-addressing tables, their sizes powers of two kept at least twice
+    // their content: cells by key, and sites by their exact point.
+    std::vector<Cell> m_cells;
+    uint64_t m_cellMask = 0;
+    uint32_t m_cellCount = 0;
+    std::vector<uint32_t> m_siteSlots;
+    uint64_t m_siteMask = 0;
 };
 
 #endif

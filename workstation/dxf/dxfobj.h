@@ -49,6 +49,9 @@ struct DxfObj
     void completeEnds();
 };
 
+// Plain data: lists may move their objects by copying bytes.
+Q_DECLARE_TYPEINFO(DxfObj, Q_MOVABLE_TYPE);
+
 using DxfObjList = QVector<DxfObj>;
 
 // Distance within which two points count as the same, on each axis.

@@ -27,6 +27,8 @@ namespace {
 // ordering (with the writing beside it) ends.
 constexpr int kReadShare = 80;
 constexpr int kSortEnd = 95;
+// Objects reserved ahead at most (the block expansion refuses more anyway).
+constexpr qint64 kMaxObjectsReserved = 5000000;
 
 QString tr(const char *text)
 {
@@ -60,6 +62,9 @@ bool DxfProcess::readDxf(const QString &path, const DxfImportOptions &options)
     m_reader = new DxfReader(options.chordTolerance);
     m_readError.clear();
     const qint64 size = std::max<qint64>(1, QFileInfo(path).size());
+    // The smallest line of a drawing takes some 50 bytes; the room is only
+    // taken up as far as objects come, so a generous guess costs nothing.
+    m_reader->reserve(static_cast<int>(std::min<qint64>(size / 48, kMaxObjectsReserved)));
     if (options.progress) {
         // Reading takes most of an import's time.
         const auto progress = options.progress;
@@ -168,7 +173,7 @@ QVector<DxfImportMessage> DxfProcess::importDrawing(const QString &dxfPath, cons
     int unusable = 0;
     bool stopped = false;
     {
-        DxfConversionThread conversion(converter);
+        DxfConversionThread conversion(converter, m_reader->objList().size());
         const int total = std::max(1, m_reader->objList().size());
         int placed = 0;
         m_reader->sortObj([&](const DxfObj *objs, int count) {

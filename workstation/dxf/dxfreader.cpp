@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
 Q_LOGGING_CATEGORY(lcDxfReader, "trx.dxfreader", QtWarningMsg)
@@ -49,6 +50,17 @@ void DxfReader::setMonitor(const std::atomic<bool> *cancel, std::function<void(q
     m_progress = std::move(progress);
 }
 
+void DxfReader::reserve(int objects)
+{
+    if (objects <= m_objList.capacity())
+        return;
+    try {
+        m_objList.reserve(objects);
+    } catch (const std::bad_alloc &) {
+        // Only a guess: the list then grows as it goes.
+    }
+}
+
 void DxfReader::take(DxfShape &&shape, DxfBlockTable::Block *block)
 {
     if (block) {
@@ -57,6 +69,8 @@ void DxfReader::take(DxfShape &&shape, DxfBlockTable::Block *block)
     }
     if (shape.kind == DxfShape::Insert) {
         m_inserts.emplace_back(m_objList.size(), std::move(shape));
+        m_indexer.reset();
+        m_indexLater = true;
         return;
     }
     if (!m_flattener.append(shape, DxfTransform(), m_objList))
@@ -394,6 +408,7 @@ void DxfReader::processCodeValuePair(unsigned int groupCode, const std::string &
 
     // An entity ends where the next begins; dxflib now makes the callbacks
     // of the one that ended.
+    feedIndex(false);
     countSkipped(m_reading);
     m_done = m_reading;
     m_reading = Groups();
@@ -448,12 +463,38 @@ bool DxfReader::finish()
     return true;
 }
 
+void DxfReader::feedIndex(bool all)
+{
+    // Worth a thread only for drawings of some size.
+    constexpr int kFeedBatch = 4096;
+    const int fresh = m_objList.size() - m_indexed;
+    if (m_indexLater || fresh <= 0 || (!all && fresh < kFeedBatch))
+        return;
+    if (!m_indexer) {
+        if (all)
+            return;  // small drawing: indexed when sorted
+        m_indexer = std::make_unique<DxfIndexThread>();
+    }
+    m_indexer->hand(m_objList.constData() + m_indexed, fresh);
+    m_indexed = m_objList.size();
+}
+
 void DxfReader::sortObj(const PlacedSink &placed)
 {
+    std::unique_ptr<DxfEndIndex> index;
+    if (m_indexer) {
+        feedIndex(true);
+        index = m_indexer->finish();
+        m_indexer.reset();
+    }
     if (m_objList.isEmpty())
         return;
-    for (DxfObj &o : m_objList)
-        o.completeEnds();
+    if (!index || index->size() != m_objList.size()) {
+        index = std::make_unique<DxfEndIndex>();
+        for (const DxfObj &o : m_objList)
+            index->add(o);
+        index->seal();
+    }
 
     const int n = m_objList.size();
     // Reserved in full, so that objects handed to `placed` stay where they
@@ -467,37 +508,38 @@ void DxfReader::sortObj(const PlacedSink &placed)
         handed = m_queue.size();
         return placed(m_queue.constData() + from, handed - from);
     };
-    m_queue.append(m_objList.first());
+    // Objects go into the queue with their end points filled in.
+    const auto place = [&](int i, bool reversed) {
+        DxfObj o = m_objList[i];
+        o.completeEnds();
+        m_queue.append(reversed ? o.reversed() : o);
+    };
+    place(0, false);
+    index->remove(0);
 
-    // Instead of walking the remaining list after every placement, ask an
+    // Instead of walking the remaining list after every placement, ask the
     // index of the end points; it gives the same object the walk would.
-    DxfEndIndex index(m_objList, 1);
     std::vector<uint8_t> taken(static_cast<size_t>(n), 0);
     taken[0] = 1;
     int remaining = n - 1;
     bool going = true;
     while (remaining > 0 && going) {
-        const DxfEndIndex::Match m = index.firstConnecting(m_queue.constLast());
+        const DxfEndIndex::Match m = index->firstConnecting(m_queue.constLast());
         if (m.index < 0) {
             DXFREADER_TRACE() << "path breaks after" << m_queue.size() << "objects;"
                               << remaining << "follow in file order";
             for (int i = 0; i < n && going; ++i) {
                 if (!taken[static_cast<size_t>(i)]) {
-                    m_queue.append(m_objList[i]);
+                    place(i, false);
                     going = hand(false);
                 }
             }
             break;
         }
-        const DxfObj &o = m_objList[m.index];
-        if (m.reversed) {
-            m_queue.append(o.reversed());
-            DXFREADER_TRACE() << "OBJ 起始与终止 交换后 相等" << m.index;
-        } else {
-            m_queue.append(o);
-            DXFREADER_TRACE() << "OBJ 起始与终止 相等" << m.index;
-        }
-        index.remove(m.index);
+        place(m.index, m.reversed);
+        DXFREADER_TRACE() << (m.reversed ? "OBJ 起始与终止 交换后 相等" : "OBJ 起始与终止 相等")
+                          << m.index;
+        index->remove(m.index);
         taken[static_cast<size_t>(m.index)] = 1;
         --remaining;
         going = hand(false);
@@ -511,6 +553,9 @@ void DxfReader::sortObj(const PlacedSink &placed)
 
 void DxfReader::clearLists()
 {
+    m_indexer.reset();
+    m_indexed = 0;
+    m_indexLater = false;
     m_objList = DxfObjList();
     m_queue = DxfObjList();
 }

@@ -3,6 +3,7 @@
 
 #include "dxfblocks.h"
 #include "dxfflattener.h"
+#include "dxfindexthread.h"
 #include "dxfobj.h"
 #include "dxfshape.h"
 
@@ -14,6 +15,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,6 +37,9 @@ public:
     // drawing is passed over and finish() fails); progress, when given, is
     // called now and then with about how many bytes of the file were read.
     void setMonitor(const std::atomic<bool> *cancel, std::function<void(qint64)> progress);
+    // Makes room for about this many objects at once, so that a large
+    // drawing's list is not copied again and again as it grows.
+    void reserve(int objects);
 
     void addPoint(const DL_PointData &data) override;
     void addLine(const DL_LineData &data) override;
@@ -113,6 +118,10 @@ private:
         std::vector<double> controls;
     };
 
+    // Hands the objects collected since the last call to the index thread,
+    // once there are enough of them (all of them when `all`).
+    void feedIndex(bool all);
+
     bool skipEntity() const { return m_cancelled || (!m_block && m_done.paperSpace); }
     bool plainExtrusion() const { return m_done.nx == 0 && m_done.ny == 0 && m_done.nz == 1; }
     // Keeps a shape with its block, or places it in model space.
@@ -123,6 +132,11 @@ private:
 
     DxfObjList m_objList;
     DxfObjList m_queue;
+    // The end-point index, built while the drawing is read (dropped once a
+    // reference is met: placing its block changes the list's numbering).
+    std::unique_ptr<DxfIndexThread> m_indexer;
+    int m_indexed = 0;
+    bool m_indexLater = false;
 
     DxfFlattener m_flattener;
     DxfBlockTable m_blocks;

@@ -344,7 +344,7 @@ void DxfToTrx::writeObject(RowWriter &out, const DxfObj &o, Position &pos) const
 
 int DxfToTrx::runParse()
 {
-    beginRows();
+    beginRows(m_objList.size());
     appendObjects(m_objList.constData(), m_objList.size());
     const int rows = finishRows();
     if (rows >= 0)
@@ -352,10 +352,12 @@ int DxfToTrx::runParse()
     return rows;
 }
 
-void DxfToTrx::beginRows()
+void DxfToTrx::beginRows(int expectedObjects)
 {
     m_rows = std::make_unique<RowWriter>();
     RowWriter &out = *m_rows;
+    if (expectedObjects > 0)
+        out.bytes.reserve(static_cast<int>(std::min<qint64>(1024 + 64 * static_cast<qint64>(expectedObjects), INT_MAX / 2)));
     for (int axis = 0; axis < 3; ++axis) {
         out.code(kSetSinglePara)
             .i(axis)

@@ -36,7 +36,8 @@ public:
     // still being ordered: beginRows(), appendObjects() as often as needed
     // (the objects in cutting order), then finishRows(), which writes the
     // file and returns what runParse() returns. The object list is not used.
-    void beginRows();
+    // expectedObjects, when known, makes room for their rows at once.
+    void beginRows(int expectedObjects = 0);
     void appendObjects(const DxfObj *objs, int count);
     int finishRows();
 
