@@ -169,9 +169,9 @@ void DxfEndIndex::addEntry(uint32_t entry, double x, double y, double z)
     if (site.front == kNone)
         site.front = entry;
     else
-        m_nextEntry[site.back] = entry;
+        m_entries[site.back].next = entry;
     site.back = entry;
-    m_siteOfEntry[entry] = s;
+    m_entries[entry].site = s;
 }
 
 void DxfEndIndex::add(const DxfObj &object)
@@ -180,10 +180,8 @@ void DxfEndIndex::add(const DxfObj &object)
     o.completeEnds();
     const uint32_t number = static_cast<uint32_t>(m_removed.size());
     m_removed.push_back(0);
-    m_siteOfEntry.push_back(kNone);
-    m_siteOfEntry.push_back(kNone);
-    m_nextEntry.push_back(kNone);
-    m_nextEntry.push_back(kNone);
+    m_entries.push_back(EntryLink{kNone, kNone});
+    m_entries.push_back(EntryLink{kNone, kNone});
     addEntry(number * 2, o.x1, o.y1, o.z1);
     addEntry(number * 2 + 1, o.x2, o.y2, o.z2);
 }
@@ -309,16 +307,16 @@ void DxfEndIndex::remove(int index)
     m_removed[static_cast<size_t>(index)] = 1;
     for (uint32_t end = 0; end < 2; ++end) {
         const uint32_t entry = static_cast<uint32_t>(index) * 2 + end;
-        const uint32_t s = m_siteOfEntry[entry];
+        const uint32_t s = m_entries[entry].site;
         if (s == kNone)
             continue;
         Site &site = m_sites[s];
         if (site.front != entry)
             continue;  // a smaller live entry stays first
         // Each removed entry is stepped over once, here.
-        uint32_t f = m_nextEntry[entry];
+        uint32_t f = m_entries[entry].next;
         while (f != kNone && m_removed[f >> 1])
-            f = m_nextEntry[f];
+            f = m_entries[f].next;
         site.front = f;
         for (uint32_t node = site.node; node != kNone; node = m_nodes[node].parent) {
             Node &n = m_nodes[node];

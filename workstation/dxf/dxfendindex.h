@@ -57,6 +57,8 @@ public:
 
     // Takes an object out of the index.
     void remove(int index);
+    // True once an object was taken out.
+    bool removed(int index) const { return m_removed[static_cast<size_t>(index)] != 0; }
 
 private:
     static constexpr uint32_t kNone = UINT32_MAX;
@@ -106,9 +108,13 @@ private:
     // Per object: taken out.
     std::vector<uint8_t> m_removed;
     // Per entry: its site (kNone when left out) and the next entry of that
-    // site.
-    std::vector<uint32_t> m_siteOfEntry;
-    std::vector<uint32_t> m_nextEntry;
+    // site, side by side since the ordering wants both at once.
+    struct EntryLink
+    {
+        uint32_t site;
+        uint32_t next;
+    };
+    std::vector<EntryLink> m_entries;
     std::vector<Site> m_sites;
     std::vector<Node> m_nodes;
     // Open-addressing tables, their sizes powers of two kept at least twice

@@ -510,17 +510,17 @@ void DxfReader::sortObj(const PlacedSink &placed)
     };
     // Objects go into the queue with their end points filled in.
     const auto place = [&](int i, bool reversed) {
-        DxfObj o = m_objList[i];
+        m_queue.append(m_objList.at(i));
+        DxfObj &o = m_queue.last();
         o.completeEnds();
-        m_queue.append(reversed ? o.reversed() : o);
+        if (reversed)
+            o = o.reversed();
     };
     place(0, false);
     index->remove(0);
 
     // Instead of walking the remaining list after every placement, ask the
     // index of the end points; it gives the same object the walk would.
-    std::vector<uint8_t> taken(static_cast<size_t>(n), 0);
-    taken[0] = 1;
     int remaining = n - 1;
     bool going = true;
     while (remaining > 0 && going) {
@@ -529,18 +529,20 @@ void DxfReader::sortObj(const PlacedSink &placed)
             DXFREADER_TRACE() << "path breaks after" << m_queue.size() << "objects;"
                               << remaining << "follow in file order";
             for (int i = 0; i < n && going; ++i) {
-                if (!taken[static_cast<size_t>(i)]) {
+                if (!index->removed(i)) {
                     place(i, false);
                     going = hand(false);
                 }
             }
             break;
         }
+        // The object is fetched while the index forgets it.
+        __builtin_prefetch(m_objList.constData() + m.index);
+        __builtin_prefetch(reinterpret_cast<const char *>(m_objList.constData() + m.index) + 64);
+        index->remove(m.index);
         place(m.index, m.reversed);
         DXFREADER_TRACE() << (m.reversed ? "OBJ 起始与终止 交换后 相等" : "OBJ 起始与终止 相等")
                           << m.index;
-        index->remove(m.index);
-        taken[static_cast<size_t>(m.index)] = 1;
         --remaining;
         going = hand(false);
     }
