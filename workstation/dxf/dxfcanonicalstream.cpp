@@ -26,9 +26,7 @@ QString tr(const char *text)
     return QCoreApplication::translate("QObject", text);
 }
 
-// A block is closed once it holds this much text (a counted entity is kept
-// whole, so it may grow further).
-constexpr size_t kBlock = 64 * 1024;
+constexpr size_t kBlock = DxfCanonicalStream::kBlock;
 // Room reserved for a block: its last group may begin just below kBlock.
 constexpr size_t kBlockRoom = kBlock + 2 * 1024;
 // The producing waits while the queued blocks hold more than this, so that a

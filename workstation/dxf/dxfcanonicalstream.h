@@ -54,6 +54,9 @@ public:
     // Largest count an entity may hold; dxflib's sizes overflow not far above.
     static constexpr int kMaxCount = 100000000;
 
+    // A block of text is handed over once it holds this many bytes (a
+    // counted entity is kept whole, so a block may hold more).
+    static constexpr size_t kBlock = 64 * 1024;
     // Blocks of text waiting for the reading thread, at most.
     static constexpr int kQueue = 3;
 
