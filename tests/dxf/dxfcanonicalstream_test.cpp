@@ -17,6 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
+#include <istream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -246,6 +250,279 @@ TEST(PairObserver, HearsEveryGroupAsWhenDxflibReadsAFile)
     EXPECT_EQ(byStream.events, byFile.events);
     EXPECT_GT(byStream.events.size(), 60u);
 }
+
+// ---------------------------------------------------------------------------
+// The text is produced on a thread of its own and handed over in blocks: the
+// same text whatever falls on a block's end, errors deep in a drawing named
+// as at its start, and a reading that ends early ends the producing too.
+
+constexpr int kBlock = static_cast<int>(DxfCanonicalStream::kBlock);
+
+const QByteArray kTail = pair(0, "ENDSEC") + pair(0, "EOF");
+
+// The start of a drawing up to the ENTITIES content: lines, then a TEXT that
+// brings it to exactly `size` bytes. Every group is as dxflib is given it.
+QByteArray drawingUpTo(int size)
+{
+    const QByteArray empty = drawing(QByteArray());
+    QByteArray d = empty.left(empty.size() - kTail.size());
+    const int textBase = text(QByteArray()).size();
+    for (int i = 0; size - d.size() - textBase > 200; ++i)
+        d += line(i, 0, 0, i + 1, 1, 0);
+    const int padding = size - d.size() - textBase;
+    EXPECT_GE(padding, 1);
+    d += text(QByteArray(padding, 'x'));
+    EXPECT_EQ(d.size(), size);
+    return d;
+}
+
+// An LWPOLYLINE with its count right after its first group, as dxflib is
+// given it.
+QByteArray countedPolyline(int vertices)
+{
+    QByteArray d = pair(0, "LWPOLYLINE") + pair(90, QByteArray::number(vertices)) + pair(8, "0")
+        + pair(70, "0");
+    for (int i = 0; i < vertices; ++i)
+        d += pair(10, QByteArray::number(i)) + pair(20, QByteArray::number(i % 7));
+    return d;
+}
+
+// Writes back each group it hears, as dxflib is given it, and calls
+// `onGroup` with the number of groups heard so far.
+class Heard : public DL_CreationAdapter
+{
+public:
+    void processCodeValuePair(unsigned int code, const std::string &value) override
+    {
+        text += std::to_string(code) + "\n" + value + "\n";
+        ++groups;
+        if (onGroup)
+            onGroup(groups);
+    }
+    void addVertex(const DL_VertexData &) override { ++vertices; }
+    std::string text;
+    int groups = 0;
+    int vertices = 0;
+    std::function<void(int)> onGroup;
+};
+
+struct Boundary
+{
+    const char *name;
+    int before;    // bytes in front of the polyline
+    int vertices;  // of the polyline; none when 0
+};
+
+void PrintTo(const Boundary &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class BlockBoundary : public ::testing::TestWithParam<Boundary>
+{
+};
+
+TEST_P(BlockBoundary, GivesTheSameTextWhereverABlockEnds)
+{
+    const Boundary &c = GetParam();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("boundary.dxf"));
+    QByteArray file = drawingUpTo(c.before);
+    if (c.vertices > 0)
+        file += countedPolyline(c.vertices) + line(7, 7, 0, 8, 8, 0);
+    file += kTail;
+    ASSERT_TRUE(writeFile(path, file));
+
+    std::string canonical;
+    QString reason;
+    ASSERT_TRUE(DxfCanonicalStream::canonicalise(path, &canonical, &reason)) << reason.toStdString();
+    EXPECT_TRUE(canonical == file.toStdString()) << "sizes " << canonical.size() << " and " << file.size();
+
+    Heard heard;
+    ASSERT_TRUE(DxfCanonicalStream::read(path, &heard, &reason)) << reason.toStdString();
+    EXPECT_TRUE(heard.text == file.toStdString()) << "sizes " << heard.text.size() << " and " << file.size();
+    EXPECT_EQ(heard.vertices, c.vertices);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BlockBoundary,
+    ::testing::Values(Boundary{"WithinOneBlock", 400, 3},
+                      Boundary{"EntityFromOneByteBeforeTheBlockEnd", kBlock - 1, 3},
+                      Boundary{"EntityFromTheBlockEnd", kBlock, 3},
+                      Boundary{"EntityFromOneByteAfterTheBlockEnd", kBlock + 1, 3},
+                      Boundary{"EndOfFileAtTheBlockEnd", kBlock - kTail.size(), 0},
+                      Boundary{"EndOfFileOneByteAfterTheBlockEnd", kBlock + 1 - kTail.size(), 0},
+                      Boundary{"EntityLargerThanABlockAcrossTheBlockEnd", kBlock - 100, 6000},
+                      Boundary{"EntityLargerThanABlockFromTheBlockEnd", kBlock, 6000},
+                      Boundary{"ManyBlocksBeforeALargeEntity", 7 * kBlock + 5, 6000}),
+    [](const ::testing::TestParamInfo<Boundary> &info) { return std::string(info.param.name); });
+
+struct DeepError
+{
+    const char *name;
+    int before;          // bytes of good groups in front of the error
+    QByteArray failing;  // from the failing group (or its entity) on
+    int lineOffset;      // the line named, counted from the first failing line
+    const char *reason;  // with %1 for that line
+};
+
+void PrintTo(const DeepError &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class ErrorInALargeDrawing : public ::testing::TestWithParam<DeepError>
+{
+};
+
+TEST_P(ErrorInALargeDrawing, IsReportedWithItsLineAfterEveryGroupInFront)
+{
+    const DeepError &c = GetParam();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("deep.dxf"));
+    const QByteArray good = drawingUpTo(c.before);
+    ASSERT_TRUE(writeFile(path, good + c.failing + line(1, 1, 0, 2, 2, 0) + kTail));
+    const QString want =
+        QString::fromLatin1(c.reason).arg(good.count('\n') + 1 + c.lineOffset);
+
+    std::string canonical;
+    QString reason;
+    EXPECT_FALSE(DxfCanonicalStream::canonicalise(path, &canonical, &reason));
+    EXPECT_TRUE(reason.contains(want)) << reason.toStdString();
+    EXPECT_TRUE(canonical == good.toStdString()) << "sizes " << canonical.size() << " and " << good.size();
+
+    Heard heard;
+    reason.clear();
+    EXPECT_FALSE(DxfCanonicalStream::read(path, &heard, &reason));
+    EXPECT_TRUE(reason.contains(want)) << reason.toStdString();
+    EXPECT_TRUE(heard.text == good.toStdString()) << "sizes " << heard.text.size() << " and " << good.size();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ErrorInALargeDrawing,
+    ::testing::Values(
+        DeepError{"NulByteFarBeyondTheFirstBlocks", 9 * kBlock + 7, QByteArray("\0\n0\n", 4), 0,
+                  "line %1 holds a NUL byte"},
+        DeepError{"NulByteRightAtTheBlockEnd", kBlock, QByteArray("\0\n0\n", 4), 0,
+                  "line %1 holds a NUL byte"},
+        DeepError{"NulByteRightBeforeTheBlockEnd", kBlock - 1, QByteArray("\0\n0\n", 4), 0,
+                  "line %1 holds a NUL byte"},
+        DeepError{"LongValueFarBeyondTheFirstBlocks", 6 * kBlock + 3,
+                  pair(10, QByteArray(1500, '1')), 0,
+                  "line %1: the value of group code 10 is 1500 bytes long"},
+        DeepError{"CountBelowTheDataFarBeyondTheFirstBlocks", 5 * kBlock + 11,
+                  pair(0, "LWPOLYLINE") + pair(90, "3") + pair(10, "0") + pair(20, "0")
+                      + pair(10, "1") + pair(20, "1"),
+                  2, "line %1: LWPOLYLINE declares 3 vertices (group 90) but holds 2"},
+        DeepError{"CountOfAnEntityLargerThanABlock", 3 * kBlock + 11,
+                  countedPolyline(6000).replace("\n90\n6000\n", "\n90\n6001\n"), 2,
+                  "line %1: LWPOLYLINE declares 6001 vertices (group 90) but holds 6000"}),
+    [](const ::testing::TestParamInfo<DeepError> &info) { return std::string(info.param.name); });
+
+// A reading that ends early (stop(), the cancel flag, an exception from the
+// observer, or a reader that simply stops taking text) hears no group after
+// it and ends the producing, which by then is waiting for room in the queue
+// or still reading; the stream's end must not wait on it.
+enum class Ending
+{
+    Stop,
+    Cancel,
+    Throw,
+    Abandon,
+};
+
+struct EarlyEnd
+{
+    const char *name;
+    Ending ending;
+    int atGroup;
+    const char *reason;  // empty when the reading does not fail
+};
+
+void PrintTo(const EarlyEnd &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class EarlyEndOfReading : public ::testing::TestWithParam<EarlyEnd>
+{
+};
+
+TEST_P(EarlyEndOfReading, HearsNoMoreGroupsAndEndsTheProducing)
+{
+    const EarlyEnd &c = GetParam();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("large.dxf"));
+    ASSERT_TRUE(writeFile(path, drawingUpTo(12 * kBlock) + kTail));
+
+    Heard heard;
+    QString reason;
+    bool ok = true;
+    switch (c.ending) {
+    case Ending::Stop: {
+        DxfCanonicalStream stream(&heard);
+        heard.onGroup = [&](int n) {
+            if (n == c.atGroup)
+                stream.stop();
+        };
+        ASSERT_TRUE(stream.open(path));
+        std::istream in(&stream);
+        DL_Dxf dxf;
+        dxf.in(in, &heard);
+        stream.finish();
+        ok = !stream.failed();
+        reason = stream.error();
+        break;
+    }
+    case Ending::Cancel: {
+        std::atomic<bool> cancel{false};
+        heard.onGroup = [&](int n) {
+            if (n == c.atGroup)
+                cancel = true;
+        };
+        ok = DxfCanonicalStream::read(path, &heard, &reason, &cancel);
+        break;
+    }
+    case Ending::Throw:
+        heard.onGroup = [&](int n) {
+            if (n == c.atGroup)
+                throw std::runtime_error("observer gave up");
+        };
+        ok = DxfCanonicalStream::read(path, &heard, &reason);
+        break;
+    case Ending::Abandon: {
+        DxfCanonicalStream stream(&heard);
+        ASSERT_TRUE(stream.open(path));
+        std::istream in(&stream);
+        std::string lineText;
+        for (int i = 0; i < 2 * c.atGroup; ++i)
+            ASSERT_TRUE(std::getline(in, lineText));
+        ok = !stream.failed();
+        break;  // the stream ends here, its producing with it
+    }
+    }
+    EXPECT_EQ(heard.groups, c.atGroup);
+    if (*c.reason) {
+        EXPECT_FALSE(ok);
+        EXPECT_TRUE(reason.contains(QLatin1String(c.reason))) << reason.toStdString();
+    } else {
+        EXPECT_TRUE(ok) << reason.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EarlyEndOfReading,
+    ::testing::Values(EarlyEnd{"StopInTheFirstBlock", Ending::Stop, 10, "the reading was stopped"},
+                      EarlyEnd{"StopSeveralBlocksIn", Ending::Stop, 20000, "the reading was stopped"},
+                      EarlyEnd{"CancelInTheFirstBlock", Ending::Cancel, 10,
+                               "the reading was stopped"},
+                      EarlyEnd{"CancelSeveralBlocksIn", Ending::Cancel, 20000,
+                               "the reading was stopped"},
+                      EarlyEnd{"ObserverThrows", Ending::Throw, 15000,
+                               "the drawing cannot be read: observer gave up"},
+                      EarlyEnd{"ReaderStopsTakingText", Ending::Abandon, 10, ""},
+                      EarlyEnd{"ReaderStopsTakingTextSeveralBlocksIn", Ending::Abandon, 20000, ""}),
+    [](const ::testing::TestParamInfo<EarlyEnd> &info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
 // Whole imports.

@@ -26,8 +26,12 @@ QString tr(const char *text)
     return QCoreApplication::translate("QObject", text);
 }
 
-// Groups gathered per call of produce() outside counted entities.
-constexpr size_t kBatch = 16 * 1024;
+constexpr size_t kBlock = DxfCanonicalStream::kBlock;
+// Room reserved for a block: its last group may begin just below kBlock.
+constexpr size_t kBlockRoom = kBlock + 2 * 1024;
+// The producing waits while the queued blocks hold more than this, so that a
+// few blocks grown large by big entities are not held at once.
+constexpr size_t kQueuedBytes = (DxfCanonicalStream::kQueue - 1) * kBlockRoom;
 // Room kept in front of a counted entity's groups for its first group and its
 // counts, which are only known once the entity has been read.
 constexpr size_t kEntityHead = 160;
@@ -46,28 +50,69 @@ bool parseCount(const std::string &text, long long *out)
 
 DxfCanonicalStream::DxfCanonicalStream(DL_CreationInterface *observer) : m_observer(observer) {}
 
+DxfCanonicalStream::~DxfCanonicalStream()
+{
+    finish();
+}
+
 bool DxfCanonicalStream::open(const QString &path)
 {
-    if (!m_reader.open(path))
-        return failWith(m_reader.error());
+    if (!m_reader.open(path)) {
+        endWith(m_reader.error());
+        return false;
+    }
+    m_size = m_reader.size();
+    m_format = m_reader.format();
+    m_position.store(m_reader.position(), std::memory_order_relaxed);
+    try {
+        m_thread = std::thread(&DxfCanonicalStream::run, this);
+        m_threaded = true;
+    } catch (...) {
+        // Without a thread of its own the text is produced as it is read.
+        DXFCANONICALSTREAM_TRACE() << "no thread for the producing; producing while reading";
+    }
     return true;
+}
+
+void DxfCanonicalStream::finish()
+{
+    m_finished = true;
+    if (!m_thread.joinable())
+        return;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_quit.store(true);
+    }
+    m_room.notify_all();
+    m_thread.join();
 }
 
 bool DxfCanonicalStream::stopping() const
 {
-    return m_stopRequested.load(std::memory_order_relaxed)
+    return m_quit.load(std::memory_order_relaxed)
+        || m_stopRequested.load(std::memory_order_relaxed)
         || (m_cancel && m_cancel->load(std::memory_order_relaxed));
 }
 
 bool DxfCanonicalStream::failWith(const QString &why)
+{
+    if (!m_workFailed) {
+        m_workFailed = true;
+        m_workError = why;
+        DXFCANONICALSTREAM_TRACE() << "producing stopped:" << why;
+    }
+    m_done = true;
+    return false;
+}
+
+void DxfCanonicalStream::endWith(const QString &why)
 {
     if (!m_failed) {
         m_failed = true;
         m_error = why;
         DXFCANONICALSTREAM_TRACE() << "reading stopped:" << why;
     }
-    m_done = true;
-    return false;
+    m_finished = true;
 }
 
 QString DxfCanonicalStream::where(const DxfPair &pair) const
@@ -103,7 +148,7 @@ bool DxfCanonicalStream::append(const DxfPair &pair)
         DXFCANONICALSTREAM_TRACE() << "text of group code" << pair.code << "at" << where(pair)
                                    << "shortened to" << size << "bytes";
     }
-    appendRaw(&m_text, pair.code, pair.value.data(), size);
+    appendRaw(&m_work.text, pair.code, pair.value.data(), size);
     return true;
 }
 
@@ -123,38 +168,113 @@ DxfPairReader::Status DxfCanonicalStream::nextPair(DxfPair *pair)
     }
 }
 
-bool DxfCanonicalStream::produce()
+void DxfCanonicalStream::run()
 {
-    if (m_done)
-        return false;
-    m_text.clear();
-    m_next = 0;
-    while (m_text.size() < kBatch) {
-        if (stopping())
-            return failWith(tr("the reading was stopped"));
+    try {
+        while (waitForRoom()) {
+            fillBlock();
+            hand(m_done);
+            if (m_done)
+                return;
+        }
+    } catch (...) {
+        // Only the queue's locking can throw here; the reading side must
+        // still learn that the text ended.
+        try {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_ended = true;
+            m_endFailed = true;
+        } catch (...) {
+        }
+        m_ready.notify_all();
+    }
+}
+
+void DxfCanonicalStream::fillBlock()
+{
+    m_work.text.clear();
+    try {
+        if (m_work.text.capacity() < kBlockRoom)
+            m_work.text.reserve(kBlockRoom);
+        produce();
+    } catch (const std::bad_alloc &) {
+        // Part of a group or of an entity may have been written.
+        std::string().swap(m_work.text);
+        failWith(tr("not enough memory to read the drawing"));
+    } catch (const std::exception &e) {
+        m_work.text.clear();
+        failWith(tr("the drawing cannot be read: %1").arg(QString::fromLocal8Bit(e.what())));
+    } catch (...) {
+        m_work.text.clear();
+        failWith(tr("the drawing cannot be read"));
+    }
+    m_work.position = m_reader.position();
+}
+
+bool DxfCanonicalStream::waitForRoom()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_room.wait(lock, [this] {
+        return m_quit.load() || (m_count < kQueue && m_queuedBytes <= kQueuedBytes);
+    });
+    return !m_quit.load();
+}
+
+void DxfCanonicalStream::hand(bool last)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_work.text.empty()) {
+            // Room was waited for before the block was filled; only this side
+            // adds blocks. The slot's drained buffer comes back for reuse.
+            Block &slot = m_queue[(m_head + m_count) % kQueue];
+            std::swap(slot, m_work);
+            ++m_count;
+            m_queuedBytes += slot.text.size();
+        }
+        if (last) {
+            m_ended = true;
+            m_endFailed = m_workFailed;
+            m_endError = m_workError;
+        }
+    }
+    m_ready.notify_one();
+}
+
+void DxfCanonicalStream::produce()
+{
+    std::string &text = m_work.text;
+    while (text.size() < kBlock) {
+        if (stopping()) {
+            failWith(tr("the reading was stopped"));
+            return;
+        }
         const DxfPairReader::Status s = nextPair(&m_pair);
         if (s == DxfPairReader::Status::Error) {
             if (!m_begun)
-                return failWith(tr("not a DXF drawing: %1").arg(m_reader.error()));
-            return failWith(m_reader.error());
+                failWith(tr("not a DXF drawing: %1").arg(m_reader.error()));
+            else
+                failWith(m_reader.error());
+            return;
         }
         if (s == DxfPairReader::Status::End) {
             m_done = true;
             if (!m_begun)
-                return failWith(tr("not a DXF drawing: the file holds no group"));
-            break;
+                failWith(tr("not a DXF drawing: the file holds no group"));
+            return;
         }
         if (!m_begun) {
             if (m_pair.code != 0 || m_pair.value != "SECTION") {
-                return failWith(tr("not a DXF drawing: it does not begin with a SECTION (%1)")
-                                    .arg(where(m_pair)));
+                failWith(tr("not a DXF drawing: it does not begin with a SECTION (%1)")
+                             .arg(where(m_pair)));
+                return;
             }
             m_begun = true;
         }
         if (m_pair.code == 0 && m_pair.value == "EOF") {
             append(m_pair);
             m_done = true;
-            break;
+            return;
         }
         // dxflib starts a new object at every group 0 or 9 and knows it by
         // the value alone.
@@ -167,18 +287,18 @@ bool DxfCanonicalStream::produce()
             else if (m_pair.value == "LEADER")
                 kind = Kind::Leader;
             if (kind != Kind::Other) {
-                if (!m_text.empty()) {
-                    std::swap(m_held, m_pair);
-                    m_hasHeld = true;
-                    break;
+                const size_t entityStart = text.size();
+                if (!takeEntity(DxfPair(m_pair), kind)) {
+                    // dxflib is given the groups in front of the entity only.
+                    text.resize(entityStart);
+                    return;
                 }
-                return takeEntity(DxfPair(m_pair), kind);
+                continue;
             }
         }
         if (!append(m_pair))
-            return false;
+            return;
     }
-    return !m_text.empty();
 }
 
 bool DxfCanonicalStream::takeEntity(const DxfPair &opening, Kind kind)
@@ -196,7 +316,9 @@ bool DxfCanonicalStream::takeEntity(const DxfPair &opening, Kind kind)
     long long items[3] = {0, 0, 0};
     bool vertexSeen = false;
 
-    m_text.assign(kEntityHead, '\n');
+    std::string &text = m_work.text;
+    const size_t entityStart = text.size();
+    text.append(kEntityHead, '\n');
     for (;;) {
         if (stopping())
             return failWith(tr("the reading was stopped"));
@@ -312,8 +434,45 @@ bool DxfCanonicalStream::takeEntity(const DxfPair &opening, Kind kind)
         const std::string n = std::to_string(held(counts[i]));
         appendRaw(&head, counts[i], n.data(), n.size());
     }
-    m_next = kEntityHead - head.size();
-    m_text.replace(m_next, head.size(), head);
+    text.replace(entityStart, kEntityHead, head);
+    return true;
+}
+
+bool DxfCanonicalStream::takeBlock()
+{
+    // A block that a big entity grew far beyond the usual size is not kept.
+    if (m_block.text.capacity() > kBlockRoom)
+        std::string().swap(m_block.text);
+    if (!m_threaded) {
+        if (m_done) {
+            if (m_workFailed)
+                endWith(m_workError);
+            m_finished = true;
+            return false;
+        }
+        fillBlock();
+        std::swap(m_block, m_work);
+    } else {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_ready.wait(lock, [this] { return m_count > 0 || m_ended; });
+        if (m_count == 0) {
+            const bool failed = m_endFailed;
+            const QString why = m_endError;
+            lock.unlock();
+            if (failed)
+                endWith(why.isEmpty() ? tr("the drawing cannot be read") : why);
+            m_finished = true;
+            return false;
+        }
+        std::swap(m_block, m_queue[m_head]);
+        m_head = (m_head + 1) % kQueue;
+        --m_count;
+        m_queuedBytes -= m_block.text.size();
+        lock.unlock();
+        m_room.notify_one();
+    }
+    m_next = 0;
+    m_position.store(m_block.position, std::memory_order_relaxed);
     return true;
 }
 
@@ -321,23 +480,32 @@ DxfCanonicalStream::int_type DxfCanonicalStream::underflow()
 {
     if (gptr() < egptr())
         return traits_type::to_int_type(*gptr());
+    if (m_finished) {
+        setg(nullptr, nullptr, nullptr);
+        return traits_type::eof();
+    }
     // Nothing may escape from here: the stream would take an exception as a
     // bad read and dxflib would then wait for an end of file for ever.
     try {
-        while (m_next >= m_text.size()) {
-            if (!produce()) {
+        if (stopping()) {
+            endWith(tr("the reading was stopped"));
+            setg(nullptr, nullptr, nullptr);
+            return traits_type::eof();
+        }
+        while (m_next >= m_block.text.size()) {
+            if (!takeBlock()) {
                 setg(nullptr, nullptr, nullptr);
                 return traits_type::eof();
             }
         }
         // One group at a time, so that the observer hears of each group just
         // before dxflib takes it in.
-        char *const base = &m_text[0];
+        std::string &text = m_block.text;
+        char *const base = &text[0];
         char *const begin = base + m_next;
-        char *const codeEnd =
-            static_cast<char *>(std::memchr(begin, '\n', m_text.size() - m_next));
+        char *const codeEnd = static_cast<char *>(std::memchr(begin, '\n', text.size() - m_next));
         char *const valueEnd = static_cast<char *>(
-            std::memchr(codeEnd + 1, '\n', static_cast<size_t>(base + m_text.size() - codeEnd - 1)));
+            std::memchr(codeEnd + 1, '\n', static_cast<size_t>(base + text.size() - codeEnd - 1)));
         m_next = static_cast<size_t>(valueEnd + 1 - base);
         if (m_observer) {
             unsigned int code = 0;
@@ -348,11 +516,11 @@ DxfCanonicalStream::int_type DxfCanonicalStream::underflow()
         setg(begin, begin, valueEnd + 1);
         return traits_type::to_int_type(*begin);
     } catch (const std::bad_alloc &) {
-        failWith(tr("not enough memory to read the drawing"));
+        endWith(tr("not enough memory to read the drawing"));
     } catch (const std::exception &e) {
-        failWith(tr("the drawing cannot be read: %1").arg(QString::fromLocal8Bit(e.what())));
+        endWith(tr("the drawing cannot be read: %1").arg(QString::fromLocal8Bit(e.what())));
     } catch (...) {
-        failWith(tr("the drawing cannot be read"));
+        endWith(tr("the drawing cannot be read"));
     }
     setg(nullptr, nullptr, nullptr);
     return traits_type::eof();
@@ -368,17 +536,21 @@ bool DxfCanonicalStream::read(const QString &path, DL_CreationInterface *into, Q
             *reason = text.error();
         return false;
     }
-    std::istream in(&text);
-    try {
-        const std::unique_ptr<DL_Dxf> dxf(new DL_Dxf);
-        dxf->in(in, into);
-    } catch (const std::bad_alloc &) {
-        text.failWith(tr("not enough memory to read the drawing"));
-    } catch (const std::exception &e) {
-        text.failWith(tr("the reader library failed: %1").arg(QString::fromLocal8Bit(e.what())));
-    } catch (...) {
-        text.failWith(tr("the reader library failed"));
+    {
+        std::istream in(&text);
+        try {
+            const std::unique_ptr<DL_Dxf> dxf(new DL_Dxf);
+            dxf->in(in, into);
+        } catch (const std::bad_alloc &) {
+            text.endWith(tr("not enough memory to read the drawing"));
+        } catch (const std::exception &e) {
+            text.endWith(tr("the reader library failed: %1").arg(QString::fromLocal8Bit(e.what())));
+        } catch (...) {
+            text.endWith(tr("the reader library failed"));
+        }
     }
+    // Whatever dxflib did, the producing ends here.
+    text.finish();
     if (text.failed()) {
         if (reason)
             *reason = text.error();
@@ -397,6 +569,7 @@ bool DxfCanonicalStream::canonicalise(const QString &path, std::string *out, QSt
             text.setg(text.egptr(), text.egptr(), text.egptr());
         }
     }
+    text.finish();
     if (text.failed()) {
         if (reason)
             *reason = text.error();

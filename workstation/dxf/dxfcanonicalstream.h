@@ -6,8 +6,11 @@
 #include <QString>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <streambuf>
 #include <string>
+#include <thread>
 
 class DL_CreationInterface;
 
@@ -34,6 +37,15 @@ class DL_CreationInterface;
 // a file by name. The stream makes that call itself for the interface given
 // to it, for each group just before dxflib takes the group in, as dxflib does
 // when it reads a file.
+//
+// The groups are read, checked and written out on a thread of the stream's
+// own, started by open(), while dxflib parses on the reading thread: whole
+// blocks of text (about 64 KiB) pass between the two through a queue of
+// kQueue blocks, so memory stays small whatever the drawing. The reading
+// thread still takes one group at a time, and an error is reported once
+// dxflib has been given every group in front of it. The thread ends with the
+// stream (or finish()); stop(), the cancel flag and a reader that gives up
+// early all end it at its next group.
 class DxfCanonicalStream : public std::streambuf
 {
 public:
@@ -42,18 +54,32 @@ public:
     // Largest count an entity may hold; dxflib's sizes overflow not far above.
     static constexpr int kMaxCount = 100000000;
 
-    explicit DxfCanonicalStream(DL_CreationInterface *observer = nullptr);
+    // A block of text is handed over once it holds this many bytes (a
+    // counted entity is kept whole, so a block may hold more).
+    static constexpr size_t kBlock = 64 * 1024;
+    // Blocks of text waiting for the reading thread, at most.
+    static constexpr int kQueue = 3;
 
+    explicit DxfCanonicalStream(DL_CreationInterface *observer = nullptr);
+    ~DxfCanonicalStream() override;
+    DxfCanonicalStream(const DxfCanonicalStream &) = delete;
+    DxfCanonicalStream &operator=(const DxfCanonicalStream &) = delete;
+
+    // Opens the drawing and starts producing its text.
     bool open(const QString &path);
+    // Ends the producing and waits for its thread; the stream then ends.
+    void finish();
 
     // True once reading stopped on an error (or on stop()); error() says why.
+    // Both belong to the reading thread.
     bool failed() const { return m_failed; }
     QString error() const { return m_error; }
 
-    // Bytes of the drawing file read so far, and its size.
-    int64_t position() const { return m_reader.position(); }
-    int64_t size() const { return m_reader.size(); }
-    DxfPairReader::Format format() const { return m_reader.format(); }
+    // Bytes of the drawing file read for the groups taken so far, and its
+    // size.
+    int64_t position() const { return m_position.load(std::memory_order_relaxed); }
+    int64_t size() const { return m_size; }
+    DxfPairReader::Format format() const { return m_format; }
 
     // Ends the stream at the next group; callable from any thread.
     void stop() { m_stopRequested = true; }
@@ -79,34 +105,79 @@ private:
         Leader,
     };
 
-    // Prepares the next groups in m_text; false at the end or on an error.
-    bool produce();
+    // Groups ready for dxflib, each as its two lines.
+    struct Block
+    {
+        std::string text;
+        int64_t position = 0;  // the drawing file's bytes read by its end
+    };
+
+    // --- producing thread
+    void run();
+    // The next block into m_work; never throws (a failure ends the text).
+    void fillBlock();
+    // Adds the next groups to m_work; sets m_done at the end or on an error.
+    void produce();
     bool takeEntity(const DxfPair &opening, Kind kind);
     bool failWith(const QString &why);
-    // Appends one group to m_text; false when the value cannot be carried.
+    // Appends one group to m_work; false when the value cannot be carried.
     bool append(const DxfPair &pair);
     void appendRaw(std::string *text, int code, const char *value, size_t size) const;
     QString where(const DxfPair &pair) const;
     // The next group from the reader, or the one held back; comments skipped.
     DxfPairReader::Status nextPair(DxfPair *pair);
+    // Waits for room in the queue; false when the reading side is done.
+    bool waitForRoom();
+    // Queues m_work unless it is empty; `last` ends the text.
+    void hand(bool last);
+
+    // --- reading thread
+    // The next block into m_block; false at the end of the text.
+    bool takeBlock();
+    void endWith(const QString &why);
 
     bool stopping() const;
 
     DL_CreationInterface *m_observer;
     const std::atomic<bool> *m_cancel = nullptr;
+    std::atomic<bool> m_stopRequested{false};
+    int64_t m_size = 0;
+    DxfPairReader::Format m_format = DxfPairReader::Format::Ascii;
+
+    // Producing side.
     DxfPairReader m_reader;
-    // Groups ready for dxflib from m_next on, each as its two lines.
-    std::string m_text;
-    size_t m_next = 0;
-    std::string m_value;  // value handed to the observer
+    Block m_work;
     DxfPair m_pair;
     DxfPair m_held;
     bool m_hasHeld = false;
     bool m_begun = false;
     bool m_done = false;
+    bool m_workFailed = false;
+    QString m_workError;
+
+    // Shared, under m_mutex: a ring of kQueue blocks and how the text ended.
+    std::mutex m_mutex;
+    std::condition_variable m_ready;  // a block is queued, or the text ended
+    std::condition_variable m_room;   // the queue has room, or m_quit
+    Block m_queue[kQueue];
+    int m_head = 0;
+    int m_count = 0;
+    size_t m_queuedBytes = 0;
+    bool m_ended = false;
+    bool m_endFailed = false;
+    QString m_endError;
+    std::atomic<bool> m_quit{false};
+    std::thread m_thread;
+    bool m_threaded = false;
+
+    // Reading side.
+    Block m_block;
+    size_t m_next = 0;
+    std::string m_value;  // value handed to the observer
+    bool m_finished = false;
     bool m_failed = false;
-    std::atomic<bool> m_stopRequested{false};
     QString m_error;
+    std::atomic<int64_t> m_position{0};
 };
 
 #endif
