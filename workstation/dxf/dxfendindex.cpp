@@ -39,9 +39,14 @@ inline uint64_t mix(uint64_t h)
 
 uint64_t DxfEndIndex::hashOf(int64_t x, int64_t y, int64_t z)
 {
-    uint64_t h = mix(static_cast<uint64_t>(x) * 0x9E3779B97F4A7C15ull);
-    h = mix(h ^ static_cast<uint64_t>(y));
-    return mix(h ^ static_cast<uint64_t>(z));
+    // Neighbouring cells must not land in neighbouring slots: the sum of
+    // odd multiples, then its high bits folded into the low ones.
+    uint64_t h = static_cast<uint64_t>(x) * 0x9E3779B97F4A7C15ull
+        + static_cast<uint64_t>(y) * 0xC2B2AE3D27D4EB4Full
+        + static_cast<uint64_t>(z) * 0x165667B19E3779F9ull;
+    h ^= h >> 32;
+    h *= 0xD6E8FEB86659FD93ull;
+    return h ^ (h >> 29);
 }
 
 uint64_t DxfEndIndex::hashOf(const double p[3])
@@ -59,8 +64,9 @@ uint64_t DxfEndIndex::hashOf(const double p[3])
 
 int64_t DxfEndIndex::cellOf(double v)
 {
-    const double c = std::floor(v / kCellSize + 0.5);
-    return static_cast<int64_t>(std::max(-kCellLimit, std::min(kCellLimit, c)));
+    // Monotonic in v, which is all that finding every neighbour takes.
+    const double c = std::floor(v * (1 / kCellSize) + 0.5);
+    return static_cast<int64_t>(c < -kCellLimit ? -kCellLimit : (c > kCellLimit ? kCellLimit : c));
 }
 
 bool DxfEndIndex::finite(double x, double y, double z)
@@ -136,7 +142,7 @@ uint32_t DxfEndIndex::siteFor(const double p[3], bool *created)
         const uint32_t s = m_siteSlots[slot];
         if (s == kNone) {
             m_siteSlots[slot] = static_cast<uint32_t>(m_sites.size());
-            m_sites.push_back(Site{{p[0], p[1], p[2]}, kNone, kNone, kNone, kNone});
+            m_sites.push_back(Site{{p[0], p[1], p[2]}, kNone, kNone, kNone, kNoNode, 1});
             *created = true;
             return m_siteSlots[slot];
         }
@@ -144,6 +150,36 @@ uint32_t DxfEndIndex::siteFor(const double p[3], bool *created)
         if (q[0] == p[0] && q[1] == p[1] && q[2] == p[2]) {
             *created = false;
             return s;
+        }
+    }
+}
+
+void DxfEndIndex::meetNeighbours(uint32_t site)
+{
+    // A crowded cell is not searched site by site: it will get a tree
+    // (cells only grow), which takes the flag from all its sites, and a site
+    // that may be near one of them loses it here.
+    const double *p = m_sites[site].p;
+    const int64_t x0 = cellOf(p[0] - kQueryReach), x1 = cellOf(p[0] + kQueryReach);
+    const int64_t y0 = cellOf(p[1] - kQueryReach), y1 = cellOf(p[1] + kQueryReach);
+    const int64_t z0 = cellOf(p[2] - kQueryReach), z1 = cellOf(p[2] + kQueryReach);
+    for (int64_t cx = x0; cx <= x1; ++cx) {
+        for (int64_t cy = y0; cy <= y1; ++cy) {
+            for (int64_t cz = z0; cz <= z1; ++cz) {
+                const Cell *c = findCell(cx, cy, cz);
+                if (!c)
+                    continue;
+                if (c->sites >= kTreeFrom) {
+                    m_sites[site].alone = 0;
+                    continue;
+                }
+                for (uint32_t s = c->firstSite; s != kNone; s = m_sites[s].nextInCell) {
+                    if (near3(p, m_sites[s].p)) {
+                        m_sites[s].alone = 0;
+                        m_sites[site].alone = 0;
+                    }
+                }
+            }
         }
     }
 }
@@ -156,6 +192,7 @@ void DxfEndIndex::addEntry(uint32_t entry, double x, double y, double z)
     bool created = false;
     const uint32_t s = siteFor(p, &created);
     if (created) {
+        meetNeighbours(s);
         // Cells only ever gain sites, so the new one goes last in its cell.
         Cell &c = cellFor(cellOf(x), cellOf(y), cellOf(z));
         if (c.firstSite == kNone)
@@ -178,10 +215,9 @@ void DxfEndIndex::add(const DxfObj &object)
 {
     DxfObj o = object;
     o.completeEnds();
-    const uint32_t number = static_cast<uint32_t>(m_removed.size());
-    m_removed.push_back(0);
-    m_entries.push_back(EntryLink{kNone, kNone});
-    m_entries.push_back(EntryLink{kNone, kNone});
+    const uint32_t number = static_cast<uint32_t>(m_entries.size() / 2);
+    m_entries.push_back(EntryLink{kNone, kNoNext, 0});
+    m_entries.push_back(EntryLink{kNone, kNoNext, 0});
     addEntry(number * 2, o.x1, o.y1, o.z1);
     addEntry(number * 2 + 1, o.x2, o.y2, o.z2);
 }
@@ -193,8 +229,10 @@ void DxfEndIndex::seal()
         if (c.firstSite == kNone || c.sites < kTreeFrom)
             continue;
         sites.clear();
-        for (uint32_t s = c.firstSite; s != kNone; s = m_sites[s].nextInCell)
+        for (uint32_t s = c.firstSite; s != kNone; s = m_sites[s].nextInCell) {
             sites.push_back(s);
+            m_sites[s].alone = 0;
+        }
         c.root = build(sites, 0, static_cast<uint32_t>(sites.size()), 0, kNone);
     }
     // The site table is only needed while points are added.
@@ -269,10 +307,33 @@ void DxfEndIndex::search(uint32_t node, int depth, const double q[3], uint32_t *
 
 DxfEndIndex::Match DxfEndIndex::firstConnecting(const DxfObj &last) const
 {
-    Match best;
-    if (!finite(last.x2, last.y2, last.z2))
-        return best;
     const double q[3] = {last.x2, last.y2, last.z2};
+    return firstConnecting(q);
+}
+
+DxfEndIndex::Match DxfEndIndex::firstConnectingAfter(int index, bool reversed) const
+{
+    const uint32_t s = m_entries[static_cast<size_t>(index) * 2 + (reversed ? 0 : 1)].site;
+    if (s == kNone)
+        return Match();  // not a finite point
+    const Site &site = m_sites[s];
+    // The site's point equals the object's end (or differs only in the sign
+    // of a zero, which compares the same).
+    if (!site.alone)
+        return firstConnecting(site.p);
+    Match best;
+    if (site.front != kNone) {
+        best.index = static_cast<int>(site.front >> 1);
+        best.reversed = (site.front & 1u) != 0;
+    }
+    return best;
+}
+
+DxfEndIndex::Match DxfEndIndex::firstConnecting(const double q[3]) const
+{
+    Match best;
+    if (!finite(q[0], q[1], q[2]))
+        return best;
     uint32_t bestEntry = kNone;
     const int64_t x0 = cellOf(q[0] - kQueryReach), x1 = cellOf(q[0] + kQueryReach);
     const int64_t y0 = cellOf(q[1] - kQueryReach), y1 = cellOf(q[1] + kQueryReach);
@@ -304,9 +365,11 @@ DxfEndIndex::Match DxfEndIndex::firstConnecting(const DxfObj &last) const
 
 void DxfEndIndex::remove(int index)
 {
-    m_removed[static_cast<size_t>(index)] = 1;
+    const size_t first = static_cast<size_t>(index) * 2;
+    m_entries[first].removed = 1;
+    m_entries[first + 1].removed = 1;
     for (uint32_t end = 0; end < 2; ++end) {
-        const uint32_t entry = static_cast<uint32_t>(index) * 2 + end;
+        const uint32_t entry = static_cast<uint32_t>(first) + end;
         const uint32_t s = m_entries[entry].site;
         if (s == kNone)
             continue;
@@ -315,10 +378,11 @@ void DxfEndIndex::remove(int index)
             continue;  // a smaller live entry stays first
         // Each removed entry is stepped over once, here.
         uint32_t f = m_entries[entry].next;
-        while (f != kNone && m_removed[f >> 1])
+        while (f != kNoNext && m_entries[f].removed)
             f = m_entries[f].next;
-        site.front = f;
-        for (uint32_t node = site.node; node != kNone; node = m_nodes[node].parent) {
+        site.front = f == kNoNext ? kNone : f;
+        const uint32_t leaf = site.node == kNoNode ? kNone : static_cast<uint32_t>(site.node);
+        for (uint32_t node = leaf; node != kNone; node = m_nodes[node].parent) {
             Node &n = m_nodes[node];
             uint32_t m = ownMin(node);
             if (n.left != kNone)

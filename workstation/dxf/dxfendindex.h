@@ -49,16 +49,22 @@ public:
     // Builds the trees of crowded cells; no add() after this.
     void seal();
     // Objects added so far.
-    int size() const { return static_cast<int>(m_removed.size()); }
+    int size() const { return static_cast<int>(m_entries.size() / 2); }
 
     // The earliest object still in the index whose start point (or, failing
     // that, whose end point) lies within the tolerance of `last`'s end point.
     Match firstConnecting(const DxfObj &last) const;
+    // The same for the point q.
+    Match firstConnecting(const double q[3]) const;
+
+    // The same for the point where object `index` ends when run in its own
+    // orientation, or the other way (where it starts).
+    Match firstConnectingAfter(int index, bool reversed) const;
 
     // Takes an object out of the index.
     void remove(int index);
     // True once an object was taken out.
-    bool removed(int index) const { return m_removed[static_cast<size_t>(index)] != 0; }
+    bool removed(int index) const { return m_entries[static_cast<size_t>(index) * 2].removed; }
 
 private:
     static constexpr uint32_t kNone = UINT32_MAX;
@@ -73,13 +79,18 @@ private:
     };
     // One point and the entries found there (linked through m_nextEntry,
     // ascending).
+    static constexpr uint32_t kNoNode = 0x7FFFFFFF;
     struct Site
     {
         double p[3];
         uint32_t front;  // first live entry, kNone when none is left
         uint32_t back;   // last entry
         uint32_t nextInCell;
-        uint32_t node;  // tree node of a crowded cell's site, else kNone
+        // Tree node of a crowded cell's site, else kNoNode.
+        uint32_t node : 31;
+        // No other site lies within the tolerance: whatever meets this point
+        // starts or ends right here.
+        uint32_t alone : 1;
     };
     struct Node
     {
@@ -94,6 +105,8 @@ private:
     static uint64_t hashOf(const double p[3]);
 
     void addEntry(uint32_t entry, double x, double y, double z);
+    // Clears the alone flags of a new site and of its neighbours.
+    void meetNeighbours(uint32_t site);
     uint32_t siteFor(const double p[3], bool *created);
     Cell &cellFor(int64_t x, int64_t y, int64_t z);
     const Cell *findCell(int64_t x, int64_t y, int64_t z) const;
@@ -105,14 +118,15 @@ private:
     uint32_t ownMin(uint32_t node) const;
     void search(uint32_t node, int depth, const double q[3], uint32_t *best) const;
 
-    // Per object: taken out.
-    std::vector<uint8_t> m_removed;
-    // Per entry: its site (kNone when left out) and the next entry of that
-    // site, side by side since the ordering wants both at once.
+    // Per entry: its site (kNone when left out), the next entry of that
+    // site (kNoNext when none), and whether its object was taken out: all
+    // that the ordering needs of an entry, in one place.
+    static constexpr uint32_t kNoNext = 0x7FFFFFFF;
     struct EntryLink
     {
         uint32_t site;
-        uint32_t next;
+        uint32_t next : 31;
+        uint32_t removed : 1;
     };
     std::vector<EntryLink> m_entries;
     std::vector<Site> m_sites;

@@ -1,5 +1,9 @@
 #include "dxfobj.h"
 
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
 #include <cmath>
 
 namespace {
@@ -72,4 +76,19 @@ QPointF pointOnArc(double cx, double cy, double a, double r)
 bool endMeetsStart(const DxfObj &a, const DxfObj &b)
 {
     return near(a.x2, b.x1) && near(a.y2, b.y1) && near(a.z2, b.z1);
+}
+
+void dxfAdviseLargeBuffer(const void *data, size_t bytes)
+{
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    // Only whole huge pages inside the buffer can be backed that way.
+    constexpr uintptr_t kHuge = uintptr_t(2) << 20;
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(kHuge - 1);
+    if (end > begin)
+        madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    Q_UNUSED(data);
+    Q_UNUSED(bytes);
+#endif
 }

@@ -4,6 +4,7 @@
 #include <QPointF>
 #include <QVector>
 
+#include <cstddef>
 #include <cstdint>
 
 // Kind of a drawing object; the values are stored in DxfObj::type. Kept in
@@ -53,6 +54,12 @@ struct DxfObj
 Q_DECLARE_TYPEINFO(DxfObj, Q_MOVABLE_TYPE);
 
 using DxfObjList = QVector<DxfObj>;
+
+// Asks the system to back a large buffer (tens of megabytes: a big
+// drawing's object lists, index and rows) with huge pages, so that filling
+// it takes a few hundred page faults instead of tens of thousands. A hint
+// only: nothing changes where the system does not take it.
+void dxfAdviseLargeBuffer(const void *data, size_t bytes);
 
 // Distance within which two points count as the same, on each axis.
 constexpr double kDxfPointTolerance = 0.001;

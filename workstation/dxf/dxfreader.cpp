@@ -56,6 +56,8 @@ void DxfReader::reserve(int objects)
         return;
     try {
         m_objList.reserve(objects);
+        dxfAdviseLargeBuffer(m_objList.constData(),
+                             static_cast<size_t>(m_objList.capacity()) * sizeof(DxfObj));
     } catch (const std::bad_alloc &) {
         // Only a guess: the list then grows as it goes.
     }
@@ -500,54 +502,65 @@ void DxfReader::sortObj(const PlacedSink &placed)
     // Reserved in full, so that objects handed to `placed` stay where they
     // are while more follow.
     m_queue.reserve(m_queue.size() + n);
-    int handed = m_queue.size();
-    const auto hand = [&](bool all) {
-        if (!placed || (!all && m_queue.size() - handed < kPlacedBatch))
-            return true;
-        const int from = handed;
-        handed = m_queue.size();
-        return placed(m_queue.constData() + from, handed - from);
+    dxfAdviseLargeBuffer(m_queue.constData(), static_cast<size_t>(m_queue.capacity()) * sizeof(DxfObj));
+
+    // The walk itself only notes which object comes next and which way
+    // round (index * 2 + 1 when reversed): the index knows where each one
+    // ends. The objects are copied into the queue, their end points filled
+    // in, a batch at a time.
+    std::vector<uint32_t> order;
+    order.reserve(static_cast<size_t>(std::min(n, kPlacedBatch)));
+    bool going = true;
+    const auto flush = [&]() {
+        if (order.empty() || !going)
+            return;
+        const int from = m_queue.size();
+        const DxfObj *objs = m_objList.constData();
+        const size_t count = order.size();
+        for (size_t k = 0; k < count; ++k) {
+            if (k + 8 < count)
+                __builtin_prefetch(objs + (order[k + 8] >> 1));
+            m_queue.append(objs[order[k] >> 1]);
+            DxfObj &o = m_queue.last();
+            o.completeEnds();
+            if (order[k] & 1u)
+                o = o.reversed();
+        }
+        order.clear();
+        if (placed)
+            going = placed(m_queue.constData() + from, m_queue.size() - from);
     };
-    // Objects go into the queue with their end points filled in.
-    const auto place = [&](int i, bool reversed) {
-        m_queue.append(m_objList.at(i));
-        DxfObj &o = m_queue.last();
-        o.completeEnds();
-        if (reversed)
-            o = o.reversed();
+    const auto take = [&](int i, bool reversed) {
+        order.push_back(static_cast<uint32_t>(i) * 2 + (reversed ? 1u : 0u));
+        if (static_cast<int>(order.size()) >= kPlacedBatch)
+            flush();
     };
-    place(0, false);
-    index->remove(0);
 
     // Instead of walking the remaining list after every placement, ask the
     // index of the end points; it gives the same object the walk would.
+    take(0, false);
+    index->remove(0);
+    DxfEndIndex::Match last{0, false};
     int remaining = n - 1;
-    bool going = true;
     while (remaining > 0 && going) {
-        const DxfEndIndex::Match m = index->firstConnecting(m_queue.constLast());
+        const DxfEndIndex::Match m = index->firstConnectingAfter(last.index, last.reversed);
         if (m.index < 0) {
-            DXFREADER_TRACE() << "path breaks after" << m_queue.size() << "objects;"
+            DXFREADER_TRACE() << "path breaks after" << n - remaining << "objects;"
                               << remaining << "follow in file order";
             for (int i = 0; i < n && going; ++i) {
-                if (!index->removed(i)) {
-                    place(i, false);
-                    going = hand(false);
-                }
+                if (!index->removed(i))
+                    take(i, false);
             }
             break;
         }
-        // The object is fetched while the index forgets it.
-        __builtin_prefetch(m_objList.constData() + m.index);
-        __builtin_prefetch(reinterpret_cast<const char *>(m_objList.constData() + m.index) + 64);
         index->remove(m.index);
-        place(m.index, m.reversed);
+        last = m;
+        take(m.index, m.reversed);
         DXFREADER_TRACE() << (m.reversed ? "OBJ 起始与终止 交换后 相等" : "OBJ 起始与终止 相等")
                           << m.index;
         --remaining;
-        going = hand(false);
     }
-    if (going)
-        hand(true);
+    flush();
     // Assigning an empty list frees the objects; clear() would first copy
     // a list that is shared.
     m_objList = DxfObjList();
