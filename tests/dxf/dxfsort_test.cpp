@@ -163,7 +163,17 @@ INSTANTIATE_TEST_SUITE_P(
                   {L(-5, 10, 0, 0, 10, 0), kFar, A(0, 0, 0, 10, 0, 90), L(10, 0, 0, 10, -5, 0)},
                   "0 2r 3 1"},
         OrderCase{"CircleStartsAtAngleZero",
-                  {L(0, 0, 0, 6, 2, 0), kFar, C(1, 2, 0, 5), L(6, 2, 0, 9, 9, 0)}, "0 2 3 1"}),
+                  {L(0, 0, 0, 6, 2, 0), kFar, C(1, 2, 0, 5), L(6, 2, 0, 9, 9, 0)}, "0 2 3 1"},
+        // The path ends at (0, 0) among several points that are close but
+        // do not touch; a start 0.0005 away comes later in the file than
+        // the point itself but earlier than the object starting exactly
+        // there, so it wins.
+        OrderCase{"NearStartAmongManyPointsWins",
+                  {L(5, 5, 0, 0, 0, 0), L(0.002, 0.003, 0, 0.004, 0.003, 0),
+                   L(0.006, 0.003, 0, -0.002, 0.003, 0), L(-0.004, 0.003, 0, -0.006, 0.003, 0),
+                   L(0.002, -0.003, 0, 0.004, -0.003, 0), L(0.0005, 0, 0, 9, 9, 0),
+                   L(0, 0, 0, 7, 7, 0)},
+                  "0 5 1 2 3 4 6"}),
     [](const ::testing::TestParamInfo<OrderCase> &info) { return info.param.name; });
 
 TEST(Ordering, ArcEndsUseTheShortPiAndFloatPrecision)
