@@ -70,6 +70,7 @@ struct SimulatorServer::Impl {
     int kick = -1;          // eventfd: a connection ended or the pause changed
     uint16_t port = 0;
     std::atomic<bool> stopping{false};
+    std::atomic<int> heldByPause{0};
     std::thread acceptThread;
     std::thread tickThread;
     std::mutex tickMtx;
@@ -175,6 +176,7 @@ bool SimulatorServer::Impl::waitWhilePaused()
 {
     std::unique_lock<std::mutex> lk(pauseMtx);
     bool waited = false;
+    ++heldByPause;
     while (!stopping) {
         if (pausedForever) {
             pauseCv.wait(lk);
@@ -185,6 +187,7 @@ bool SimulatorServer::Impl::waitWhilePaused()
         }
         waited = true;
     }
+    --heldByPause;
     return waited;
 }
 
@@ -210,6 +213,10 @@ bool SimulatorServer::Impl::fill(Connection *c, size_t want)
             // Time in a pause does not count: a stopped controller cuts no one.
             if (pausedNow()) {
                 waitWhilePaused();
+                // A stop ends the wait while the pause goes on: without this
+                // the loop would find the pause again and spin.
+                if (stopping)
+                    return false;
                 c->lastActive = Clock::now();
                 continue;
             }
@@ -729,6 +736,8 @@ void SimulatorServer::setLogSink(std::function<void(const std::string &)> sink)
 }
 
 bool SimulatorServer::isPaused() const { return d->pausedNow(); }
+
+int SimulatorServer::connectionsHeldByPause() const { return d->heldByPause.load(); }
 
 void SimulatorServer::withController(const std::function<void(Controller &)> &fn)
 {

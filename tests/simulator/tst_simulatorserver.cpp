@@ -340,6 +340,27 @@ TEST_F(ServerTest, StopEndsAPause)
     EXPECT_TRUE(client->peerClosed());
 }
 
+// The connection's thread already waits in the pause, between requests,
+// when the server stops (it used to find the pause again and spin).
+TEST(ServerStop, EndsAPauseAConnectionWaitsIn)
+{
+    SimulatorServer server;
+    std::string error;
+    ASSERT_TRUE(server.start("127.0.0.1", 0, &error)) << error;
+    server.setIdleTimeoutMs(20);
+    RawClient client(server.port());
+    ASSERT_TRUE(client.connected());
+    ASSERT_EQ(client.exchange(StatusRequest, 664).size(), 664u);
+    server.setPaused(true);
+    // Silent past the idle time, the thread looks again and finds the pause.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (server.connectionsHeldByPause() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    ASSERT_EQ(server.connectionsHeldByPause(), 1);
+    server.stop();
+    EXPECT_TRUE(client.peerClosed());
+}
+
 // ---- connections, framing, log --------------------------------------------
 
 TEST_F(ServerTest, SeveralConnectionsAtOnce)

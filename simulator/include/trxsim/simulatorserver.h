@@ -88,6 +88,9 @@ public:
     void pauseFor(int ms);
     void setPaused(bool paused);
     bool isPaused() const;
+    // Connections whose thread is held by the pause right now (for tests
+    // that must act while a connection waits).
+    int connectionsHeldByPause() const;
 
     // Limits that keep the server up under abuse.
     static constexpr int DefaultMaxConnections = 64;
