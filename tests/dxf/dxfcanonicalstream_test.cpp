@@ -419,6 +419,28 @@ INSTANTIATE_TEST_SUITE_P(
                   "line %1: LWPOLYLINE declares 6001 vertices (group 90) but holds 6000"}),
     [](const ::testing::TestParamInfo<DeepError> &info) { return std::string(info.param.name); });
 
+// Memory running out while an entity is read on the producing thread ends the
+// reading with the same failure as on dxflib's own thread, after the groups
+// in front of the entity.
+TEST(ProducingOutOfMemory, EndsTheReadingAfterTheGroupsInFront)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("big-entity.dxf"));
+    const QByteArray good = drawingUpTo(2000);
+    ASSERT_TRUE(writeFile(path, good + countedPolyline(40000) + kTail));
+    Heard heard;
+    heard.text.reserve(4096);
+    QString reason;
+    allocationguard::arm(256u << 10);
+    const bool ok = DxfCanonicalStream::read(path, &heard, &reason);
+    const allocationguard::Usage used = allocationguard::disarm();
+    EXPECT_GT(used.largest, 256u << 10);
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(reason.contains(QLatin1String("not enough memory to read the drawing")))
+        << reason.toStdString();
+    EXPECT_TRUE(heard.text == good.toStdString()) << "sizes " << heard.text.size() << " and " << good.size();
+}
+
 // A reading that ends early (stop(), the cancel flag, an exception from the
 // observer, or a reader that simply stops taking text) hears no group after
 // it and ends the producing, which by then is waiting for room in the queue

@@ -198,17 +198,25 @@ void DxfCanonicalStream::fillBlock()
             m_work.text.reserve(kBlockRoom);
         produce();
     } catch (const std::bad_alloc &) {
-        // Part of a group or of an entity may have been written.
-        std::string().swap(m_work.text);
+        dropPendingEntity();
         failWith(tr("not enough memory to read the drawing"));
     } catch (const std::exception &e) {
-        m_work.text.clear();
+        dropPendingEntity();
         failWith(tr("the drawing cannot be read: %1").arg(QString::fromLocal8Bit(e.what())));
     } catch (...) {
-        m_work.text.clear();
+        dropPendingEntity();
         failWith(tr("the drawing cannot be read"));
     }
     m_work.position = m_reader.position();
+}
+
+void DxfCanonicalStream::dropPendingEntity()
+{
+    // Single groups are appended whole or not at all; an entity being read
+    // is not handed over in part.
+    if (m_entityStart != std::string::npos)
+        m_work.text.resize(m_entityStart);
+    m_entityStart = std::string::npos;
 }
 
 bool DxfCanonicalStream::waitForRoom()
@@ -287,12 +295,13 @@ void DxfCanonicalStream::produce()
             else if (m_pair.value == "LEADER")
                 kind = Kind::Leader;
             if (kind != Kind::Other) {
-                const size_t entityStart = text.size();
+                m_entityStart = text.size();
                 if (!takeEntity(DxfPair(m_pair), kind)) {
                     // dxflib is given the groups in front of the entity only.
-                    text.resize(entityStart);
+                    dropPendingEntity();
                     return;
                 }
+                m_entityStart = std::string::npos;
                 continue;
             }
         }

@@ -118,6 +118,8 @@ private:
     void fillBlock();
     // Adds the next groups to m_work; sets m_done at the end or on an error.
     void produce();
+    // Cuts m_work back to the groups in front of an entity being read.
+    void dropPendingEntity();
     bool takeEntity(const DxfPair &opening, Kind kind);
     bool failWith(const QString &why);
     // Appends one group to m_work; false when the value cannot be carried.
@@ -152,6 +154,7 @@ private:
     bool m_hasHeld = false;
     bool m_begun = false;
     bool m_done = false;
+    size_t m_entityStart = std::string::npos;  // of the entity being read
     bool m_workFailed = false;
     QString m_workError;
 
