@@ -10,6 +10,11 @@
 // peak_MiB is the growth of the resident set while one pass runs, measured in
 // a child process (with the free heap handed back first) so that each case
 // stands on its own.
+//
+// Times are wall-clock: the canonical stream reads the file on a thread of
+// its own, and the import also indexes the end points and writes the rows on
+// threads of their own; cpu_ms is the processor time of all threads of a
+// pass, the wall time's counterpart.
 
 #include "dxfcanonicalstream.h"
 #include "dxfprocess.h"
@@ -25,6 +30,7 @@
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -166,7 +172,25 @@ void sizes(benchmark::internal::Benchmark *b)
     b->Arg(100000);
     if (const char *large = std::getenv("TRX_BENCH_LARGE"); large && std::strcmp(large, "1") == 0)
         b->Arg(1000000);
-    b->Unit(benchmark::kMillisecond)->Iterations(3);
+    b->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+}
+
+// Processor time of the whole process so far, all threads, in milliseconds.
+double processCpuMs()
+{
+    rusage r{};
+    getrusage(RUSAGE_SELF, &r);
+    return (r.ru_utime.tv_sec + r.ru_stime.tv_sec) * 1e3
+        + (r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e3;
+}
+
+// Runs `once` for every iteration and notes its processor time per pass.
+void timed(benchmark::State &state, const std::function<void()> &once)
+{
+    const double before = processCpuMs();
+    for (auto _ : state)
+        once();
+    state.counters["cpu_ms"] = (processCpuMs() - before) / static_cast<double>(state.iterations());
 }
 
 void BM_DxflibBareRead(benchmark::State &state)
@@ -177,8 +201,7 @@ void BM_DxflibBareRead(benchmark::State &state)
         DL_Dxf dxf;
         benchmark::DoNotOptimize(dxf.in(path, &nothing));
     };
-    for (auto _ : state)
-        once();
+    timed(state, once);
     state.counters["peak_MiB"] = peakGrowthMiB(once);
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
@@ -193,8 +216,7 @@ void BM_CanonicalBareRead(benchmark::State &state)
         QString reason;
         ok = DxfCanonicalStream::read(path, &nothing, &reason) && ok;
     };
-    for (auto _ : state)
-        once();
+    timed(state, once);
     if (!ok)
         state.SkipWithError("read failed");
     state.counters["peak_MiB"] = peakGrowthMiB(once);
@@ -212,8 +234,7 @@ void BM_WholeImport(benchmark::State &state)
         process.importDrawing(path, out, &converter);
         rows = process.lastRowCount();
     };
-    for (auto _ : state)
-        once();
+    timed(state, once);
     if (rows < 0)
         state.SkipWithError("import failed");
     state.counters["rows"] = rows;

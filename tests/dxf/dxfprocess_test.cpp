@@ -256,25 +256,35 @@ TEST_F(ImportTest, CancelledImportWritesNothing)
     ASSERT_TRUE(writeFile(dxf, drawing(entities)));
     const QString trx = path("big.trx");
 
-    // Cancelled before it starts, and cancelled at its first progress report.
-    for (bool early : {true, false}) {
-        std::atomic<bool> cancel{early};
+    // Cancelled before it starts, at its first progress report, and while
+    // the objects are ordered and their rows written (past the reading's
+    // share of the progress).
+    struct When
+    {
+        const char *name;
+        bool before;
+        int fromPercent;
+    };
+    for (const When &when : {When{"before", true, 0}, When{"first report", false, 0},
+                             When{"ordering", false, 81}}) {
+        std::atomic<bool> cancel{when.before};
         DxfImportOptions options;
         options.cancel = &cancel;
         int reports = 0;
-        options.progress = [&](int) {
+        options.progress = [&](int percent) {
             ++reports;
-            cancel = true;
+            if (percent >= when.fromPercent)
+                cancel = true;
         };
         const QVector<DxfImportMessage> messages = process.importDrawing(dxf, trx, &converter, options);
-        ASSERT_EQ(messages.size(), 1) << early;
-        EXPECT_TRUE(messages[0].error);
-        EXPECT_TRUE(messages[0].text.contains(QLatin1String("cancelled")));
-        EXPECT_TRUE(process.lastCancelled());
-        EXPECT_FALSE(QFile::exists(trx));
-        EXPECT_EQ(process.lastRowCount(), -1);
-        if (!early)
-            EXPECT_GE(reports, 1);
+        ASSERT_EQ(messages.size(), 1) << when.name;
+        EXPECT_TRUE(messages[0].error) << when.name;
+        EXPECT_TRUE(messages[0].text.contains(QLatin1String("cancelled"))) << when.name;
+        EXPECT_TRUE(process.lastCancelled()) << when.name;
+        EXPECT_FALSE(QFile::exists(trx)) << when.name;
+        EXPECT_EQ(process.lastRowCount(), -1) << when.name;
+        if (!when.before)
+            EXPECT_GE(reports, 1) << when.name;
     }
 
     // Not cancelled: progress rises to 100 and the program is written.

@@ -14,6 +14,8 @@
 #include <memory>
 #include <new>
 
+#include <pthread.h>
+
 Q_LOGGING_CATEGORY(lcDxfCanonicalStream, "trx.dxfcanonicalstream", QtWarningMsg)
 
 #define DXFCANONICALSTREAM_TRACE()                                                         \
@@ -170,6 +172,7 @@ DxfPairReader::Status DxfCanonicalStream::nextPair(DxfPair *pair)
 
 void DxfCanonicalStream::run()
 {
+    pthread_setname_np(pthread_self(), "dxf text");
     try {
         while (waitForRoom()) {
             fillBlock();

@@ -7,6 +7,8 @@
 #include <new>
 #include <system_error>
 
+#include <pthread.h>
+
 Q_LOGGING_CATEGORY(lcDxfConversionThread, "trx.dxfconversionthread", QtWarningMsg)
 
 #define DXFCONVERSIONTHREAD_TRACE() \
@@ -46,6 +48,7 @@ void DxfConversionThread::convert(const DxfObj *objs, int count)
 
 void DxfConversionThread::run()
 {
+    pthread_setname_np(pthread_self(), "dxf rows");
     for (;;) {
         std::pair<const DxfObj *, int> batch;
         {

@@ -6,6 +6,8 @@
 #include <system_error>
 #include <utility>
 
+#include <pthread.h>
+
 Q_LOGGING_CATEGORY(lcDxfIndexThread, "trx.dxfindexthread", QtWarningMsg)
 
 #define DXFINDEXTHREAD_TRACE() \
@@ -30,6 +32,7 @@ DxfIndexThread::~DxfIndexThread()
 
 void DxfIndexThread::run()
 {
+    pthread_setname_np(pthread_self(), "dxf index");
     for (;;) {
         std::vector<DxfObj> batch;
         {

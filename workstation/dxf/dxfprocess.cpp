@@ -200,9 +200,11 @@ QVector<DxfImportMessage> DxfProcess::importDrawing(const QString &dxfPath, cons
     // out of the program; the others keep their cutting order.
     DxfObjList queue = getQueue();
     clearLists();
-    queue.erase(std::remove_if(queue.begin(), queue.end(),
-                               [](const DxfObj &o) { return !DxfToTrx::isConvertible(o); }),
-                queue.end());
+    if (unusable > 0) {
+        queue.erase(std::remove_if(queue.begin(), queue.end(),
+                                   [](const DxfObj &o) { return !DxfToTrx::isConvertible(o); }),
+                    queue.end());
+    }
 
     if (unusable > 0) {
         messages.append(
