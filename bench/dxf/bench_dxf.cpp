@@ -35,6 +35,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -242,6 +243,42 @@ void BM_WholeImport(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// The whole import against dxflib's bare read, the two taken in turns so
+// that a machine whose speed drifts from one second to the next (as virtual
+// machines do) affects both alike: `ratio` is the median of the pairs'
+// ratios (import time / bare read time), `ratio_min` and `ratio_max` their
+// spread. Each iteration is one pair.
+void BM_ImportAgainstBareRead(benchmark::State &state)
+{
+    const QString path = drawingPath(static_cast<int>(state.range(0)));
+    const std::string file = QFile::encodeName(path).toStdString();
+    const QString out = tempDir().filePath(QStringLiteral("pair.trx"));
+    const auto wall = [](const std::function<void()> &work) {
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+            .count();
+    };
+    std::vector<double> ratios;
+    for (auto _ : state) {
+        const double bare = wall([&]() {
+            DL_CreationAdapter nothing;
+            DL_Dxf dxf;
+            benchmark::DoNotOptimize(dxf.in(file, &nothing));
+        });
+        const double import = wall([&]() {
+            DxfProcess process;
+            DxfToTrx converter;
+            process.importDrawing(path, out, &converter);
+        });
+        ratios.push_back(import / bare);
+    }
+    std::sort(ratios.begin(), ratios.end());
+    state.counters["ratio"] = ratios[ratios.size() / 2];
+    state.counters["ratio_min"] = ratios.front();
+    state.counters["ratio_max"] = ratios.back();
+}
+
 // The ordering alone, on the objects collected from the same drawing.
 void BM_OrderingOnly(benchmark::State &state)
 {
@@ -315,6 +352,7 @@ BENCHMARK(BM_DxflibBareRead)->Apply(sizes);
 BENCHMARK(BM_CanonicalBareRead)->Apply(sizes);
 BENCHMARK(BM_WholeImport)->Apply(sizes);
 BENCHMARK(BM_OrderingOnly)->Apply(sizes);
+BENCHMARK(BM_ImportAgainstBareRead)->Apply(sizes)->Iterations(7);
 BENCHMARK(BM_OrderingLattice)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace

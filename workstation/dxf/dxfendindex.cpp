@@ -79,12 +79,14 @@ void DxfEndIndex::growCells()
     std::vector<Cell> old;
     old.swap(m_cells);
     const size_t size = old.empty() ? 1024 : old.size() * 2;
-    m_cells.assign(size, Cell{0, 0, 0, kNone, kNone, 0, kNone});
+    m_cells.assign(size, Cell{0, kNone, 0, kNone});
+    dxfAdviseLargeBuffer(m_cells.data(), m_cells.size() * sizeof(Cell));
     m_cellMask = size - 1;
     for (const Cell &c : old) {
         if (c.firstSite == kNone)
             continue;
-        uint64_t slot = hashOf(c.x, c.y, c.z) & m_cellMask;
+        const double *p = m_sites[c.firstSite].p;
+        uint64_t slot = hashOf(cellOf(p[0]), cellOf(p[1]), cellOf(p[2])) & m_cellMask;
         while (m_cells[slot].firstSite != kNone)
             slot = (slot + 1) & m_cellMask;
         m_cells[slot] = c;
@@ -104,20 +106,36 @@ void DxfEndIndex::growSites()
     }
 }
 
-DxfEndIndex::Cell &DxfEndIndex::cellFor(int64_t x, int64_t y, int64_t z)
+bool DxfEndIndex::isCell(const Cell &c, uint32_t tag, int64_t x, int64_t y, int64_t z) const
+{
+    if (c.tag != tag)
+        return false;
+    const double *p = m_sites[c.firstSite].p;
+    return cellOf(p[0]) == x && cellOf(p[1]) == y && cellOf(p[2]) == z;
+}
+
+void DxfEndIndex::placeInCell(uint32_t site)
 {
     if ((m_cellCount + 1) * 2 > m_cells.size())
         growCells();
-    uint64_t slot = hashOf(x, y, z) & m_cellMask;
-    for (;; slot = (slot + 1) & m_cellMask) {
+    const double *p = m_sites[site].p;
+    const int64_t x = cellOf(p[0]), y = cellOf(p[1]), z = cellOf(p[2]);
+    const uint64_t h = hashOf(x, y, z);
+    const uint32_t tag = static_cast<uint32_t>(h >> 32);
+    for (uint64_t slot = h & m_cellMask;; slot = (slot + 1) & m_cellMask) {
         Cell &c = m_cells[slot];
         if (c.firstSite == kNone) {
             ++m_cellCount;
-            c = Cell{x, y, z, kNone, kNone, 0, kNone};
-            return c;
+            c = Cell{tag, site, 1, kNone};
+            return;
         }
-        if (c.x == x && c.y == y && c.z == z)
-            return c;
+        if (isCell(c, tag, x, y, z)) {
+            // The order of a cell's sites does not matter.
+            m_sites[site].nextInCell = c.firstSite;
+            c.firstSite = site;
+            ++c.sites;
+            return;
+        }
     }
 }
 
@@ -125,11 +143,13 @@ const DxfEndIndex::Cell *DxfEndIndex::findCell(int64_t x, int64_t y, int64_t z) 
 {
     if (m_cells.empty())
         return nullptr;
-    for (uint64_t slot = hashOf(x, y, z) & m_cellMask;; slot = (slot + 1) & m_cellMask) {
+    const uint64_t h = hashOf(x, y, z);
+    const uint32_t tag = static_cast<uint32_t>(h >> 32);
+    for (uint64_t slot = h & m_cellMask;; slot = (slot + 1) & m_cellMask) {
         const Cell &c = m_cells[slot];
         if (c.firstSite == kNone)
             return nullptr;
-        if (c.x == x && c.y == y && c.z == z)
+        if (isCell(c, tag, x, y, z))
             return &c;
     }
 }
@@ -193,14 +213,7 @@ void DxfEndIndex::addEntry(uint32_t entry, double x, double y, double z)
     const uint32_t s = siteFor(p, &created);
     if (created) {
         meetNeighbours(s);
-        // Cells only ever gain sites, so the new one goes last in its cell.
-        Cell &c = cellFor(cellOf(x), cellOf(y), cellOf(z));
-        if (c.firstSite == kNone)
-            c.firstSite = s;
-        else
-            m_sites[c.lastSite].nextInCell = s;
-        c.lastSite = s;
-        ++c.sites;
+        placeInCell(s);
     }
     Site &site = m_sites[s];
     if (site.front == kNone)
@@ -209,6 +222,18 @@ void DxfEndIndex::addEntry(uint32_t entry, double x, double y, double z)
         m_entries[site.back].next = entry;
     site.back = entry;
     m_entries[entry].site = s;
+}
+
+void DxfEndIndex::reserve(int objects)
+{
+    if (objects <= 0)
+        return;
+    // Room that is never used is never touched, so it costs no memory.
+    const size_t n = static_cast<size_t>(objects);
+    m_entries.reserve(2 * n);
+    m_sites.reserve(2 * n);
+    dxfAdviseLargeBuffer(m_entries.data(), m_entries.capacity() * sizeof(EntryLink));
+    dxfAdviseLargeBuffer(m_sites.data(), m_sites.capacity() * sizeof(Site));
 }
 
 void DxfEndIndex::add(const DxfObj &object)

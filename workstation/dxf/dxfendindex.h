@@ -42,6 +42,9 @@ public:
 
     DxfEndIndex() = default;
 
+    // Makes room for about this many objects at once (a guess; the index
+    // grows beyond it as needed).
+    void reserve(int objects);
     // Enters the next object by its end points, as DxfObj::completeEnds()
     // gives them. Points with a coordinate that is not finite never connect
     // and are left out.
@@ -69,11 +72,13 @@ public:
 private:
     static constexpr uint32_t kNone = UINT32_MAX;
 
+    // A cell of the grid, kept small: its key is not stored but taken from
+    // its first site's point; `tag`, the high half of the key's hash, rules
+    // out most other keys without looking at a site.
     struct Cell
     {
-        int64_t x, y, z;
+        uint32_t tag;
         uint32_t firstSite;  // kNone for a free slot of the table
-        uint32_t lastSite;
         uint32_t sites;
         uint32_t root;  // tree of a crowded cell, else kNone
     };
@@ -108,8 +113,10 @@ private:
     // Clears the alone flags of a new site and of its neighbours.
     void meetNeighbours(uint32_t site);
     uint32_t siteFor(const double p[3], bool *created);
-    Cell &cellFor(int64_t x, int64_t y, int64_t z);
+    // Puts a new site into its cell, making the cell if needed.
+    void placeInCell(uint32_t site);
     const Cell *findCell(int64_t x, int64_t y, int64_t z) const;
+    bool isCell(const Cell &c, uint32_t tag, int64_t x, int64_t y, int64_t z) const;
     void growCells();
     void growSites();
 

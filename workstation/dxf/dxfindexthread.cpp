@@ -13,9 +13,14 @@ Q_LOGGING_CATEGORY(lcDxfIndexThread, "trx.dxfindexthread", QtWarningMsg)
 #define DXFINDEXTHREAD_TRACE() \
     qCDebug(lcDxfIndexThread).noquote() << QStringLiteral("[dxfindexthread:%1:%2]").arg(QLatin1String(__func__)).arg(__LINE__)
 
-DxfIndexThread::DxfIndexThread()
+DxfIndexThread::DxfIndexThread(int expectedObjects)
     : m_index(std::make_unique<DxfEndIndex>())
 {
+    try {
+        m_index->reserve(expectedObjects);
+    } catch (const std::bad_alloc &) {
+        // Only a guess: the index then grows as it goes.
+    }
     try {
         m_thread = std::thread([this]() { run(); });
         m_threaded = true;

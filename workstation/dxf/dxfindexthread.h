@@ -17,7 +17,8 @@
 class DxfIndexThread
 {
 public:
-    DxfIndexThread();
+    // expectedObjects, when known, lets the index make room at once.
+    explicit DxfIndexThread(int expectedObjects = 0);
     // Stops and drops the index if finish() was not called.
     ~DxfIndexThread();
 

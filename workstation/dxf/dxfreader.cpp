@@ -475,7 +475,7 @@ void DxfReader::feedIndex(bool all)
     if (!m_indexer) {
         if (all)
             return;  // small drawing: indexed when sorted
-        m_indexer = std::make_unique<DxfIndexThread>();
+        m_indexer = std::make_unique<DxfIndexThread>(m_objList.capacity());
     }
     m_indexer->hand(m_objList.constData() + m_indexed, fresh);
     m_indexed = m_objList.size();
