@@ -1,13 +1,8 @@
 #ifndef DXFCONVERSIONTHREAD_H
 #define DXFCONVERSIONTHREAD_H
 
+#include "dxfbatchworker.h"
 #include "dxfobj.h"
-
-#include <condition_variable>
-#include <deque>
-#include <mutex>
-#include <thread>
-#include <utility>
 
 class DxfToTrx;
 
@@ -22,19 +17,15 @@ class DxfConversionThread
 {
 public:
     // Starts the converter's rows (DxfToTrx::beginRows()); its file path and
-    // settings must be set already.
-    // expectedObjects, when known, lets the rows be sized at once.
+    // settings must be set already. expectedObjects, when known, lets the
+    // rows be sized at once.
     explicit DxfConversionThread(DxfToTrx *converter, int expectedObjects = 0);
-    // Abandons a conversion that was not finished.
-    ~DxfConversionThread();
-
-    DxfConversionThread(const DxfConversionThread &) = delete;
-    DxfConversionThread &operator=(const DxfConversionThread &) = delete;
 
     // Queues objects in cutting order; waits while the thread is well behind.
     void hand(const DxfObj *objs, int count);
     // Writes the rest and the file; the converter's DxfToTrx::finishRows()
-    // result: rows written, or -1 when the file could not be written.
+    // result: rows written, or -1 when the file could not be written (or
+    // memory ran out on the way).
     int finish();
     // Stops without writing the file.
     void abandon();
@@ -43,21 +34,12 @@ public:
     int unusable() const { return m_unusable; }
 
 private:
-    void run();
     void convert(const DxfObj *objs, int count);
-    void stop(bool abandon);
-
-    static constexpr size_t kMaxWaiting = 16;
 
     DxfToTrx *m_converter;
-    std::thread m_thread;
-    bool m_threaded = false;
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::deque<std::pair<const DxfObj *, int>> m_waiting;
-    bool m_closing = false;
-    bool m_abandoned = false;
     int m_unusable = 0;
+    // Last, so that it stops before the rest goes.
+    DxfBatchWorker m_worker;
 };
 
 #endif

@@ -174,34 +174,40 @@ uint32_t DxfEndIndex::siteFor(const double p[3], bool *created)
     }
 }
 
-void DxfEndIndex::meetNeighbours(uint32_t site)
+template <typename Visit>
+void DxfEndIndex::forCellsNear(const double p[3], Visit visit) const
 {
-    // A crowded cell is not searched site by site: it will get a tree
-    // (cells only grow), which takes the flag from all its sites, and a site
-    // that may be near one of them loses it here.
-    const double *p = m_sites[site].p;
     const int64_t x0 = cellOf(p[0] - kQueryReach), x1 = cellOf(p[0] + kQueryReach);
     const int64_t y0 = cellOf(p[1] - kQueryReach), y1 = cellOf(p[1] + kQueryReach);
     const int64_t z0 = cellOf(p[2] - kQueryReach), z1 = cellOf(p[2] + kQueryReach);
     for (int64_t cx = x0; cx <= x1; ++cx) {
         for (int64_t cy = y0; cy <= y1; ++cy) {
             for (int64_t cz = z0; cz <= z1; ++cz) {
-                const Cell *c = findCell(cx, cy, cz);
-                if (!c)
-                    continue;
-                if (c->sites >= kTreeFrom) {
-                    m_sites[site].alone = 0;
-                    continue;
-                }
-                for (uint32_t s = c->firstSite; s != kNone; s = m_sites[s].nextInCell) {
-                    if (near3(p, m_sites[s].p)) {
-                        m_sites[s].alone = 0;
-                        m_sites[site].alone = 0;
-                    }
-                }
+                if (const Cell *c = findCell(cx, cy, cz))
+                    visit(*c);
             }
         }
     }
+}
+
+void DxfEndIndex::meetNeighbours(uint32_t site)
+{
+    // A crowded cell is not searched site by site: it will get a tree
+    // (cells only grow), which takes the flag from all its sites, and a site
+    // that may be near one of them loses it here.
+    const double *p = m_sites[site].p;
+    forCellsNear(p, [&](const Cell &c) {
+        if (c.sites >= kTreeFrom) {
+            m_sites[site].alone = 0;
+            return;
+        }
+        for (uint32_t s = c.firstSite; s != kNone; s = m_sites[s].nextInCell) {
+            if (near3(p, m_sites[s].p)) {
+                m_sites[s].alone = 0;
+                m_sites[site].alone = 0;
+            }
+        }
+    });
 }
 
 void DxfEndIndex::addEntry(uint32_t entry, double x, double y, double z)
@@ -360,27 +366,17 @@ DxfEndIndex::Match DxfEndIndex::firstConnecting(const double q[3]) const
     if (!finite(q[0], q[1], q[2]))
         return best;
     uint32_t bestEntry = kNone;
-    const int64_t x0 = cellOf(q[0] - kQueryReach), x1 = cellOf(q[0] + kQueryReach);
-    const int64_t y0 = cellOf(q[1] - kQueryReach), y1 = cellOf(q[1] + kQueryReach);
-    const int64_t z0 = cellOf(q[2] - kQueryReach), z1 = cellOf(q[2] + kQueryReach);
-    for (int64_t cx = x0; cx <= x1; ++cx) {
-        for (int64_t cy = y0; cy <= y1; ++cy) {
-            for (int64_t cz = z0; cz <= z1; ++cz) {
-                const Cell *c = findCell(cx, cy, cz);
-                if (!c)
-                    continue;
-                if (c->root != kNone) {
-                    search(c->root, 0, q, &bestEntry);
-                    continue;
-                }
-                for (uint32_t s = c->firstSite; s != kNone; s = m_sites[s].nextInCell) {
-                    const Site &site = m_sites[s];
-                    if (site.front < bestEntry && near3(q, site.p))
-                        bestEntry = site.front;
-                }
-            }
+    forCellsNear(q, [&](const Cell &c) {
+        if (c.root != kNone) {
+            search(c.root, 0, q, &bestEntry);
+            return;
         }
-    }
+        for (uint32_t s = c.firstSite; s != kNone; s = m_sites[s].nextInCell) {
+            const Site &site = m_sites[s];
+            if (site.front < bestEntry && near3(q, site.p))
+                bestEntry = site.front;
+        }
+    });
     if (bestEntry != kNone) {
         best.index = static_cast<int>(bestEntry >> 1);
         best.reversed = (bestEntry & 1u) != 0;

@@ -110,6 +110,10 @@ private:
     static uint64_t hashOf(const double p[3]);
 
     void addEntry(uint32_t entry, double x, double y, double z);
+    // Calls visit(cell) for every cell that may hold a point within the
+    // tolerance of p.
+    template <typename Visit>
+    void forCellsNear(const double p[3], Visit visit) const;
     // Clears the alone flags of a new site and of its neighbours.
     void meetNeighbours(uint32_t site);
     uint32_t siteFor(const double p[3], bool *created);
