@@ -179,8 +179,10 @@ QVector<DxfImportMessage> DxfProcess::importDrawing(const QString &dxfPath, cons
         m_reader->sortObj([&](const DxfObj *objs, int count) {
             conversion.hand(objs, count);
             placed += count;
-            if (options.progress)
-                options.progress(kReadShare + static_cast<int>(static_cast<qint64>(placed) * (kSortEnd - kReadShare) / total));
+            if (options.progress) {
+                const qint64 share = static_cast<qint64>(placed) * (kSortEnd - kReadShare) / total;
+                options.progress(kReadShare + static_cast<int>(share));
+            }
             return !isCancelled(options);
         });
         // Once the file is written the import counts as done, whatever
