@@ -356,8 +356,10 @@ void DxfToTrx::beginRows(int expectedObjects)
 {
     m_rows = std::make_unique<RowWriter>();
     RowWriter &out = *m_rows;
-    if (expectedObjects > 0)
-        out.bytes.reserve(static_cast<int>(std::min<qint64>(1024 + 64 * static_cast<qint64>(expectedObjects), INT_MAX / 2)));
+    if (expectedObjects > 0) {
+        const qint64 bytes = 1024 + 64 * static_cast<qint64>(expectedObjects);
+        out.bytes.reserve(static_cast<int>(std::min<qint64>(bytes, INT_MAX / 2)));
+    }
     for (int axis = 0; axis < 3; ++axis) {
         out.code(kSetSinglePara)
             .i(axis)
