@@ -22,9 +22,10 @@ const Command commands[] = {
      compileCommand},
 #endif
 #ifdef TRX_TOOL_DXF
-    {"dxf2trx", "DRAWING.dxf [OUTPUT.trx] [--force]",
+    {"dxf2trx", "DRAWING.dxf [OUTPUT.trx] [--force] [--chord TOLERANCE]",
      "turn a drawing into a program (the same bytes as \"OpenDXF\");\n"
-     "      OUTPUT defaults to DRAWING.trx; an existing OUTPUT is only replaced with --force",
+     "      OUTPUT defaults to DRAWING.trx; an existing OUTPUT is only replaced with --force;\n"
+     "      ellipses and splines are cut as lines within TOLERANCE (default 0.01)",
      dxf2trxCommand},
 #endif
 };
