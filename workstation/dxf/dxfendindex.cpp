@@ -336,12 +336,6 @@ void DxfEndIndex::search(uint32_t node, int depth, const double q[3], uint32_t *
     }
 }
 
-DxfEndIndex::Match DxfEndIndex::firstConnecting(const DxfObj &last) const
-{
-    const double q[3] = {last.x2, last.y2, last.z2};
-    return firstConnecting(q);
-}
-
 DxfEndIndex::Match DxfEndIndex::firstConnectingAfter(int index, bool reversed) const
 {
     const uint32_t s = m_entries[static_cast<size_t>(index) * 2 + (reversed ? 0 : 1)].site;

@@ -29,8 +29,8 @@
 // that same comparison, so the answer is exact.
 //
 // The index is built by add() (which may run on another thread than the
-// one that later queries it), then seal(); firstConnecting() and remove()
-// need a sealed index.
+// one that later queries it), then seal(); firstConnectingAfter() and
+// remove() need a sealed index.
 class DxfEndIndex
 {
 public:
@@ -55,13 +55,9 @@ public:
     int size() const { return static_cast<int>(m_entries.size() / 2); }
 
     // The earliest object still in the index whose start point (or, failing
-    // that, whose end point) lies within the tolerance of `last`'s end point.
-    Match firstConnecting(const DxfObj &last) const;
-    // The same for the point q.
-    Match firstConnecting(const double q[3]) const;
-
-    // The same for the point where object `index` ends when run in its own
-    // orientation, or the other way (where it starts).
+    // that, whose end point) lies within the tolerance of the point where
+    // object `index` ends when run in its own orientation, or the other way
+    // (where it starts).
     Match firstConnectingAfter(int index, bool reversed) const;
 
     // Takes an object out of the index.
@@ -114,6 +110,8 @@ private:
     // tolerance of p.
     template <typename Visit>
     void forCellsNear(const double p[3], Visit visit) const;
+    // The earliest object still in the index that meets the point q.
+    Match firstConnecting(const double q[3]) const;
     // Clears the alone flags of a new site and of its neighbours.
     void meetNeighbours(uint32_t site);
     uint32_t siteFor(const double p[3], bool *created);

@@ -72,7 +72,6 @@ void DxfReader::take(DxfShape &&shape, DxfBlockTable::Block *block)
     if (shape.kind == DxfShape::Insert) {
         m_inserts.emplace_back(m_objList.size(), std::move(shape));
         m_indexer.reset();
-        m_indexLater = true;
         return;
     }
     if (!m_flattener.append(shape, DxfTransform(), m_objList))
@@ -470,7 +469,9 @@ void DxfReader::feedIndex(bool all)
     // Worth a thread only for drawings of some size.
     constexpr int kFeedBatch = 4096;
     const int fresh = m_objList.size() - m_indexed;
-    if (m_indexLater || fresh <= 0 || (!all && fresh < kFeedBatch))
+    // Once a reference is met the index is built after the read (placing
+    // the block renumbers the list).
+    if (!m_inserts.empty() || fresh <= 0 || (!all && fresh < kFeedBatch))
         return;
     if (!m_indexer) {
         if (all)
@@ -570,7 +571,6 @@ void DxfReader::clearLists()
 {
     m_indexer.reset();
     m_indexed = 0;
-    m_indexLater = false;
     m_objList = DxfObjList();
     m_queue = DxfObjList();
 }

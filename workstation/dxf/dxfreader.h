@@ -136,7 +136,6 @@ private:
     // reference is met: placing its block changes the list's numbering).
     std::unique_ptr<DxfIndexThread> m_indexer;
     int m_indexed = 0;
-    bool m_indexLater = false;
 
     DxfFlattener m_flattener;
     DxfBlockTable m_blocks;

@@ -300,22 +300,8 @@ void ProgramPage::removeFileTab(int index)
     if (page == nullptr)
         return;
     MyTableWidget *table = tableAt(index);
-    if (table != nullptr && table->program().hasUnsavedChanges()) {
-        switch (askUnsavedChanges(table->objectName())) {
-        case QMessageBox::Save: {
-            QString dir = table->fileDir();
-            if (dir.isEmpty())
-                dir = askSaveDir();
-            if (dir.isEmpty() || !saveTable(table, dir))
-                return;
-            break;
-        }
-        case QMessageBox::Discard:
-            break;
-        default:
-            return;
-        }
-    }
+    if (table != nullptr && table->program().hasUnsavedChanges() && !settleUnsaved(table))
+        return;
     // The question may have let other tabs close meanwhile: find the page again.
     const int at = m_programTab->indexOf(page);
     if (at < 0)
@@ -490,22 +476,26 @@ bool ProgramPage::askToSaveAll()
         if (table == nullptr || !table->program().hasUnsavedChanges())
             continue;
         m_programTab->setCurrentIndex(i);
-        switch (askUnsavedChanges(table->objectName())) {
-        case QMessageBox::Save: {
-            QString dir = table->fileDir();
-            if (dir.isEmpty())
-                dir = askSaveDir();
-            if (dir.isEmpty() || !saveTable(table, dir))
-                return false;
-            break;
-        }
-        case QMessageBox::Discard:
-            break;
-        default:
+        if (!settleUnsaved(table))
             return false;
-        }
     }
     return true;
+}
+
+bool ProgramPage::settleUnsaved(MyTableWidget *table)
+{
+    switch (askUnsavedChanges(table->objectName())) {
+    case QMessageBox::Save: {
+        QString dir = table->fileDir();
+        if (dir.isEmpty())
+            dir = askSaveDir();
+        return !dir.isEmpty() && saveTable(table, dir);
+    }
+    case QMessageBox::Discard:
+        return true;
+    default:
+        return false;
+    }
 }
 
 void ProgramPage::programCommandFinished(int command, int code)

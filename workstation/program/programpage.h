@@ -103,6 +103,9 @@ protected:
 private:
     MyTableWidget *buildPage(const QString &name);
     bool saveTable(MyTableWidget *table, const QString &dir);
+    // Asks about a table's unsaved changes (Save, Discard, Cancel) and saves
+    // when told to; true when the table may go.
+    bool settleUnsaved(MyTableWidget *table);
     void tell(const QString &text);   // black
     void warn(const QString &text);   // red
     void showRefusedText(QTableWidgetItem *item, const QString &hint);
