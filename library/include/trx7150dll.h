@@ -110,9 +110,27 @@
 extern "C" {
 #endif
 
-/* Result codes added to the controller's original set. */
+/* Result codes by name. A code can mean slightly different things for
+ * different exports (the table above and each export's comment say what);
+ * the name gives its common sense. -11 and -12 were added to the
+ * controller's original set; -13 belongs to the threads rules above. */
+#define TRX7150_OK                     0
+#define TRX7150_AXIS_IS_STOPPED        1     /* Check_Axis_Is_Stop's answer */
+#define TRX7150_ERR_SOCKET_STARTUP     (-1)  /* also: Close with nothing open,
+                                                status reply with a wrong head */
+#define TRX7150_ERR_SOCKET_VERSION     (-2)  /* also: Close of an id not in the list */
+#define TRX7150_ERR_SOCKET_MODE        (-3)
+#define TRX7150_ERR_OPEN               (-4)  /* id already open, or the wait failed */
+#define TRX7150_ERR_SEND               (-5)  /* not open, not connected, not sent */
+#define TRX7150_ERR_REPLY              (-6)  /* reply incomplete or missing */
+#define TRX7150_ERR_ECHO               (-7)
+#define TRX7150_ERR_NULL_POINTER       (-8)
+#define TRX7150_ERR_FILE               (-9)
+#define TRX7150_ERR_RS485_LENGTH       (-10)
 #define TRX7150_ERR_ARGUMENT_TOO_LARGE (-11)
 #define TRX7150_ERR_NOT_SUPPORTED      (-12)
+#define TRX7150_ERR_BUSY               (-13) /* called from a progress callback
+                                                while the id is held by a transfer */
 
 /* The library's own version, reported in version_info.library_version. */
 #define TRX7150_LIBRARY_VERSION 20220329u
