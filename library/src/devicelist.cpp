@@ -14,10 +14,14 @@ bool isOpen(const device_node &node)
     return node.state.load() != kStateConnecting;
 }
 
+// Marks the entry closed, shuts its socket down (a call in a reply wait
+// ends at once) and wakes the calls waiting for their turn on it (they
+// fail at once, whatever the call holding the turn is doing).
 void shutDown(device_node &node)
 {
     if (node.state.exchange(kStateClosed) == kStateConnected)
         shutdown(node.socket, SHUT_RDWR);
+    wake_waiters(&node);
 }
 
 } // namespace

@@ -116,7 +116,9 @@ int32_t TRX7150_Download_File(int32_t id, const char *path, int32_t type)
 
     // The connection stays held from the start frame to the last reply, so
     // no other call on this id can slip a frame in between.
-    const HeldDevice device(id);
+    const HeldDevice device(id, HeldDevice::Use::Transfer);
+    if (device.busy())
+        return TRX7150_ERR_BUSY;
     device_node *node = device.connected();
     TRX7150_Progress_Callback callback = nullptr;
     void *user = nullptr;

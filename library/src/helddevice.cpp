@@ -1,55 +1,74 @@
 #include "helddevice.h"
 
+#include <mutex>
+
 namespace trx {
 
 namespace {
 
-// The entries whose transfer's progress callback runs on this thread,
-// innermost first (a callback may start a transfer on another id).
-struct Reporting {
-    const device_node *node;
-    const Reporting *outer;
-};
-thread_local const Reporting *t_reporting = nullptr;
-
-bool reportingFor(const device_node *node)
-{
-    for (const Reporting *r = t_reporting; r != nullptr; r = r->outer) {
-        if (r->node == node)
-            return true;
-    }
-    return false;
-}
+// How many progress callbacks are running on this thread (a callback may
+// start a transfer on another id, whose callback then runs inside it).
+thread_local int t_callbackDepth = 0;
 
 } // namespace
 
-HeldDevice::HeldDevice(int32_t id) : m_node(find_device(id))
+HeldDevice::HeldDevice(int32_t id, Use use) : m_node(find_device(id))
 {
-    if (m_node && !reportingFor(m_node.get()))
-        m_lock = std::unique_lock<std::mutex>(m_node->io);
+    if (!m_node)
+        return;
+    const bool insideCallback = t_callbackDepth > 0;
+    std::unique_lock<std::mutex> lock(m_node->turn);
+    for (;;) {
+        if (m_node->state.load() == kStateClosed)
+            return;
+        if (!m_node->held)
+            break;
+        if (insideCallback && m_node->heldByTransfer) {
+            m_busy = true;
+            return;
+        }
+        m_node->turnChanged.wait(lock);
+    }
+    m_node->held = true;
+    m_node->heldByTransfer = use == Use::Transfer;
+    m_held = true;
+    // A callback's call waiting behind a short exchange must not go on
+    // waiting behind the transfer that took the turn instead.
+    if (m_node->heldByTransfer)
+        m_node->turnChanged.notify_all();
+}
+
+HeldDevice::~HeldDevice()
+{
+    if (!m_held)
+        return;
+    const std::lock_guard<std::mutex> lock(m_node->turn);
+    m_node->held = false;
+    m_node->heldByTransfer = false;
+    m_node->turnChanged.notify_all();
 }
 
 device_node *HeldDevice::connected() const
 {
-    if (!m_lock.owns_lock() || m_node->state.load() != kStateConnected)
+    if (!m_held || m_node->state.load() != kStateConnected)
         return nullptr;
     return m_node.get();
 }
 
 void HeldDevice::breakConnection() const
 {
-    if (m_lock.owns_lock())
+    if (m_held)
         mark_broken(m_node.get());
 }
 
 int32_t HeldDevice::callOut(TRX7150_Progress_Callback callback, int32_t sent, int32_t total,
                             void *user) const
 {
-    const Reporting frame{m_node.get(), t_reporting};
-    t_reporting = &frame;
-    const int32_t answer = callback(m_node->id, sent, total, user);
-    t_reporting = frame.outer;
-    return answer;
+    struct Depth {
+        Depth() { ++t_callbackDepth; }
+        ~Depth() { --t_callbackDepth; }
+    } const inside;
+    return callback(m_node->id, sent, total, user);
 }
 
 } // namespace trx

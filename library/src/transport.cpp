@@ -76,6 +76,14 @@ void mark_broken(device_node *node)
     node->state.compare_exchange_strong(connected, kStateBroken);
 }
 
+void wake_waiters(device_node *node)
+{
+    // Taking the lock orders the state change before any waiter's next look
+    // at it, so none misses the wake-up.
+    const std::lock_guard<std::mutex> lock(node->turn);
+    node->turnChanged.notify_all();
+}
+
 int reply_timeout_ms()
 {
     const char *text = std::getenv("TRX7150_REPLY_TIMEOUT_MS");
@@ -145,12 +153,11 @@ int connect_device(const char *address, int32_t port, int *socketOut)
             return -5;
         }
         if (pending != 0) {
-            // Refused or unreachable during the wait (a loopback refusal
-            // always arrives this way): report the error number, as for an
-            // attempt that fails at once, so the caller can tell it from a
-            // time-out.
+            // Refused or unreachable during the wait: the socket became
+            // ready without a completed connection. Only an attempt that
+            // fails at once reports the platform's error number.
             close(fd);
-            return pending;
+            return -5;
         }
         diagnostic("Select Success");
     }

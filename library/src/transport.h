@@ -7,6 +7,7 @@
 #include "trx7150dll.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -43,9 +44,16 @@ struct device_node {
     // Set once, under the list's lock, before the entry becomes connected.
     int socket = -1;
 
-    // Held for a whole request/reply exchange, and for a whole file
-    // transfer, so two calls on one id never interleave their frames.
-    std::mutex io;
+    // Whose turn it is on the connection (HeldDevice): one call holds it
+    // for a whole request/reply exchange, or for a whole file transfer, so
+    // two calls on one id never interleave their frames. The flags are
+    // guarded by `turn`; `turnChanged` wakes the calls waiting for their
+    // turn when it is given back, when a transfer takes it, and when the
+    // entry is closed.
+    std::mutex turn;
+    std::condition_variable turnChanged;
+    bool held = false;
+    bool heldByTransfer = false;
 
     // The progress callback of file transfers, guarded by `settings`.
     std::mutex settings;
@@ -70,11 +78,15 @@ int connect_device(const char *address, int32_t port, int *socketOut);
 // any thread; the descriptor stays open until the entry is freed.
 void mark_broken(device_node *node);
 
-// The caller holds node->io. 0, or -1 when the send failed (the entry is
+// Wakes every call waiting for its turn on the entry, so that it looks at
+// the entry's state again (called after the state changed to closed).
+void wake_waiters(device_node *node);
+
+// The caller holds the entry's turn. 0, or -1 when the send failed (the entry is
 // then shut down and marked broken).
 int32_t send_on(device_node *node, const uint8_t *block, std::size_t length);
 
-// The caller holds node->io. n, or -1 when the receive failed, the peer
+// The caller holds the entry's turn. n, or -1 when the receive failed, the peer
 // closed, or the reply wait ran out (the entry is then shut down and marked
 // broken).
 int32_t recv_on(device_node *node, uint8_t *buffer, std::size_t n);

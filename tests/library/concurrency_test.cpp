@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <cstring>
 #include <functional>
 #include <future>
 #include <memory>
@@ -547,7 +549,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CancelCase{"AfterTheLastFrame", 2500, 4, 0, false}),
     [](const ::testing::TestParamInfo<CancelCase> &info) { return std::string(info.param.name); });
 
-TEST_F(Concurrency, CallbackMayCallOtherIdsButNotWaitForItsOwn)
+TEST_F(Concurrency, CallbackMayCallOtherIdsButItsOwnIsBusy)
 {
     openAll();
     const ScopedEnv wait("TRX7150_REPLY_TIMEOUT_MS", kLongReplyWait);
@@ -560,9 +562,12 @@ TEST_F(Concurrency, CallbackMayCallOtherIdsButNotWaitForItsOwn)
         const auto begin = Clock::now();
         machine_status status{};
         version_info info{};
-        tally.check(TRX7150_Get_Version_Info(id, &info) == -5, [] { return "version on the same id"; });
-        tally.check(TRX7150_Get_Machine_Status(id, &status) == -6, [] { return "status on the same id"; });
-        tally.check(TRX7150_Download_File(id, path.c_str(), 1) == -5, [] { return "download on the same id"; });
+        tally.check(TRX7150_Get_Version_Info(id, &info) == TRX7150_ERR_BUSY, [] { return "version on the same id"; });
+        tally.check(TRX7150_Get_Machine_Status(id, &status) == TRX7150_ERR_BUSY, [] { return "status on the same id"; });
+        tally.check(TRX7150_Jog_Single_Axis(id, 0, 1, 1, 1, 1, 1) == TRX7150_ERR_BUSY, [] { return "jog on the same id"; });
+        tally.check(TRX7150_Download_File(id, path.c_str(), 1) == TRX7150_ERR_BUSY, [] { return "download on the same id"; });
+        tally.check(TRX7150_Set_Progress_Callback(id, Progress::report, &progress) == 0,
+                    [] { return "setting the callback again"; });
         tally.check(Clock::now() - begin < kPrompt, [] { return "a call on the same id waited"; });
         tally.check(versionIs(idOf(1), 1), [] { return "version on another id"; });
     };
@@ -571,10 +576,262 @@ TEST_F(Concurrency, CallbackMayCallOtherIdsButNotWaitForItsOwn)
     EXPECT_EQ(TRX7150_Download_File(idOf(0), path.c_str(), 1), 0);
     EXPECT_EQ(progress.calls.size(), 4u);
     EXPECT_EQ(tally.failures(), 0) << tally.first();
-    // The refused calls left the transfer and the connection intact.
+    // The refused calls sent nothing and left the transfer and the
+    // connection intact.
+    EXPECT_EQ(codesSeenBy(0), std::vector<uint8_t>(4, 0x14));
     sim(0).withController([&](trxsim::Controller &ctl) { EXPECT_EQ(ctl.firmwareImage(), image); });
     EXPECT_TRUE(versionIs(idOf(0), 0));
 }
+
+// Opens a gate once; waiters give up after `limit` so that a broken run
+// fails instead of hanging.
+class Gate
+{
+public:
+    void open()
+    {
+        const std::lock_guard<std::mutex> lock(m_lock);
+        m_open = true;
+        m_changed.notify_all();
+    }
+    bool wait(std::chrono::milliseconds limit = std::chrono::seconds(10))
+    {
+        std::unique_lock<std::mutex> lock(m_lock);
+        return m_changed.wait_for(lock, limit, [this] { return m_open; });
+    }
+    bool isOpen()
+    {
+        const std::lock_guard<std::mutex> lock(m_lock);
+        return m_open;
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    bool m_open = false;
+};
+
+// Two downloads on two ids whose callbacks read the other id's status while
+// both transfers are in their callbacks: each would wait for the other's
+// transfer, which waits for its callback. Both calls answer at once with
+// TRX7150_ERR_BUSY and both downloads complete.
+TEST_F(Concurrency, CrossedCallbacksNeverWaitForEachOther)
+{
+    openAll();
+    const ScopedEnv wait("TRX7150_REPLY_TIMEOUT_MS", kLongReplyWait);
+    const std::string path = m_dir.write("crossed.elo", fileContent(4321));
+    std::atomic<int> atStart{0};
+    Gate bothAtStart;
+    struct Side {
+        int32_t other = 0;
+        std::vector<int32_t> results; // the other id's status, per report
+        std::atomic<int> *atStart = nullptr;
+        Gate *bothAtStart = nullptr;
+    };
+    Side sides[2];
+    for (int i = 0; i < 2; ++i) {
+        sides[i].other = idOf(1 - i);
+        sides[i].atStart = &atStart;
+        sides[i].bothAtStart = &bothAtStart;
+    }
+    const TRX7150_Progress_Callback readOther = [](int32_t, int32_t sent, int32_t, void *user) -> int32_t {
+        auto *side = static_cast<Side *>(user);
+        if (sent == 0) {
+            // Hold here until the other transfer is in its first callback too.
+            if (++*side->atStart == 2)
+                side->bothAtStart->open();
+            side->bothAtStart->wait();
+        }
+        machine_status status{};
+        side->results.push_back(TRX7150_Get_Machine_Status(side->other, &status));
+        return 0;
+    };
+    for (int i = 0; i < 2; ++i)
+        ASSERT_EQ(TRX7150_Set_Progress_Callback(idOf(i), readOther, &sides[i]), 0);
+
+    auto first = std::async(std::launch::async, [&] { return TRX7150_Download_File(idOf(0), path.c_str(), 2); });
+    auto second = std::async(std::launch::async, [&] { return TRX7150_Download_File(idOf(1), path.c_str(), 2); });
+    const bool ended = first.wait_for(std::chrono::seconds(20)) == std::future_status::ready
+                       && second.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    if (!ended) {
+        // Free the threads before failing (a close wakes every waiter).
+        TRX7150_Close_Device(idOf(0));
+        TRX7150_Close_Device(idOf(1));
+    }
+    ASSERT_TRUE(ended) << "the crossed downloads waited for each other";
+    EXPECT_EQ(first.get(), 0);
+    EXPECT_EQ(second.get(), 0);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE("download on id " + std::to_string(idOf(i)));
+        ASSERT_EQ(sides[i].results.size(), 6u); // start, four data frames, last frame
+        // Both transfers were in their first callback: the other id was busy.
+        EXPECT_EQ(sides[i].results.front(), TRX7150_ERR_BUSY);
+        for (int32_t rc : sides[i].results)
+            EXPECT_TRUE(rc == 0 || rc == TRX7150_ERR_BUSY) << rc;
+    }
+    // The refused reads sent nothing: each controller saw its download and
+    // the status reads that were answered.
+    for (int i = 0; i < 2; ++i) {
+        const auto answered = std::count(sides[1 - i].results.begin(), sides[1 - i].results.end(), 0);
+        const std::vector<uint8_t> codes = codesSeenBy(i);
+        EXPECT_EQ(std::count(codes.begin(), codes.end(), 0x03), answered);
+        EXPECT_EQ(std::count(codes.begin(), codes.end(), 0x14), 6);
+    }
+}
+
+// A call waiting for its turn on an id ends at once when the id is closed,
+// whatever the call holding the id does meanwhile: here the holder is a
+// download whose progress callback does not return until the test lets it.
+struct WaitingCall {
+    const char *name;
+    std::function<int32_t(int32_t id, const std::string &path)> call;
+    int32_t result;
+};
+
+class CloseWakesWaiting : public Concurrency, public ::testing::WithParamInterface<WaitingCall> {};
+
+TEST_P(CloseWakesWaiting, WhileTheHolderIsInItsCallback)
+{
+    const WaitingCall &c = GetParam();
+    openAll();
+    const std::string path = m_dir.write("image.bin", fileContent(2500));
+    Gate inCallback;
+    Gate release;
+    Progress progress;
+    progress.thread = std::this_thread::get_id();
+    progress.during = [&](int32_t) {
+        if (progress.calls.back().sent != 1000)
+            return;
+        inCallback.open();
+        release.wait(std::chrono::seconds(3));
+    };
+    ASSERT_EQ(TRX7150_Set_Progress_Callback(idOf(0), Progress::report, &progress), 0);
+
+    auto download = std::async(std::launch::async, [&] { return TRX7150_Download_File(idOf(0), path.c_str(), 1); });
+    ASSERT_TRUE(inCallback.wait());
+    std::atomic<bool> holderStillInCallback{false};
+    auto waiting = std::async(std::launch::async, [&] {
+        const int32_t rc = c.call(idOf(0), path);
+        holderStillInCallback = !release.isOpen();
+        return rc;
+    });
+    // Let the call reach its wait for the id (if it is late it finds the id
+    // closed, which ends it the same way).
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_EQ(TRX7150_Close_Device(idOf(0)), 0);
+
+    // A generous bound: the callback holds the id for 3 s.
+    const bool returned = waiting.wait_for(std::chrono::seconds(2)) == std::future_status::ready;
+    release.open();
+    ASSERT_TRUE(returned) << "the waiting call waited for the callback";
+    EXPECT_EQ(waiting.get(), c.result);
+    EXPECT_TRUE(holderStillInCallback);
+    EXPECT_EQ(download.get(), -5); // the next frame finds the id closed
+    // Nothing went out after the first data frame.
+    EXPECT_EQ(codesSeenBy(0), std::vector<uint8_t>(2, 0x14));
+    EXPECT_TRUE(versionIs(idOf(1), 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, CloseWakesWaiting,
+    ::testing::Values(
+        WaitingCall{"StatusRead",
+                    [](int32_t id, const std::string &) {
+                        machine_status status{};
+                        return TRX7150_Get_Machine_Status(id, &status);
+                    },
+                    -6},
+        WaitingCall{"VersionRead",
+                    [](int32_t id, const std::string &) {
+                        version_info info{};
+                        return TRX7150_Get_Version_Info(id, &info);
+                    },
+                    -5},
+        WaitingCall{"AxisStop", [](int32_t id, const std::string &) { return TRX7150_Stop_Single_Axis(id, 0, 0); },
+                    -5},
+        WaitingCall{"Download",
+                    [](int32_t id, const std::string &path) { return TRX7150_Download_File(id, path.c_str(), 1); },
+                    -5}),
+    [](const ::testing::TestParamInfo<WaitingCall> &info) { return std::string(info.param.name); });
+
+// Close lands around a program download's last frame. What the download
+// returns tells whether the program can have been stored: -5, the last
+// frame never left, so it was not; -6, the last frame went out but its
+// reply did not come back, so it may have been: the stored-program list
+// says.
+struct LastFrameCase {
+    const char *name;
+    enum When { BeforeTheLastFrame, LastFrameUnread, LastFrameTakenReplyLost } when;
+    int32_t result;
+    bool stored;
+};
+
+class LastFrameRace : public Concurrency, public ::testing::WithParamInterface<LastFrameCase> {};
+
+TEST_P(LastFrameRace, ResultTellsWhatMayBeStored)
+{
+    const LastFrameCase &c = GetParam();
+    openAll();
+    const ScopedEnv wait("TRX7150_REPLY_TIMEOUT_MS", kLongReplyWait);
+    const Bytes program = fileContent(2500);
+    const std::string path = m_dir.write("race.elo", program);
+    const int32_t id = idOf(0);
+    Progress progress;
+    progress.thread = std::this_thread::get_id();
+    progress.during = [&](int32_t) {
+        if (progress.calls.back().sent != 2000)
+            return;
+        if (c.when == LastFrameCase::BeforeTheLastFrame)
+            TRX7150_Close_Device(id);
+        else if (c.when == LastFrameCase::LastFrameUnread)
+            sim(0).setPaused(true); // the controller takes the last frame only after the close
+    };
+    if (c.when == LastFrameCase::LastFrameTakenReplyLost)
+        sim(0).injectFault(trxsim::SimulatorServer::Fault::Silence, 0x14, 1, 3);
+    ASSERT_EQ(TRX7150_Set_Progress_Callback(id, Progress::report, &progress), 0);
+
+    auto download = std::async(std::launch::async, [&] { return TRX7150_Download_File(id, path.c_str(), 2); });
+    if (c.when == LastFrameCase::LastFrameUnread) {
+        // The whole last frame has reached the controller, which is paused
+        // before it looks at it.
+        ASSERT_TRUE(waitUntil([&] { return sim(0).connectionsHeldByPause() == 1; }));
+        ASSERT_EQ(TRX7150_Close_Device(id), 0);
+        EXPECT_EQ(download.get(), c.result);
+        sim(0).setPaused(false);
+        ASSERT_TRUE(waitUntil([&] { return codesSeenBy(0).size() == 4; }));
+    } else if (c.when == LastFrameCase::LastFrameTakenReplyLost) {
+        ASSERT_TRUE(waitUntil([&] { return codesSeenBy(0).size() == 4; }));
+        ASSERT_EQ(TRX7150_Close_Device(id), 0);
+        EXPECT_EQ(download.get(), c.result);
+    } else {
+        EXPECT_EQ(download.get(), c.result);
+        EXPECT_EQ(codesSeenBy(0).size(), 3u);
+    }
+
+    // The stored-program list, read as a caller would after the failure.
+    ASSERT_EQ(TRX7150_Open_Device(id, "127.0.0.1", port(0)), 0);
+    machine_status status{};
+    ASSERT_EQ(TRX7150_Get_Machine_Status(id, &status), 0);
+    bool listed = false;
+    for (const auto &name : status.file_name)
+        listed = listed || std::string(name, strnlen(name, sizeof name)) == "race.elo";
+    EXPECT_EQ(listed, c.stored);
+    if (c.stored) {
+        sim(0).withController([&](trxsim::Controller &ctl) {
+            const auto &slots = ctl.programs();
+            const auto it = std::find_if(slots.begin(), slots.end(), [](const auto &p) { return p.name == "race.elo"; });
+            ASSERT_NE(it, slots.end());
+            EXPECT_EQ(it->data, program);
+        });
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Points, LastFrameRace,
+    ::testing::Values(LastFrameCase{"CloseBeforeTheLastFrame", LastFrameCase::BeforeTheLastFrame, -5, false},
+                      LastFrameCase{"CloseWhileTheLastFrameIsUnread", LastFrameCase::LastFrameUnread, -6, true},
+                      LastFrameCase{"CloseAfterTheLastFrameWasTaken", LastFrameCase::LastFrameTakenReplyLost, -6, true}),
+    [](const ::testing::TestParamInfo<LastFrameCase> &info) { return std::string(info.param.name); });
 
 TEST_F(Concurrency, CloseFromTheCallbackEndsTheTransfer)
 {
