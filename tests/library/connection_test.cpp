@@ -7,6 +7,8 @@
 #include <chrono>
 #include <fcntl.h>
 #include <memory>
+#include <sys/resource.h>
+#include <unistd.h>
 
 using namespace trxtest;
 
@@ -101,36 +103,95 @@ INSTANTIATE_TEST_SUITE_P(
                       AddressCase{"NotAnAddress", "controller", EINVAL, "add device failed\n"}),
     [](const ::testing::TestParamInfo<AddressCase> &info) { return std::string(info.param.name); });
 
-struct RefusedCase {
+// Every way an open can end, with the code and the lines the library
+// prints; the list is unchanged after each failure.
+struct OpenCase {
     const char *name;
+    enum Target {
+        Refused,          // a bound port nobody listens on: refused during the wait
+        NoDescriptor,     // the process is out of descriptors: fails at once
+        Silent,           // a listener whose queue is full: no answer
+        NotAnAddress,
+        SameId,           // id 1 is open already
+        SameAddress,      // the same address and port are open already as id 1
+    } target;
     bool othersOpen;
+    int32_t result;
     const char *line;
 };
 
-class RefusedPort : public Connection, public ::testing::WithParamInterface<RefusedCase> {};
+class OpenResult : public Connection, public ::testing::WithParamInterface<OpenCase> {};
 
-TEST_P(RefusedPort, PositiveErrorNumberAndListUnchanged)
+// Lowers the descriptor limit to the descriptors in use, so that the next
+// socket cannot be created; restores it when it goes.
+class NoFreeDescriptor
 {
-    const RefusedCase &c = GetParam();
+public:
+    NoFreeDescriptor()
+    {
+        getrlimit(RLIMIT_NOFILE, &m_saved);
+        const int lowestFree = dup(0);
+        close(lowestFree);
+        rlimit lowered = m_saved;
+        lowered.rlim_cur = static_cast<rlim_t>(lowestFree);
+        setrlimit(RLIMIT_NOFILE, &lowered);
+    }
+    ~NoFreeDescriptor() { setrlimit(RLIMIT_NOFILE, &m_saved); }
+    NoFreeDescriptor(const NoFreeDescriptor &) = delete;
+    NoFreeDescriptor &operator=(const NoFreeDescriptor &) = delete;
+
+private:
+    rlimit m_saved{};
+};
+
+TEST_P(OpenResult, AsDocumented)
+{
+    const OpenCase &c = GetParam();
     ScriptedPeer peer;
     if (c.othersOpen)
         ASSERT_EQ(openOn(1, peer), 0);
     const std::vector<int32_t> before = listedIds();
-
     BoundPort refused;
+    FullBacklog silent;
+    if (c.target == OpenCase::Silent)
+        ASSERT_TRUE(silent.full()) << "could not fill the listen queue";
+
+    const char *address = c.target == OpenCase::NotAnAddress ? "controller" : "127.0.0.1";
+    int32_t port = refused.port();
+    if (c.target == OpenCase::Silent)
+        port = silent.port();
+    else if (c.target == OpenCase::SameAddress)
+        port = peer.port();
+    const int32_t id = c.target == OpenCase::SameId ? 1 : 2;
+
     testing::internal::CaptureStdout();
-    const int32_t rc = TRX7150_Open_Device(2, "127.0.0.1", refused.port());
-    const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(rc, ECONNREFUSED);
-    EXPECT_EQ(out, c.line);
+    int32_t rc = 0;
+    if (c.target == OpenCase::NoDescriptor) {
+        const NoFreeDescriptor limit;
+        rc = TRX7150_Open_Device(id, address, port);
+    } else {
+        rc = TRX7150_Open_Device(id, address, port);
+    }
+    EXPECT_EQ(rc, c.result);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.line);
     EXPECT_EQ(listedIds(), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Lines, RefusedPort,
-    ::testing::Values(RefusedCase{"EmptyList", false, "add device failed\n"},
-                      RefusedCase{"OthersOpen", true, "add device failed: 111\n"}),
-    [](const ::testing::TestParamInfo<RefusedCase> &info) { return std::string(info.param.name); });
+    Ends, OpenResult,
+    ::testing::Values(
+        // A loopback refusal always arrives during the wait: the socket
+        // became ready without a completed connection.
+        OpenCase{"RefusedDuringTheWait", OpenCase::Refused, false, -5, "add device failed\n"},
+        OpenCase{"RefusedWithOthersOpen", OpenCase::Refused, true, -5, "add device failed: -5\n"},
+        // Only a failure at once gives the platform's error number.
+        OpenCase{"FailsAtOnce", OpenCase::NoDescriptor, false, EMFILE, "add device failed\n"},
+        OpenCase{"FailsAtOnceWithOthersOpen", OpenCase::NoDescriptor, true, EMFILE, "add device failed: 24\n"},
+        OpenCase{"NoAnswerWithinOneSecond", OpenCase::Silent, false, -5, "Connect Timeout\nadd device failed\n"},
+        OpenCase{"NotAnAddress", OpenCase::NotAnAddress, false, EINVAL, "add device failed\n"},
+        OpenCase{"SameIdOpen", OpenCase::SameId, true, -4, ""},
+        OpenCase{"SameAddressOpen", OpenCase::SameAddress, true, -5, ""}),
+    [](const ::testing::TestParamInfo<OpenCase> &info) { return std::string(info.param.name); });
 
 TEST_F(Connection, UnansweredConnectTimesOutAfterAboutOneSecond)
 {
