@@ -1,0 +1,473 @@
+// Stop latency: from a stop asked of a controller's session
+// (ControllerSession::stopAxis or allStop) to the stop frame's arrival at
+// the controller, measured on one monotonic clock shared in-process. The
+// controller is a loopback peer that reads every request the moment it
+// arrives, timestamps the stop frames, and answers in order (optionally
+// holding its status replies back, as a slow controller would).
+//
+//   bench_stop_latency [--iterations N] [--status-delay-ms N[,N...]] [--controllers N]
+//
+// Scenarios, each with p50, p99 and max in milliseconds:
+//   idle            one session, no other traffic at the moment of the stop
+//   status-busy     the session's status read is in flight: the peer holds
+//                   its status reply for each of --status-delay-ms (default
+//                   2 and 10); the stop is asked at a random point inside
+//                   the first 80 % of that wait
+//   polled-N        N sessions (default 20) polled every 100 ms, a stop
+//                   asked of a random one at a random moment
+//   all-stop        as idle, through allStop(): the program stop goes
+//                   first, then the first axis stop's arrival is timed
+// Exit status 0, or 2 for bad arguments or a peer that did not come up.
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cmath>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "controllersession.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+constexpr uint8_t kStatus = 0x03;
+constexpr uint8_t kJog = 0x04;
+constexpr uint8_t kStopAxis = 0x07;
+constexpr uint8_t kStopProgram = 0x16;
+constexpr std::size_t kStatusReply = 664;
+
+// Request and reply lengths of the commands a session sends here.
+bool lengthsOf(uint8_t code, std::size_t *request, std::size_t *reply)
+{
+    switch (code) {
+    case kStatus:
+        *request = 2;
+        *reply = kStatusReply;
+        return true;
+    case kJog:
+        *request = *reply = 20;
+        return true;
+    case kStopAxis:
+        *request = *reply = 4;
+        return true;
+    case kStopProgram:
+        *request = *reply = 2;
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool readExactly(int fd, uint8_t *into, std::size_t n)
+{
+    std::size_t done = 0;
+    while (done < n) {
+        const ssize_t k = recv(fd, into + done, n - done, 0);
+        if (k < 0 && errno == EINTR)
+            continue;
+        if (k <= 0)
+            return false;
+        done += std::size_t(k);
+    }
+    return true;
+}
+
+bool writeAll(int fd, const uint8_t *data, std::size_t n)
+{
+    while (n > 0) {
+        const ssize_t k = send(fd, data, n, MSG_NOSIGNAL);
+        if (k < 0 && errno == EINTR)
+            continue;
+        if (k <= 0)
+            return false;
+        data += k;
+        n -= std::size_t(k);
+    }
+    return true;
+}
+
+// A controller stand-in on 127.0.0.1 for one session. Its reader takes each
+// request as soon as it arrives (so a stop is timed even while a status
+// reply is held back); its writer answers the requests in order.
+class StopPeer
+{
+public:
+    explicit StopPeer(int statusDelayMs) : m_statusDelay(milliseconds(statusDelayMs))
+    {
+        m_listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof a;
+        if (bind(m_listener, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 || listen(m_listener, 4) != 0
+            || getsockname(m_listener, reinterpret_cast<sockaddr *>(&a), &size) != 0)
+            return;
+        m_port = ntohs(a.sin_port);
+        m_acceptor = std::thread([this] { accept(); });
+    }
+
+    ~StopPeer()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_ending = true;
+            m_changed.notify_all();
+        }
+        shutdown(m_listener, SHUT_RDWR);
+        if (m_acceptor.joinable())
+            m_acceptor.join();
+        close(m_listener);
+    }
+
+    StopPeer(const StopPeer &) = delete;
+    StopPeer &operator=(const StopPeer &) = delete;
+
+    uint16_t port() const { return m_port; }
+
+    int stopsSeen()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return int(m_stopArrivals.size());
+    }
+    int statusSeen()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_statusArrivals;
+    }
+    // The arrival of stop frame number `index` (from 0); false when it does
+    // not come within the time.
+    bool waitForStop(int index, Clock::time_point *arrival, milliseconds limit = milliseconds(5000))
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (!m_changed.wait_for(lock, limit, [&] { return int(m_stopArrivals.size()) > index; }))
+            return false;
+        *arrival = m_stopArrivals[std::size_t(index)];
+        return true;
+    }
+    bool waitForStatus(int count, milliseconds limit = milliseconds(5000))
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_changed.wait_for(lock, limit, [&] { return m_statusArrivals >= count; });
+    }
+
+private:
+    struct Pending {
+        std::vector<uint8_t> request;
+        std::size_t replyLength;
+        Clock::time_point arrival;
+    };
+
+    void accept()
+    {
+        const int fd = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0)
+            return;
+        const int on = 1;
+        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        std::thread writer([this, fd] { answer(fd); });
+        read(fd);
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_ending = true;
+            m_changed.notify_all();
+        }
+        writer.join();
+        close(fd);
+    }
+
+    void read(int fd)
+    {
+        for (;;) {
+            uint8_t head[2];
+            if (!readExactly(fd, head, 2))
+                return;
+            std::size_t requestLength = 0;
+            std::size_t replyLength = 0;
+            if (head[0] != 0x01 || !lengthsOf(head[1], &requestLength, &replyLength))
+                return;
+            std::vector<uint8_t> request(requestLength);
+            request[0] = head[0];
+            request[1] = head[1];
+            if (!readExactly(fd, request.data() + 2, requestLength - 2))
+                return;
+            const Clock::time_point now = Clock::now();
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (head[1] == kStopAxis)
+                m_stopArrivals.push_back(now);
+            if (head[1] == kStatus)
+                ++m_statusArrivals;
+            m_pending.push_back({std::move(request), replyLength, now});
+            m_changed.notify_all();
+        }
+    }
+
+    void answer(int fd)
+    {
+        for (;;) {
+            Pending next;
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_changed.wait(lock, [this] { return m_ending || !m_pending.empty(); });
+                if (m_pending.empty())
+                    return;
+                next = std::move(m_pending.front());
+                m_pending.pop_front();
+            }
+            std::vector<uint8_t> reply(next.replyLength, 0);
+            std::copy(next.request.begin(), next.request.end(), reply.begin());
+            if (next.request[1] == kStatus)
+                std::this_thread::sleep_until(next.arrival + m_statusDelay);
+            if (!writeAll(fd, reply.data(), reply.size()))
+                return;
+        }
+    }
+
+    const milliseconds m_statusDelay;
+    int m_listener = -1;
+    uint16_t m_port = 0;
+    std::thread m_acceptor;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<Pending> m_pending;
+    std::vector<Clock::time_point> m_stopArrivals;
+    int m_statusArrivals = 0;
+    bool m_ending = false;
+};
+
+// One controller: its peer and its session.
+struct Controller {
+    std::unique_ptr<StopPeer> peer;
+    std::unique_ptr<ControllerSession> session;
+};
+
+bool openController(Controller &c, int id, int statusDelayMs, int pollMs)
+{
+    c.peer = std::make_unique<StopPeer>(statusDelayMs);
+    if (c.peer->port() == 0)
+        return false;
+    c.session = std::make_unique<ControllerSession>(id, QStringLiteral("127.0.0.1"), c.peer->port());
+    c.session->setPollInterval(pollMs);
+    c.session->start();
+    // The first status read of a connected session shows the link is up.
+    return c.peer->waitForStatus(1) && c.session->waitForIdle(5000) && c.session->isLinkUp();
+}
+
+void closeController(Controller &c)
+{
+    if (c.session)
+        c.session->close();
+    c.session.reset();
+    c.peer.reset();
+}
+
+struct Figures {
+    std::string name;
+    std::vector<double> ms;
+    int missed = 0;
+};
+
+double percentile(std::vector<double> sorted, double p)
+{
+    if (sorted.empty())
+        return 0;
+    std::sort(sorted.begin(), sorted.end());
+    std::size_t rank = std::size_t(std::ceil(p * double(sorted.size())));
+    rank = std::clamp<std::size_t>(rank, 1, sorted.size());
+    return sorted[rank - 1];
+}
+
+double millisecondsBetween(Clock::time_point from, Clock::time_point to)
+{
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+// Asks for one stop of axis `axis` (or an All Stop) and times the arrival
+// of the next stop frame at the peer.
+void timeOneStop(Controller &c, int axis, bool allStop, Figures &figures)
+{
+    const int index = c.peer->stopsSeen();
+    const Clock::time_point asked = Clock::now();
+    if (allStop)
+        c.session->allStop();
+    else
+        c.session->stopAxis(axis);
+    Clock::time_point arrived;
+    if (c.peer->waitForStop(index, &arrived))
+        figures.ms.push_back(millisecondsBetween(asked, arrived));
+    else
+        ++figures.missed;
+    c.session->waitForIdle(5000);
+    QCoreApplication::processEvents();
+}
+
+Figures idle(int iterations, bool allStop, std::mt19937 &random)
+{
+    Figures figures{allStop ? "all-stop" : "idle", {}, 0};
+    Controller c;
+    // No poll during the run: nothing else is on the link.
+    if (!openController(c, 1, 0, 3600 * 1000)) {
+        figures.missed = iterations;
+        return figures;
+    }
+    std::uniform_int_distribution<int> pauseUs(500, 3000);
+    for (int i = 0; i < iterations; ++i) {
+        std::this_thread::sleep_for(std::chrono::microseconds(pauseUs(random)));
+        timeOneStop(c, i % 3, allStop, figures);
+    }
+    closeController(c);
+    return figures;
+}
+
+Figures statusBusy(int iterations, int delayMs, std::mt19937 &random)
+{
+    Figures figures{"status-busy (" + std::to_string(delayMs) + " ms reply)", {}, 0};
+    Controller c;
+    if (!openController(c, 2, delayMs, 3600 * 1000)) {
+        figures.missed = iterations;
+        return figures;
+    }
+    std::uniform_int_distribution<int> intoWaitUs(0, std::max(0, delayMs * 800));
+    for (int i = 0; i < iterations; ++i) {
+        const int before = c.peer->statusSeen();
+        c.session->requestStatus();
+        if (!c.peer->waitForStatus(before + 1)) {
+            ++figures.missed;
+            continue;
+        }
+        // Somewhere inside the peer's wait before its status reply.
+        std::this_thread::sleep_for(std::chrono::microseconds(intoWaitUs(random)));
+        timeOneStop(c, i % 3, false, figures);
+    }
+    closeController(c);
+    return figures;
+}
+
+Figures polled(int iterations, int controllers, std::mt19937 &random)
+{
+    Figures figures{"polled-" + std::to_string(controllers) + " (100 ms)", {}, 0};
+    std::vector<Controller> all(static_cast<std::size_t>(controllers));
+    bool up = true;
+    for (int i = 0; i < controllers && up; ++i)
+        up = openController(all[std::size_t(i)], 10 + i, 0, 100);
+    if (up) {
+        std::uniform_int_distribution<int> pick(0, controllers - 1);
+        std::uniform_int_distribution<int> pauseUs(1000, 20000);
+        for (int i = 0; i < iterations; ++i) {
+            std::this_thread::sleep_for(std::chrono::microseconds(pauseUs(random)));
+            timeOneStop(all[std::size_t(pick(random))], i % 3, false, figures);
+        }
+    } else {
+        figures.missed = iterations;
+    }
+    for (Controller &c : all)
+        closeController(c);
+    return figures;
+}
+
+bool parseNumber(const char *text, long low, long high, long *out)
+{
+    if (text == nullptr || *text == '\0')
+        return false;
+    char *end = nullptr;
+    errno = 0;
+    const long value = std::strtol(text, &end, 10);
+    if (errno != 0 || *end != '\0' || value < low || value > high)
+        return false;
+    *out = value;
+    return true;
+}
+
+const char kUsage[] =
+    "usage: bench_stop_latency [--iterations N] [--status-delay-ms N[,N...]] [--controllers N]\n"
+    "  --iterations N        stops timed per scenario (default 500)\n"
+    "  --status-delay-ms L   how long the peer holds a status reply in status-busy, one run\n"
+    "                        per value of the comma-separated list (default 2,10)\n"
+    "  --controllers N       sessions in the polled scenario (default 20, at most 64)\n";
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    long iterations = 500;
+    std::vector<long> delaysMs{2, 10};
+    long controllers = 20;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (arg == "--status-delay-ms" && i + 1 < argc) {
+            delaysMs.clear();
+            std::string list = argv[++i];
+            bool good = true;
+            for (std::size_t from = 0; good && from <= list.size();) {
+                const std::size_t comma = std::min(list.find(',', from), list.size());
+                long value = 0;
+                good = parseNumber(list.substr(from, comma - from).c_str(), 0, 10000, &value);
+                delaysMs.push_back(value);
+                from = comma + 1;
+            }
+            if (good)
+                continue;
+            std::fprintf(stderr, "bench_stop_latency: bad argument %s\n%s", arg.c_str(), kUsage);
+            return 2;
+        }
+        long *target = arg == "--iterations" ? &iterations : arg == "--controllers" ? &controllers : nullptr;
+        const long high = arg == "--controllers" ? 64 : 1000000;
+        if (target == nullptr || i + 1 >= argc || !parseNumber(argv[++i], 1, high, target)) {
+            std::fprintf(stderr, "bench_stop_latency: bad argument %s\n%s", arg.c_str(), kUsage);
+            return 2;
+        }
+    }
+
+    QCoreApplication app(argc, argv);
+    std::mt19937 random(7150);
+    // The library's diagnostic lines ("Select Success") would bury the table.
+    std::fflush(stdout);
+    const int savedStdout = dup(STDOUT_FILENO);
+    const int devNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    dup2(devNull, STDOUT_FILENO);
+    std::vector<Figures> results;
+    results.push_back(idle(int(iterations), false, random));
+    for (long delayMs : delaysMs)
+        results.push_back(statusBusy(int(iterations), int(delayMs), random));
+    results.push_back(polled(int(iterations), int(controllers), random));
+    results.push_back(idle(int(iterations), true, random));
+    std::fflush(stdout);
+    dup2(savedStdout, STDOUT_FILENO);
+    close(savedStdout);
+    close(devNull);
+
+    std::printf("stop asked -> stop frame at the controller, milliseconds\n");
+    std::printf("%-28s %6s %8s %8s %8s %7s\n", "scenario", "n", "p50_ms", "p99_ms", "max_ms", "missed");
+    bool failed = false;
+    for (const Figures &f : results) {
+        const double max = f.ms.empty() ? 0 : *std::max_element(f.ms.begin(), f.ms.end());
+        std::printf("%-28s %6zu %8.3f %8.3f %8.3f %7d\n", f.name.c_str(), f.ms.size(),
+                    percentile(f.ms, 0.50), percentile(f.ms, 0.99), max, f.missed);
+        failed = failed || f.missed != 0;
+    }
+    return failed ? 1 : 0;
+}
