@@ -8,9 +8,10 @@ A thin layer over the client library libTRX7150-Dll (loaded with ctypes):
         print(status.positions, status.programs)
 
 Failed calls raise a TRX7150Error subclass carrying the library's code, its
-name in trx7150dll.h and a line of words. The library is found through the
-environment variable TRX7150_LIBRARY (a path), else as the installed
-libTRX7150-Dll.so.1.
+name in trx7150dll.h and a line of words. The library is the file named by
+the environment variable TRX7150_LIBRARY, else libTRX7150-Dll.so.1 of the
+prefix the package is installed in (PREFIX/lib), else the installed one
+through the dynamic loader.
 """
 
 from .controller import (ALL_AXES, JOG_DISTANCE, Controller, FileKind, MoveMode, StopMode,

@@ -66,17 +66,28 @@ def _candidates() -> list:
     named = os.environ.get(ENVIRONMENT_VARIABLE)
     if named:
         return [named]
+    candidates = []
+    # Installed into a prefix (PREFIX/lib/python3/dist-packages/trx7150):
+    # the library of the same prefix, PREFIX/lib, comes first.
+    beside = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                           "..", "..", "..", SONAME))
+    if os.path.isfile(beside):
+        candidates.append(beside)
+    # Then the SONAME through the dynamic loader (its cache, the system
+    # folders, LD_LIBRARY_PATH): the runtime package's file.
+    candidates.append(SONAME)
     found = ctypes.util.find_library("TRX7150-Dll")
-    # The SONAME first: that is the runtime package's file and what the
-    # loader's cache and LD_LIBRARY_PATH resolve.
-    return [SONAME] + ([found] if found and found != SONAME else [])
+    if found and found not in candidates:
+        candidates.append(found)
+    return candidates
 
 
 def load(path: Optional[str] = None) -> ctypes.CDLL:
     """Loads the library once per process and declares its exports.
 
     ``path`` or else the file named by ``TRX7150_LIBRARY``; without either,
-    the installed ``libTRX7150-Dll.so.1`` through the dynamic loader.
+    ``libTRX7150-Dll.so.1`` of the prefix the package is installed in
+    (PREFIX/lib), else the installed one through the dynamic loader.
     Raises OSError naming what was tried when nothing loads.
     """
     global _library
