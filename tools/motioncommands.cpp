@@ -76,6 +76,15 @@ double shown(float value)
     return QString::number(double(value), 'g', 6).toDouble();
 }
 
+// A motion command whose reply was lost may still have reached the
+// controller: the axis is stopped before the failure is reported.
+int startFailed(ControllerLink &link, int axis, int failed)
+{
+    const bool stopped = deliverStop(link, axis, kStopDecelerate) == 0;
+    link.set(QStringLiteral("stop_sent"), stopped);
+    return failed;
+}
+
 QString stopCommandFor(const CommandLine &cl, int axis)
 {
     return QStringLiteral("trx7150-tool stop %1 %2").arg(cl.address(), axisName(axis));
@@ -108,7 +117,7 @@ int jogCommand(const QStringList &args)
     if (const int failed = link.check(TRX7150_Jog_Single_Axis(link.id(), axis, distance, std::fabs(speed), acc, dec,
                                                               kModeRelative),
                                       "TRX7150_Jog_Single_Axis"))
-        return link.finish(failed);
+        return link.finish(startFailed(link, axis, failed));
     link.set(QStringLiteral("axis"), axisName(axis));
     link.set(QStringLiteral("speed"), shown(speed));
     if (!timed) {
@@ -157,7 +166,7 @@ int moveCommand(const QStringList &args)
     if (const int failed = link.check(TRX7150_Jog_Single_Axis(link.id(), axis, target, speed, acc, dec,
                                                               absolute ? kModeAbsolute : kModeRelative),
                                       "TRX7150_Jog_Single_Axis"))
-        return link.finish(failed);
+        return link.finish(startFailed(link, axis, failed));
     link.set(QStringLiteral("axis"), axisName(axis));
     link.set(absolute ? QStringLiteral("position") : QStringLiteral("distance"), shown(target));
     link.set(QStringLiteral("speed"), shown(speed));
@@ -235,7 +244,7 @@ int homeCommand(const QStringList &args)
         return failed;
     if (const int failed = link.check(TRX7150_Home_Single_Axis(link.id(), axis, speed, acc, fall, int32_t(direction)),
                                       "TRX7150_Home_Single_Axis"))
-        return link.finish(failed);
+        return link.finish(startFailed(link, axis, failed));
     link.set(QStringLiteral("axis"), axisName(axis));
     if (cl.has(QStringLiteral("--wait"))) {
         if (const int failed = waitUntilStopped(link, axis))
