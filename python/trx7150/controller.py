@@ -10,7 +10,7 @@ import threading
 from typing import Callable, Optional, Sequence, Union
 
 from . import _library
-from .errors import ConnectError, DownloadCancelled, TRX7150Error, check, error_for
+from .errors import DownloadCancelled, TRX7150Error, check, error_for
 from .records import (AXIS_NAMES, CDevicePara, CMachineStatus, CVersionInfo, DevicePara,
                       MachineStatus, VersionInfo)
 
