@@ -3,8 +3,11 @@
 #   libtrx7150-dll-dev   development: header, development link, pkg-config
 #                        file, CMake package, the integrator's example
 #   trx7150-workstation  applications: the workstation, the simulator and
-#                        trx7150-tool with desktop entry, icon, manual pages
-#                        and the simulator's service unit (not enabled)
+#                        trx7150-tool with desktop entry, icon, manual pages,
+#                        the tool's bash completion and the simulator's
+#                        service unit (not enabled)
+#   python3-trx7150      python: the Python package trx7150 (pure Python,
+#                        loads libtrx7150-dll1 with ctypes)
 # Made from a finished build with: cpack --config <build>/CPackConfig.cmake
 
 set(CPACK_GENERATOR DEB)
@@ -24,7 +27,7 @@ set(CPACK_SET_DESTDIR ON)
 set(CPACK_INSTALL_PREFIX /usr)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 
-set(CPACK_COMPONENTS_ALL runtime development applications)
+set(CPACK_COMPONENTS_ALL runtime development applications python)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
@@ -48,6 +51,14 @@ set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SHLIBDEPS OFF)
 set(CPACK_DEBIAN_APPLICATIONS_PACKAGE_NAME trx7150-workstation)
 set(CPACK_DEBIAN_APPLICATIONS_PACKAGE_SECTION electronics)
 
+set(CPACK_DEBIAN_PYTHON_PACKAGE_NAME python3-trx7150)
+set(CPACK_DEBIAN_PYTHON_PACKAGE_SECTION python)
+set(CPACK_DEBIAN_PYTHON_PACKAGE_ARCHITECTURE all)
+set(CPACK_DEBIAN_PYTHON_PACKAGE_SHLIBDEPS OFF)
+# The library comes through the component dependency below; ctypes loads it
+# by its SONAME, so dpkg-shlibdeps cannot see it.
+set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS "python3:any")
+
 # Descriptions: the first line is the package's synopsis. (No semicolons:
 # they would split the text into a list.)
 set(CPACK_DEBIAN_RUNTIME_DESCRIPTION "client library for TRX7150 motion controllers
@@ -62,11 +73,21 @@ set(CPACK_DEBIAN_APPLICATIONS_DESCRIPTION "workstation, simulator and tool for T
 Korvane-Controller-Bench connects controllers, shows them live, jogs and homes
 axes, edits, compiles and runs motion programs and turns DXF drawings into
 programs. trx7150-sim simulates a controller. A systemd unit for it is
-installed but not enabled. trx7150-tool compiles programs and converts
-drawings on the command line.")
+installed but not enabled. trx7150-tool compiles programs, converts
+drawings and drives controllers (status, jog, move, stop, home, outputs,
+parameters, program download and run) on the command line.")
+
+set(CPACK_DEBIAN_PYTHON_DESCRIPTION "Python interface to TRX7150 motion controllers
+The package trx7150 drives TRX7150 three-axis motion controllers from Python
+through libTRX7150-Dll: a Controller class with a method per library call,
+the status, parameter and version records as dataclasses, result codes as
+exceptions, downloads with a progress callback that can cancel. Usable from
+several threads. python3 -m trx7150 status HOST:PORT prints a controller's
+status.")
 
 include(CPack)
 
 cpack_add_component(runtime DISPLAY_NAME "TRX7150-Dll runtime library")
 cpack_add_component(development DISPLAY_NAME "TRX7150-Dll development files" DEPENDS runtime)
 cpack_add_component(applications DISPLAY_NAME "TRX7150 workstation, simulator and tool" DEPENDS runtime)
+cpack_add_component(python DISPLAY_NAME "TRX7150 Python package" DEPENDS runtime)

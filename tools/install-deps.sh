@@ -10,6 +10,7 @@ packages=(
   clang libclang-rt-dev
   xvfb xauth
   dpkg-dev file binutils   # cpack: dpkg-shlibdeps, file, readelf
+  python3 python3-pytest python3-setuptools python3-pip   # the Python package and its tests
   fonts-wqy-microhei
 )
 

@@ -1,6 +1,5 @@
-// trx7150-tool: the workstation's program compiler and DXF import on the
-// command line. Exit codes: 0 done, 1 the input could not be used, 2 bad
-// arguments (one line on standard error).
+// trx7150-tool: the workstation's program compiler and DXF import, and the
+// controller's commands, on the command line. Exit codes in printHelp().
 #include "commands.h"
 #include "trxversion.h"
 
@@ -16,7 +15,7 @@ struct Command {
     int (*run)(const QStringList &args);
 };
 
-const Command commands[] = {
+const Command fileCommands[] = {
 #ifdef TRX_TOOL_COMPILE
     {"compile", "PROGRAM.trx", "write PROGRAM.elo beside the program (the same bytes as \"Compile\")",
      compileCommand},
@@ -30,26 +29,97 @@ const Command commands[] = {
 #endif
 };
 
+const Command controllerCommands[] = {
+    {"status", "HOST:PORT", "positions, speeds, axis states, limits, inputs, mode and stored programs",
+     statusCommand},
+    {"version", "HOST:PORT", "firmware version, library version and serial number", versionCommand},
+    {"jog", "HOST:PORT AXIS SPEED [--acc A] [--dec D] [--for SECONDS]",
+     "move AXIS (X, Y, Z) continuously at SPEED, the other way for a negative SPEED;\n"
+     "      the axis keeps moving after the tool has ended, until\n"
+     "      'trx7150-tool stop HOST:PORT AXIS' (printed as the tool ends) or a limit;\n"
+     "      with --for the tool jogs for SECONDS and stops the axis itself (also on Ctrl-C)",
+     jogCommand},
+    {"move", "HOST:PORT AXIS DISTANCE SPEED [--absolute] [--acc A] [--dec D] [--wait]",
+     "move AXIS by DISTANCE (to the position with --absolute); --wait waits until it\n"
+     "      stands still (Ctrl-C stops the axis)",
+     moveCommand},
+    {"stop", "HOST:PORT AXIS|all [--now]",
+     "stop one axis or all three (decelerating; --now at once); retried on a new\n"
+     "      connection until the controller acknowledges it",
+     stopCommand},
+    {"home", "HOST:PORT AXIS [--speed S] [--acc A] [--fall F] [--direction 1|2] [--wait]",
+     "home AXIS (defaults: speed 50, acceleration 200, fall 5, direction 1)", homeCommand},
+    {"output", "HOST:PORT OUTPUT on|off", "switch output OUTPUT (0-255)", outputCommand},
+    {"params", "get HOST:PORT | set HOST:PORT FIELD=VALUE...",
+     "read or change the controller's parameters (fields: id, rs232_baud, rs485_baud,\n"
+     "      ip, port, div, lead, soft_limit_max, soft_limit_min, home_time; three values\n"
+     "      X,Y,Z as div=1600,1600,800 or one as div.z=800)",
+     paramsCommand},
+    {"download", "HOST:PORT FILE [--firmware] [--progress]",
+     "store a compiled program (FILE.elo, name at most 29 bytes) on the controller, or\n"
+     "      with --firmware send a firmware image; --progress prints progress on standard\n"
+     "      error; Ctrl-C abandons the transfer (nothing is stored)",
+     downloadCommand},
+    {"list", "HOST:PORT", "the names of the stored programs", listCommand},
+    {"start", "HOST:PORT NAME", "run the stored program NAME", startCommand},
+    {"stop-program", "HOST:PORT", "stop the running program", stopProgramCommand},
+    {"delete", "HOST:PORT NAME", "delete the stored program NAME", deleteCommand},
+};
+
+void printCommands(QTextStream &out, const Command *begin, const Command *end)
+{
+    for (const Command *c = begin; c != end; ++c)
+        out << "  " << c->name << ' ' << c->usage << "\n      " << c->description << "\n";
+}
+
 void printHelp()
 {
     QTextStream out(stdout);
     out << "usage: trx7150-tool COMMAND ARGUMENTS...\n"
            "       trx7150-tool COMMAND --help\n"
            "       trx7150-tool --help | --version\n\n"
-           "Compiles motion programs and converts DXF drawings as the workstation does.\n\n"
-           "commands:\n";
-    for (const Command &c : commands)
-        out << "  " << c.name << ' ' << c.usage << "\n      " << c.description << "\n";
+           "Compiles motion programs and converts DXF drawings as the workstation does, and\n"
+           "drives a controller at HOST:PORT (dotted IPv4 address).\n\n"
+           "commands on files:\n";
+    printCommands(out, std::begin(fileCommands), std::end(fileCommands));
+    out << "\ncommands on a controller (HOST:PORT first):\n";
+    printCommands(out, std::begin(controllerCommands), std::end(controllerCommands));
     out << "\noptions:\n"
-           "  -h, --help  print this help (after a command: its usage) and exit\n"
-           "  --version   print the version and exit\n\n"
-           "exit codes: 0 done, 1 the input could not be used, 2 bad arguments\n";
+           "  -h, --help      print this help (after a command: its usage) and exit\n"
+           "  --version       print the version and exit\n"
+           "  --json          (controller commands) one JSON object on standard output, with\n"
+           "                  \"command\", \"controller\", \"ok\" and, on failure, \"error\"\n"
+           "  --timeout MS    (controller commands) wait at most MS milliseconds for each reply\n"
+           "                  (TRX7150_REPLY_TIMEOUT_MS; default 3000)\n\n"
+           "Every argument is checked before anything is sent.\n\n"
+           "exit codes:\n"
+           "  0    done\n"
+           "  1    the input could not be used (file missing or unreadable, no such stored program)\n"
+           "  2    bad arguments (one line on standard error, nothing sent)\n"
+           "  3    the connection to HOST:PORT failed\n"
+           "  10+N a library call failed with result -N: 15 not connected or not sent,\n"
+           "       16 no complete reply, 17 the reply did not echo the request, 21 an argument\n"
+           "       does not fit, 22 not supported, 23 busy\n"
+           "  130  interrupted (Ctrl-C or SIGTERM) after stopping what the command started\n";
 }
 
 int badArguments(const QString &problem)
 {
     QTextStream(stderr) << "trx7150-tool: " << problem << " (see trx7150-tool --help)\n";
     return 2;
+}
+
+const Command *findCommand(const QString &name)
+{
+    for (const Command &c : fileCommands) {
+        if (name == QLatin1String(c.name))
+            return &c;
+    }
+    for (const Command &c : controllerCommands) {
+        if (name == QLatin1String(c.name))
+            return &c;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -69,15 +139,13 @@ int main(int argc, char *argv[])
         QTextStream(stdout) << "trx7150-tool " << TRX_PROJECT_VERSION << "\n";
         return 0;
     }
-    for (const Command &c : commands) {
-        if (name != QLatin1String(c.name))
-            continue;
+    if (const Command *c = findCommand(name)) {
         if (args.contains(QLatin1String("--help")) || args.contains(QLatin1String("-h"))) {
-            QTextStream(stdout) << "usage: trx7150-tool " << c.name << ' ' << c.usage << "\n  " << c.description
+            QTextStream(stdout) << "usage: trx7150-tool " << c->name << ' ' << c->usage << "\n  " << c->description
                                 << "\n";
             return 0;
         }
-        return c.run(args);
+        return c->run(args);
     }
     if (name.startsWith(QLatin1Char('-')))
         return badArguments(QStringLiteral("unknown option '%1'").arg(name));

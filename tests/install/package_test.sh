@@ -3,14 +3,16 @@
 # file lists (dpkg-deb -c) against the expected ones, control fields and
 # dependencies (dpkg-deb -I / -f), the runtime package's shlibs, and the
 # executables unpacked with dpkg-deb -x (never installed) answering --version
-# and --help without a display, with the library from the unpacked folder.
+# and --help without a display, with the library from the unpacked folder,
+# and the Python package imported from the unpacked folder and used against
+# the simulator.
 #
-# usage: package_test.sh BUILD_DIR WORK VERSION LIBDIR
+# usage: package_test.sh BUILD_DIR WORK VERSION LIBDIR SIMULATOR PYTHON3
 #   LIBDIR: the library folder relative to the prefix (CMAKE_INSTALL_LIBDIR)
 set -euo pipefail
 # (grep in pipelines reads all its input: an early exit of grep -q would
 # fail the pipeline through pipefail.)
-build_dir=$1 work=$2 version=$3 libdir=$4
+build_dir=$1 work=$2 version=$3 libdir=$4 simulator=$5 python=$6
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 rm -rf "$work"
@@ -23,8 +25,10 @@ cpack --config "$build_dir/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 
 runtime="$work/out/libtrx7150-dll1_${version}_${arch}.deb"
 dev="$work/out/libtrx7150-dll-dev_${version}_${arch}.deb"
 apps="$work/out/trx7150-workstation_${version}_${arch}.deb"
+py="$work/out/python3-trx7150_${version}_all.deb"
 debs=$(cd "$work/out" && ls -- *.deb | sort | tr '\n' ' ')
-expected=$(printf '%s\n' "$(basename "$runtime")" "$(basename "$dev")" "$(basename "$apps")" | sort | tr '\n' ' ')
+expected=$(printf '%s\n' "$(basename "$runtime")" "$(basename "$dev")" "$(basename "$apps")" "$(basename "$py")" \
+  | sort | tr '\n' ' ')
 [ "$debs" = "$expected" ] || fail "packages built: $debs"
 
 L="usr/$libdir"
@@ -63,18 +67,25 @@ check_files "$apps" usr/bin/Korvane-Controller-Bench usr/bin/trx7150-sim usr/bin
   usr/share/applications/korvane-controller-bench.desktop \
   usr/share/icons/hicolor/72x72/apps/korvane-controller-bench.png \
   usr/share/man/man1/Korvane-Controller-Bench.1.gz usr/share/man/man1/trx7150-sim.1.gz \
-  usr/share/man/man1/trx7150-tool.1.gz usr/lib/systemd/system/trx7150-sim.service
+  usr/share/man/man1/trx7150-tool.1.gz usr/lib/systemd/system/trx7150-sim.service \
+  usr/share/bash-completion/completions/trx7150-tool
+P=usr/lib/python3/dist-packages/trx7150
+check_files "$py" $P/__init__.py $P/__main__.py $P/_library.py $P/controller.py $P/errors.py $P/records.py \
+  $P/py.typed
 
 # Control fields.
 field() { dpkg-deb -f "$1" "$2"; }
-for deb in "$runtime" "$dev" "$apps"; do
+for deb in "$runtime" "$dev" "$apps" "$py"; do
   [ "$(field "$deb" Version)" = "$version" ] || fail "$(basename "$deb"): Version $(field "$deb" Version)"
-  [ "$(field "$deb" Architecture)" = "$arch" ] || fail "$(basename "$deb"): Architecture"
+  expected_arch=$arch
+  [ "$deb" = "$py" ] && expected_arch=all
+  [ "$(field "$deb" Architecture)" = "$expected_arch" ] || fail "$(basename "$deb"): Architecture"
   dpkg-deb -I "$deb" >"$work/$(basename "$deb").info"
 done
 [ "$(field "$runtime" Package)" = libtrx7150-dll1 ] || fail "runtime package name"
 [ "$(field "$dev" Package)" = libtrx7150-dll-dev ] || fail "development package name"
 [ "$(field "$apps" Package)" = trx7150-workstation ] || fail "applications package name"
+[ "$(field "$py" Package)" = python3-trx7150 ] || fail "Python package name"
 
 has_dep() { # DEB NAME-REGEX
   field "$1" Depends | tr ',' '\n' | sed 's/^ *//' | grep -E "^($2)( |$)" >/dev/null \
@@ -84,6 +95,8 @@ has_dep "$runtime" libc6
 has_dep "$runtime" 'libstdc\+\+6'
 field "$dev" Depends | grep -F "libtrx7150-dll1 (= $version)" >/dev/null || fail "dev: Depends $(field "$dev" Depends)"
 field "$apps" Depends | grep -F "libtrx7150-dll1 (= $version)" >/dev/null || fail "apps: Depends $(field "$apps" Depends)"
+field "$py" Depends | grep -F "libtrx7150-dll1 (= $version)" >/dev/null || fail "python: Depends $(field "$py" Depends)"
+has_dep "$py" 'python3(:any)?'
 # The Debian packages that hold the Qt 5, Qt Charts and dxflib libraries the
 # workstation is linked with here.
 for lib in libQt5Core libQt5Gui libQt5Widgets libQt5Network libQt5Charts libdxflib; do
@@ -100,7 +113,7 @@ dpkg-deb -I "$runtime" postinst | grep ldconfig >/dev/null || fail "runtime post
 
 # Unpack (never install) and run what the packages hold.
 root="$work/root"
-for deb in "$runtime" "$dev" "$apps"; do dpkg-deb -x "$deb" "$root"; done
+for deb in "$runtime" "$dev" "$apps" "$py"; do dpkg-deb -x "$deb" "$root"; done
 grep -qx "ExecStart=/usr/bin/trx7150-sim --listen 127.0.0.1:8088" "$root/usr/lib/systemd/system/trx7150-sim.service" \
   || fail "service unit ExecStart"
 grep -qx "Icon=korvane-controller-bench" "$root/usr/share/applications/korvane-controller-bench.desktop" \
@@ -127,4 +140,42 @@ for program in Korvane-Controller-Bench trx7150-sim trx7150-tool; do
   help=$(run "$exe" --help) || fail "$program --help exit code"
   echo "$help" | grep -i "^usage: " >/dev/null || fail "$program --help: $help"
 done
+# The programs of the packages carry no run path (the library is in the
+# loader's own folders there).
+for program in Korvane-Controller-Bench trx7150-sim trx7150-tool; do
+  if readelf -d "$root/usr/bin/$program" | grep -E '\((RPATH|RUNPATH)\)' >/dev/null; then
+    fail "$program has a run path in the package: $(readelf -d "$root/usr/bin/$program" | grep -E 'R(UN)?PATH')"
+  fi
+done
+bash -n "$root/usr/share/bash-completion/completions/trx7150-tool" || fail "bash completion does not parse"
+
+# The Python package from the unpacked folder, against the simulator.
+sim_pid=
+trap '[ -n "$sim_pid" ] && { kill "$sim_pid" 2>/dev/null; wait "$sim_pid" 2>/dev/null; }; true' EXIT
+"$simulator" --listen 127.0.0.1:0 >"$work/sim.out" 2>&1 &
+sim_pid=$!
+address=
+for _ in $(seq 1 100); do
+  address=$(sed -n 's/^trx7150-sim listening on \(127\.0\.0\.1:[0-9]*\)$/\1/p' "$work/sim.out")
+  [ -n "$address" ] && break
+  kill -0 "$sim_pid" 2>/dev/null || { cat "$work/sim.out" >&2; fail "simulator ended"; }
+  sleep 0.1
+done
+[ -n "$address" ] || fail "simulator did not report its port"
+printf 'program' >"$work/unpacked.elo"
+out=$(cd "$work" && env -u TRX7150_LIBRARY PYTHONPATH="$root/usr/lib/python3/dist-packages" PYTHONDONTWRITEBYTECODE=1 \
+  LD_LIBRARY_PATH="$root/$L" timeout 60 "$python" -c '
+import sys, trx7150
+host, port = sys.argv[1].split(":")
+print("module", trx7150.__file__)
+print("library", trx7150.load_library()._name)
+with trx7150.Controller(0, host, int(port)) as c:
+    sent = []
+    c.download(sys.argv[2], progress=lambda s, t: sent.append(s))
+    print("answer", c.status().programs, sent, c.version().library_version)
+' "$address" "$work/unpacked.elo" 2>&1) || fail "Python package: $out"
+echo "$out" | grep -F "module $root/usr/lib/python3/dist-packages/trx7150/__init__.py" >/dev/null || fail "module: $out"
+echo "$out" | grep -E "^library $root/" >/dev/null || fail "library not from the unpacked folder: $out"
+echo "$out" | grep -Fx "answer ('unpacked.elo',) [0, 7] 20220329" >/dev/null || fail "Python package: $out"
+
 echo "packages checked: $debs"
