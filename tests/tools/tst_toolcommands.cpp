@@ -233,7 +233,8 @@ void TstToolCommands::command_data()
                             << After::ProgramGone;
 
     // Failures: exit codes that follow the result.
-    QTest::newRow("start unknown program") << stored << B << "start @ other.elo" << 1 << "^$"
+    QTest::newRow("start unknown program") << stored << B << "start @ other.elo --json" << 1
+                                           << "\"error\":\\{\"words\":\"no program \\\\\"other.elo\\\\\" is stored"
                                            << "no program \"other.elo\" is stored \\(slow.elo\\)"
                                            << After::ProgramNotRunning;
     QTest::newRow("download missing file") << none << B << "download @ {dir}/none.elo" << 1 << "^$"
