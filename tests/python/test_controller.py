@@ -282,6 +282,50 @@ def test_other_controllers_work_inside_a_progress_callback(second_simulator, con
         assert run_in_callback(controller, tmp_path, other.version) is None
 
 
+def test_download_from_its_own_callback_is_busy(controller, tmp_path):
+    other = compiled_program(tmp_path / "inner.elo", [(EXIT,)])
+    error = run_in_callback(controller, tmp_path, lambda: controller.download(other))
+    assert isinstance(error, trx7150.BusyError) and error.name == "TRX7150_ERR_BUSY"
+
+
+def test_crossed_downloads_from_callbacks_do_not_wait_for_each_other(simulator, second_simulator,
+                                                                     device_id, tmp_path):
+    """Each transfer's callback starts a download on the other controller
+    while that one is transferring: both are refused at once."""
+    big = tmp_path / "big.elo"
+    big.write_bytes(bytes(3000))
+    small = compiled_program(tmp_path / "small.elo", [(EXIT,)])
+    both_started = threading.Barrier(2, timeout=10)
+    controllers = [trx7150.Controller(device_id, simulator.host, simulator.port),
+                   trx7150.Controller(device_id + 1, second_simulator.host, second_simulator.port)]
+    outcomes = [None, None]
+
+    def transfer(mine):
+        other = controllers[1 - mine]
+
+        def progress(sent, total):
+            if sent == 0:
+                both_started.wait()
+                try:
+                    other.download(small)
+                    outcomes[mine] = "downloaded"
+                except trx7150.BusyError:
+                    outcomes[mine] = "busy"
+        controllers[mine].download(big, progress=progress)
+
+    threads = [threading.Thread(target=transfer, args=(i,), daemon=True) for i in range(2)]
+    try:
+        for t in threads:
+            t.start()
+        for t in threads:
+            t.join(30)
+        assert not any(t.is_alive() for t in threads), "the two callbacks wait for each other"
+        assert outcomes == ["busy", "busy"]
+    finally:
+        for c in controllers:
+            c.close()
+
+
 def test_two_threads_on_two_controllers(simulator, second_simulator, device_id, tmp_path):
     """A download that waits in its callback for the other thread's status
     read: with any lock around library calls this could not complete."""
