@@ -282,9 +282,20 @@ def test_other_controllers_work_inside_a_progress_callback(second_simulator, con
         assert run_in_callback(controller, tmp_path, other.version) is None
 
 
+def in_thread(function, timeout=30):
+    """function()'s result, run on a daemon thread; fails when it does not
+    return in time (a call that waits for ever must not hang the tests)."""
+    result = []
+    thread = threading.Thread(target=lambda: result.append(function()), daemon=True)
+    thread.start()
+    thread.join(timeout)
+    assert not thread.is_alive(), "the call did not return"
+    return result[0]
+
+
 def test_download_from_its_own_callback_is_busy(controller, tmp_path):
     other = compiled_program(tmp_path / "inner.elo", [(EXIT,)])
-    error = run_in_callback(controller, tmp_path, lambda: controller.download(other))
+    error = in_thread(lambda: run_in_callback(controller, tmp_path, lambda: controller.download(other)))
     assert isinstance(error, trx7150.BusyError) and error.name == "TRX7150_ERR_BUSY"
 
 
