@@ -375,3 +375,38 @@ def test_missing_library_names_what_was_tried(tmp_path):
     from trx7150 import _library
     with pytest.raises(OSError, match="TRX7150_LIBRARY"):
         _library.load(str(tmp_path / "nowhere.so"))
+
+
+@pytest.mark.parametrize("move,target", [
+    (lambda c: c.line_2axis("XY", 3, 4, 50), (3.0, 4.0, 0.0)),
+    (lambda c: c.line_2axis("YZ", -2, 1.5, 50), (0.0, -2.0, 1.5)),
+    (lambda c: c.line_3axis(1, 2, 3, 50), (1.0, 2.0, 3.0)),
+    (lambda c: c.move("Z", -4, 40, mode=trx7150.MoveMode.ABSOLUTE), (0.0, 0.0, -4.0)),
+], ids=["line-xy", "line-yz", "line-xyz", "absolute-z"])
+def test_moves_reach_their_targets(controller, move, target):
+    move(controller)
+    assert wait_for(lambda: all(controller.axis_is_stopped(a) for a in "XYZ")
+                    and controller.status().positions == pytest.approx(target, abs=1e-3))
+    assert [controller.axis_position(a) for a in "XYZ"] == pytest.approx(target, abs=1e-3)
+    assert [controller.axis_speed(a) for a in "XYZ"] == [0.0, 0.0, 0.0]
+
+
+def test_pause_and_resume_of_an_axis(controller):
+    controller.move("X", 50, 20)
+    assert wait_for(lambda: controller.axis_position("X") > 0.2)
+    controller.pause("X")
+    assert wait_for(lambda: controller.status().axis_states[0] & trx7150.AxisState.PAUSED)
+    controller.resume("X")
+    assert wait_for(lambda: controller.status().axis_states[0] & trx7150.AxisState.RUNNING)
+    controller.stop("X")
+
+
+def test_rs485_and_modbus_pass_through(controller):
+    controller.write_485(b"\x01\x02hello")
+    assert controller.read_485() == b"\x01\x02hello"
+    assert controller.read_485() == b""
+    controller.modbus_write_register(1, 10, 0x1234)
+    controller.modbus_write_registers(1, 11, [0xABCD, 7])
+    assert controller.modbus_read_registers(1, 10, 3) == bytes.fromhex("1234abcd0007")
+    with pytest.raises(trx7150.NotSupportedError):
+        controller.modbus_read_coils()
