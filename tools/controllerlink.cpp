@@ -79,13 +79,22 @@ int ControllerLink::fail(int32_t code, const char *call)
     return exitCodeForFailure(code);
 }
 
+int ControllerLink::refuse(const QString &problem)
+{
+    m_problem = problem;
+    return ExitUnusableInput;
+}
+
 int ControllerLink::finish(int exitCode)
 {
     if (m_finished)
         return exitCode;
     m_finished = true;
     QTextStream out(stdout);
-    if (!m_error.isEmpty()) {
+    if (!m_problem.isEmpty()) {
+        QTextStream(stderr) << "trx7150-tool " << m_commandLine.command() << ": " << m_commandLine.address() << ": "
+                            << m_problem << "\n";
+    } else if (!m_error.isEmpty()) {
         QTextStream(stderr) << "trx7150-tool " << m_commandLine.command() << ": " << m_commandLine.address()
                             << ": " << m_error.value(QStringLiteral("call")).toString() << ": "
                             << m_error.value(QStringLiteral("words")).toString() << " ("
@@ -98,7 +107,9 @@ int ControllerLink::finish(int exitCode)
                            {QStringLiteral("ok"), exitCode == 0}};
         for (auto it = m_object.begin(); it != m_object.end(); ++it)
             object.insert(it.key(), it.value());
-        if (!m_error.isEmpty())
+        if (!m_problem.isEmpty())
+            object.insert(QStringLiteral("error"), QJsonObject{{QStringLiteral("words"), m_problem}});
+        else if (!m_error.isEmpty())
             object.insert(QStringLiteral("error"), m_error);
         out << QJsonDocument(object).toJson(QJsonDocument::Compact) << "\n";
     } else {

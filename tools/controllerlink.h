@@ -35,6 +35,9 @@ public:
     // Reports code (negative, or a connection attempt's error number) as
     // the failure of call; returns its exit code.
     int fail(int32_t code, const char *call);
+    // Reports a problem found in the controller's answers (not a library
+    // failure); returns ExitUnusableInput.
+    int refuse(const QString &problem);
 
     void set(const QString &key, const QJsonValue &value) { m_object.insert(key, value); }
     void line(const QString &text) { m_lines << text; }
@@ -47,6 +50,7 @@ private:
     const CommandLine &m_commandLine;
     QJsonObject m_object;
     QJsonObject m_error;
+    QString m_problem;
     QStringList m_lines;
     bool m_open = false;
     bool m_finished = false;

@@ -202,9 +202,16 @@ int stopCommand(const QStringList &args)
         return cl.bad(cl.error() + QStringLiteral(" (or all)"));
     const int mode = cl.has(QStringLiteral("--now")) ? kStopImmediate : kStopDecelerate;
 
+    // The connection for a stop is tried more than once too.
+    cl.applyTimeout();
     ControllerLink link(cl);
-    if (const int failed = link.open())
-        return failed;
+    int32_t opened = link.reopen();
+    for (int round = 1; opened != 0 && round < kStopRounds; ++round) {
+        QThread::msleep(100u * unsigned(round));
+        opened = link.reopen();
+    }
+    if (opened != 0)
+        return link.finish(link.fail(opened, "TRX7150_Open_Device"));
     // Every axis asked for gets its stop, even when one of them fails.
     int firstFailure = 0;
     QStringList stopped;

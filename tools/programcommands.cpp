@@ -75,10 +75,9 @@ int onStoredProgram(const QStringList &args, const char *command, int32_t (*call
     link.set(QStringLiteral("program"), name);
     // The controller does not answer whether the name was known.
     if (!names.contains(name)) {
-        QTextStream(stderr) << "trx7150-tool " << command << ": " << cl.address() << ": no program \"" << name
-                            << "\" is stored (" << (names.isEmpty() ? QStringLiteral("none") : names.join(QStringLiteral(", ")))
-                            << ")\n";
-        return link.finish(ExitUnusableInput);
+        return link.finish(link.refuse(QStringLiteral("no program \"%1\" is stored (%2)")
+                                           .arg(name, names.isEmpty() ? QStringLiteral("none")
+                                                                      : names.join(QStringLiteral(", ")))));
     }
     if (const int failed = link.check(call(link.id(), name.toUtf8().constData()), callName))
         return link.finish(failed);

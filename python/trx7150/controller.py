@@ -10,7 +10,7 @@ import threading
 from typing import Callable, Optional, Sequence, Union
 
 from . import _library
-from .errors import DownloadCancelled, TRX7150Error, check, error_for
+from .errors import BusyError, DownloadCancelled, TRX7150Error, check, error_for
 from .records import (AXIS_NAMES, CDevicePara, CMachineStatus, CVersionInfo, DevicePara,
                       MachineStatus, VersionInfo)
 
@@ -44,6 +44,11 @@ class StopMode(enum.IntEnum):
 
 
 _PLANES = {"XY": 3, "XZ": 5, "YZ": 6}
+
+# Whether this thread is inside a progress callback: a download started
+# there must not wait for another download's lock (two such callbacks
+# could wait for each other for ever), as the library does not wait either.
+_callback_state = threading.local()
 
 
 def axis_number(axis: AxisArg) -> int:
@@ -310,6 +315,7 @@ class Controller:
         progress = self._progress
         if progress is None:
             return 0
+        _callback_state.depth = getattr(_callback_state, "depth", 0) + 1
         try:
             if progress(sent, total) is False:
                 self._progress_cancelled = True
@@ -318,6 +324,8 @@ class Controller:
         except BaseException as error:  # an exception abandons the transfer
             self._progress_error = error
             return 1
+        finally:
+            _callback_state.depth -= 1
 
     def download(self, path: Union[str, os.PathLike], kind: FileKind = FileKind.PROGRAM,
                  progress: Optional[Progress] = None) -> None:
@@ -329,11 +337,15 @@ class Controller:
         connection broken until it is opened again, as the library does).
         An exception raised by ``progress`` abandons it too and is raised
         again here. Inside ``progress``, calls on this controller raise
-        BusyError; other controllers work normally.
+        BusyError, and so does a download on a controller whose download is
+        in progress; other calls on other controllers work normally.
         """
         raw_path = _text("path", path)
         file_kind = int(FileKind(kind))
-        with self._download_lock:
+        in_callback = getattr(_callback_state, "depth", 0) > 0
+        if not self._download_lock.acquire(blocking=not in_callback):
+            raise BusyError(-13, "TRX7150_Download_File")
+        try:
             self._progress = progress
             self._progress_error = None
             self._progress_cancelled = False
@@ -352,6 +364,8 @@ class Controller:
             if code == -5 and self._progress_cancelled:
                 raise DownloadCancelled(code, "TRX7150_Download_File")
             check(code, "TRX7150_Download_File")
+        finally:
+            self._download_lock.release()
 
     def start_program(self, name: str) -> None:
         """TRX7150_Start_Auto_Run of a stored program."""

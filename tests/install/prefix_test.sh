@@ -30,8 +30,9 @@ for program in Korvane-Controller-Bench trx7150-sim trx7150-tool; do
     # The library comes from the prefix, through $ORIGIN.
     runpath=$(readelf -d "$exe" | sed -n 's/.*(RUNPATH).*\[\(.*\)\]/\1/p')
     [ "$runpath" = "\$ORIGIN/../$libdir" ] || fail "$program: RUNPATH '$runpath'"
-    run ldd "$exe" | grep -F "libTRX7150-Dll.so.1 => $prefix/$libdir/libTRX7150-Dll.so.1" >/dev/null \
-      || fail "$program: $(run ldd "$exe" | grep TRX7150)"
+    resolved=$(run ldd "$exe" | sed -n 's/^\s*libTRX7150-Dll\.so\.1 => \(.*\) (0x[0-9a-f]*)$/\1/p')
+    [ -n "$resolved" ] && [ "$(realpath "$resolved")" = "$(realpath "$prefix/$libdir/libTRX7150-Dll.so.1")" ] \
+      || fail "$program: library resolved as '$resolved'"
   fi
   out=$(run QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$work/xdg" timeout 30 "$exe" --version 2>&1) \
     || fail "$program --version: $out"

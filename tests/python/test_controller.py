@@ -282,6 +282,61 @@ def test_other_controllers_work_inside_a_progress_callback(second_simulator, con
         assert run_in_callback(controller, tmp_path, other.version) is None
 
 
+def in_thread(function, timeout=30):
+    """function()'s result, run on a daemon thread; fails when it does not
+    return in time (a call that waits for ever must not hang the tests)."""
+    result = []
+    thread = threading.Thread(target=lambda: result.append(function()), daemon=True)
+    thread.start()
+    thread.join(timeout)
+    assert not thread.is_alive(), "the call did not return"
+    return result[0]
+
+
+def test_download_from_its_own_callback_is_busy(controller, tmp_path):
+    other = compiled_program(tmp_path / "inner.elo", [(EXIT,)])
+    error = in_thread(lambda: run_in_callback(controller, tmp_path, lambda: controller.download(other)))
+    assert isinstance(error, trx7150.BusyError) and error.name == "TRX7150_ERR_BUSY"
+
+
+def test_crossed_downloads_from_callbacks_do_not_wait_for_each_other(simulator, second_simulator,
+                                                                     device_id, tmp_path):
+    """Each transfer's callback starts a download on the other controller
+    while that one is transferring: both are refused at once."""
+    big = tmp_path / "big.elo"
+    big.write_bytes(bytes(3000))
+    small = compiled_program(tmp_path / "small.elo", [(EXIT,)])
+    both_started = threading.Barrier(2, timeout=10)
+    controllers = [trx7150.Controller(device_id, simulator.host, simulator.port),
+                   trx7150.Controller(device_id + 1, second_simulator.host, second_simulator.port)]
+    outcomes = [None, None]
+
+    def transfer(mine):
+        other = controllers[1 - mine]
+
+        def progress(sent, total):
+            if sent == 0:
+                both_started.wait()
+                try:
+                    other.download(small)
+                    outcomes[mine] = "downloaded"
+                except trx7150.BusyError:
+                    outcomes[mine] = "busy"
+        controllers[mine].download(big, progress=progress)
+
+    threads = [threading.Thread(target=transfer, args=(i,), daemon=True) for i in range(2)]
+    try:
+        for t in threads:
+            t.start()
+        for t in threads:
+            t.join(30)
+        assert not any(t.is_alive() for t in threads), "the two callbacks wait for each other"
+        assert outcomes == ["busy", "busy"]
+    finally:
+        for c in controllers:
+            c.close()
+
+
 def test_two_threads_on_two_controllers(simulator, second_simulator, device_id, tmp_path):
     """A download that waits in its callback for the other thread's status
     read: with any lock around library calls this could not complete."""
@@ -320,3 +375,38 @@ def test_missing_library_names_what_was_tried(tmp_path):
     from trx7150 import _library
     with pytest.raises(OSError, match="TRX7150_LIBRARY"):
         _library.load(str(tmp_path / "nowhere.so"))
+
+
+@pytest.mark.parametrize("move,target", [
+    (lambda c: c.line_2axis("XY", 3, 4, 50), (3.0, 4.0, 0.0)),
+    (lambda c: c.line_2axis("YZ", -2, 1.5, 50), (0.0, -2.0, 1.5)),
+    (lambda c: c.line_3axis(1, 2, 3, 50), (1.0, 2.0, 3.0)),
+    (lambda c: c.move("Z", -4, 40, mode=trx7150.MoveMode.ABSOLUTE), (0.0, 0.0, -4.0)),
+], ids=["line-xy", "line-yz", "line-xyz", "absolute-z"])
+def test_moves_reach_their_targets(controller, move, target):
+    move(controller)
+    assert wait_for(lambda: all(controller.axis_is_stopped(a) for a in "XYZ")
+                    and controller.status().positions == pytest.approx(target, abs=1e-3))
+    assert [controller.axis_position(a) for a in "XYZ"] == pytest.approx(target, abs=1e-3)
+    assert [controller.axis_speed(a) for a in "XYZ"] == [0.0, 0.0, 0.0]
+
+
+def test_pause_and_resume_of_an_axis(controller):
+    controller.move("X", 50, 20)
+    assert wait_for(lambda: controller.axis_position("X") > 0.2)
+    controller.pause("X")
+    assert wait_for(lambda: controller.status().axis_states[0] & trx7150.AxisState.PAUSED)
+    controller.resume("X")
+    assert wait_for(lambda: controller.status().axis_states[0] & trx7150.AxisState.RUNNING)
+    controller.stop("X")
+
+
+def test_rs485_and_modbus_pass_through(controller):
+    controller.write_485(b"\x01\x02hello")
+    assert controller.read_485() == b"\x01\x02hello"
+    assert controller.read_485() == b""
+    controller.modbus_write_register(1, 10, 0x1234)
+    controller.modbus_write_registers(1, 11, [0xABCD, 7])
+    assert controller.modbus_read_registers(1, 10, 3) == bytes.fromhex("1234abcd0007")
+    with pytest.raises(trx7150.NotSupportedError):
+        controller.modbus_read_coils()

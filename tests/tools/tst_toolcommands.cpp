@@ -36,7 +36,7 @@ enum class After {
     ProgramGone,
 };
 
-enum class Before { Nothing, Paused };
+enum class Before { Nothing, Paused, XMoving };
 
 bool waitFor(const std::function<bool()> &condition)
 {
@@ -203,7 +203,7 @@ void TstToolCommands::command_data()
                                             "127\\.0\\.0\\.1:\\d+ Y\"" << any << After::YMovingDown;
     QTest::newRow("jog --for") << none << B << "jog @ X 40 --for 0.2" << 0 << "^X jogged at 40 and stopped\n$" << any
                                << After::XStoppedAfterMoving;
-    QTest::newRow("stop") << QStringList{QStringLiteral("jog @ X 30")} << B << "stop @ X" << 0 << "^stopped X\n$"
+    QTest::newRow("stop") << QStringList{QStringLiteral("jog @ X 30")} << Before::XMoving << "stop @ X" << 0 << "^stopped X\n$"
                           << any << After::XStoppedAfterMoving;
     QTest::newRow("stop all --json") << jogging << B << "stop @ all --now --json" << 0
                                      << "\"mode\":\"now\",\"ok\":true,\"stopped\":\\[\"X\",\"Y\",\"Z\"\\]" << any
@@ -233,7 +233,8 @@ void TstToolCommands::command_data()
                             << After::ProgramGone;
 
     // Failures: exit codes that follow the result.
-    QTest::newRow("start unknown program") << stored << B << "start @ other.elo" << 1 << "^$"
+    QTest::newRow("start unknown program") << stored << B << "start @ other.elo --json" << 1
+                                           << "\"error\":\\{\"words\":\"no program \\\\\"other.elo\\\\\" is stored"
                                            << "no program \"other.elo\" is stored \\(slow.elo\\)"
                                            << After::ProgramNotRunning;
     QTest::newRow("download missing file") << none << B << "download @ {dir}/none.elo" << 1 << "^$"
@@ -301,6 +302,8 @@ void TstToolCommands::command()
         const Run run = runTool(expand(line));
         QVERIFY2(run.code == 0, qPrintable(line + QLatin1String(": ") + run.err));
     }
+    if (before == Before::XMoving)
+        QVERIFY(check(After::XMovingUp));
     m_sim->clearRequests();
     if (before == Before::Paused)
         m_sim->setPaused(true);
