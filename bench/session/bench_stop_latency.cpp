@@ -15,6 +15,8 @@
 //                   the first 80 % of that wait
 //   polled-N        N sessions (default 20) polled every 100 ms, a stop
 //                   asked of a random one at a random moment
+//   after-jog       a held jog reaches the peer, then the stop is asked at
+//                   once (a tap of a jog button)
 //   all-stop        as idle, through allStop(): the program stop goes
 //                   first, then the first axis stop's arrival is timed
 // Exit status 0; 1 when a stop never reached the peer (or a peer or session
@@ -123,6 +125,32 @@ Figures idle(int iterations, bool allStop, std::mt19937 &random)
     for (int i = 0; i < iterations; ++i) {
         std::this_thread::sleep_for(std::chrono::microseconds(pauseUs(random)));
         timeOneStop(c, i % 3, allStop, figures);
+    }
+    closeController(c);
+    return figures;
+}
+
+// A short tap of a jog button: the held jog reaches the controller, then
+// the stop is asked at once (the session reads the status after the jog's
+// reply, so the stop may find that read in flight).
+Figures afterJog(int iterations, std::mt19937 &random)
+{
+    Figures figures{"after-jog (tap)", {}, 0};
+    Controller c;
+    if (!openController(c, 3, 0, 3600 * 1000)) {
+        figures.missed = iterations;
+        return figures;
+    }
+    std::uniform_int_distribution<int> pauseUs(500, 3000);
+    for (int i = 0; i < iterations; ++i) {
+        std::this_thread::sleep_for(std::chrono::microseconds(pauseUs(random)));
+        const int jogs = c.peer->jogsSeen();
+        c.session->jog(i % 3, 10.0f, 5.0f, 50.0f, 50.0f, 1, true);
+        if (!c.peer->waitForJog(jogs + 1)) {
+            ++figures.missed;
+            continue;
+        }
+        timeOneStop(c, i % 3, false, figures);
     }
     closeController(c);
     return figures;
@@ -240,6 +268,7 @@ int main(int argc, char **argv)
     dup2(devNull, STDOUT_FILENO);
     std::vector<Figures> results;
     results.push_back(idle(int(iterations), false, random));
+    results.push_back(afterJog(int(iterations), random));
     for (long delayMs : delaysMs)
         results.push_back(statusBusy(int(iterations), int(delayMs), random));
     results.push_back(polled(int(iterations), int(controllers), random));
