@@ -15,245 +15,36 @@
 //                   the first 80 % of that wait
 //   polled-N        N sessions (default 20) polled every 100 ms, a stop
 //                   asked of a random one at a random moment
+//   after-jog       a held jog reaches the peer, then the stop is asked at
+//                   once (a tap of a jog button)
 //   all-stop        as idle, through allStop(): the program stop goes
 //                   first, then the first axis stop's arrival is timed
-// Exit status 0, or 2 for bad arguments or a peer that did not come up.
+// Exit status 0; 1 when a stop never reached the peer (or a peer or session
+// did not come up); 2 for bad arguments.
 #include <QCoreApplication>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
-#include <cmath>
 #include <chrono>
-#include <condition_variable>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <deque>
 #include <memory>
-#include <mutex>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include "controllersession.h"
+#include "stoppeer.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
-
-constexpr uint8_t kStatus = 0x03;
-constexpr uint8_t kJog = 0x04;
-constexpr uint8_t kStopAxis = 0x07;
-constexpr uint8_t kStopProgram = 0x16;
-constexpr std::size_t kStatusReply = 664;
-
-// Request and reply lengths of the commands a session sends here.
-bool lengthsOf(uint8_t code, std::size_t *request, std::size_t *reply)
-{
-    switch (code) {
-    case kStatus:
-        *request = 2;
-        *reply = kStatusReply;
-        return true;
-    case kJog:
-        *request = *reply = 20;
-        return true;
-    case kStopAxis:
-        *request = *reply = 4;
-        return true;
-    case kStopProgram:
-        *request = *reply = 2;
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool readExactly(int fd, uint8_t *into, std::size_t n)
-{
-    std::size_t done = 0;
-    while (done < n) {
-        const ssize_t k = recv(fd, into + done, n - done, 0);
-        if (k < 0 && errno == EINTR)
-            continue;
-        if (k <= 0)
-            return false;
-        done += std::size_t(k);
-    }
-    return true;
-}
-
-bool writeAll(int fd, const uint8_t *data, std::size_t n)
-{
-    while (n > 0) {
-        const ssize_t k = send(fd, data, n, MSG_NOSIGNAL);
-        if (k < 0 && errno == EINTR)
-            continue;
-        if (k <= 0)
-            return false;
-        data += k;
-        n -= std::size_t(k);
-    }
-    return true;
-}
-
-// A controller stand-in on 127.0.0.1 for one session. Its reader takes each
-// request as soon as it arrives (so a stop is timed even while a status
-// reply is held back); its writer answers the requests in order.
-class StopPeer
-{
-public:
-    explicit StopPeer(int statusDelayMs) : m_statusDelay(milliseconds(statusDelayMs))
-    {
-        m_listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof a;
-        if (bind(m_listener, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 || listen(m_listener, 4) != 0
-            || getsockname(m_listener, reinterpret_cast<sockaddr *>(&a), &size) != 0)
-            return;
-        m_port = ntohs(a.sin_port);
-        m_acceptor = std::thread([this] { accept(); });
-    }
-
-    ~StopPeer()
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_ending = true;
-            m_changed.notify_all();
-        }
-        shutdown(m_listener, SHUT_RDWR);
-        if (m_acceptor.joinable())
-            m_acceptor.join();
-        close(m_listener);
-    }
-
-    StopPeer(const StopPeer &) = delete;
-    StopPeer &operator=(const StopPeer &) = delete;
-
-    uint16_t port() const { return m_port; }
-
-    int stopsSeen()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return int(m_stopArrivals.size());
-    }
-    int statusSeen()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_statusArrivals;
-    }
-    // The arrival of stop frame number `index` (from 0); false when it does
-    // not come within the time.
-    bool waitForStop(int index, Clock::time_point *arrival, milliseconds limit = milliseconds(5000))
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        if (!m_changed.wait_for(lock, limit, [&] { return int(m_stopArrivals.size()) > index; }))
-            return false;
-        *arrival = m_stopArrivals[std::size_t(index)];
-        return true;
-    }
-    bool waitForStatus(int count, milliseconds limit = milliseconds(5000))
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        return m_changed.wait_for(lock, limit, [&] { return m_statusArrivals >= count; });
-    }
-
-private:
-    struct Pending {
-        std::vector<uint8_t> request;
-        std::size_t replyLength;
-        Clock::time_point arrival;
-    };
-
-    void accept()
-    {
-        const int fd = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0)
-            return;
-        const int on = 1;
-        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-        std::thread writer([this, fd] { answer(fd); });
-        read(fd);
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_ending = true;
-            m_changed.notify_all();
-        }
-        writer.join();
-        close(fd);
-    }
-
-    void read(int fd)
-    {
-        for (;;) {
-            uint8_t head[2];
-            if (!readExactly(fd, head, 2))
-                return;
-            std::size_t requestLength = 0;
-            std::size_t replyLength = 0;
-            if (head[0] != 0x01 || !lengthsOf(head[1], &requestLength, &replyLength))
-                return;
-            std::vector<uint8_t> request(requestLength);
-            request[0] = head[0];
-            request[1] = head[1];
-            if (!readExactly(fd, request.data() + 2, requestLength - 2))
-                return;
-            const Clock::time_point now = Clock::now();
-            std::lock_guard<std::mutex> lock(m_mutex);
-            if (head[1] == kStopAxis)
-                m_stopArrivals.push_back(now);
-            if (head[1] == kStatus)
-                ++m_statusArrivals;
-            m_pending.push_back({std::move(request), replyLength, now});
-            m_changed.notify_all();
-        }
-    }
-
-    void answer(int fd)
-    {
-        for (;;) {
-            Pending next;
-            {
-                std::unique_lock<std::mutex> lock(m_mutex);
-                m_changed.wait(lock, [this] { return m_ending || !m_pending.empty(); });
-                if (m_pending.empty())
-                    return;
-                next = std::move(m_pending.front());
-                m_pending.pop_front();
-            }
-            std::vector<uint8_t> reply(next.replyLength, 0);
-            std::copy(next.request.begin(), next.request.end(), reply.begin());
-            if (next.request[1] == kStatus)
-                std::this_thread::sleep_until(next.arrival + m_statusDelay);
-            if (!writeAll(fd, reply.data(), reply.size()))
-                return;
-        }
-    }
-
-    const milliseconds m_statusDelay;
-    int m_listener = -1;
-    uint16_t m_port = 0;
-    std::thread m_acceptor;
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::deque<Pending> m_pending;
-    std::vector<Clock::time_point> m_stopArrivals;
-    int m_statusArrivals = 0;
-    bool m_ending = false;
-};
 
 // One controller: its peer and its session.
 struct Controller {
@@ -334,6 +125,32 @@ Figures idle(int iterations, bool allStop, std::mt19937 &random)
     for (int i = 0; i < iterations; ++i) {
         std::this_thread::sleep_for(std::chrono::microseconds(pauseUs(random)));
         timeOneStop(c, i % 3, allStop, figures);
+    }
+    closeController(c);
+    return figures;
+}
+
+// A short tap of a jog button: the held jog reaches the controller, then
+// the stop is asked at once (the session reads the status after the jog's
+// reply, so the stop may find that read in flight).
+Figures afterJog(int iterations, std::mt19937 &random)
+{
+    Figures figures{"after-jog (tap)", {}, 0};
+    Controller c;
+    if (!openController(c, 3, 0, 3600 * 1000)) {
+        figures.missed = iterations;
+        return figures;
+    }
+    std::uniform_int_distribution<int> pauseUs(500, 3000);
+    for (int i = 0; i < iterations; ++i) {
+        std::this_thread::sleep_for(std::chrono::microseconds(pauseUs(random)));
+        const int jogs = c.peer->jogsSeen();
+        c.session->jog(i % 3, 10.0f, 5.0f, 50.0f, 50.0f, 1, true);
+        if (!c.peer->waitForJog(jogs + 1)) {
+            ++figures.missed;
+            continue;
+        }
+        timeOneStop(c, i % 3, false, figures);
     }
     closeController(c);
     return figures;
@@ -451,6 +268,7 @@ int main(int argc, char **argv)
     dup2(devNull, STDOUT_FILENO);
     std::vector<Figures> results;
     results.push_back(idle(int(iterations), false, random));
+    results.push_back(afterJog(int(iterations), random));
     for (long delayMs : delaysMs)
         results.push_back(statusBusy(int(iterations), int(delayMs), random));
     results.push_back(polled(int(iterations), int(controllers), random));

@@ -38,10 +38,12 @@
  *    TRX7150_ERR_BUSY (-13) and sends nothing. That is always the answer
  *    for the callback's own id (its transfer holds it), and for another id
  *    while a download runs on it. A call on an id that is free, or held by
- *    an ordinary exchange, runs normally (it may wait for that exchange, at
- *    most one reply wait). Close_Device and Set_Progress_Callback never
- *    wait, so they work from a callback on any id; closing the callback's
- *    own id ends its transfer after the callback (-5).
+ *    an ordinary exchange, runs normally (it may wait for the exchanges
+ *    ahead of it, each bounded by the reply wait). Close_Device and
+ *    Set_Progress_Callback never wait, so they work from a callback on any
+ *    id; closing the callback's own id ends its transfer after the
+ *    callback (-5). A callback should be short: its transfer, and every
+ *    call waiting for that id, waits for it.
  *  - A failed or abandoned download and the controller's stored programs:
  *    the controller stores a program (installs an image) only when the
  *    last frame has arrived, and drops an incomplete transfer when the

@@ -69,8 +69,8 @@ constexpr int kSendBufferSize = 1024;
 
 // A connected blocking socket in *socketOut and 0, or the failure code:
 // -3 non-blocking mode failed, -4 wait failed or blocking mode failed,
-// -5 time-out or no completed connection, a positive errno when the attempt
-// failed at once or was refused during the wait.
+// -5 time-out or no completed connection (refused or unreachable during the
+// wait included), a positive errno when the attempt failed at once.
 int connect_device(const char *address, int32_t port, int *socketOut);
 
 // Shuts the socket down so nothing more is read from it or written to it

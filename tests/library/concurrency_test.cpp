@@ -611,6 +611,33 @@ private:
     bool m_open = false;
 };
 
+// Only a transfer makes a callback's call busy: an id held by an ordinary
+// exchange is waited for (at most one reply wait) and then used.
+TEST_F(Concurrency, CallbackWaitsForAnOrdinaryExchangeOnAnotherId)
+{
+    openAll();
+    const std::string path = m_dir.write("image.bin", fileContent(1500));
+    // The version reply on the second controller comes in three pieces
+    // 100 ms apart.
+    sim(1).setSplitPauseMs(100);
+    sim(1).injectFault(trxsim::SimulatorServer::Fault::SplitReply, 0x17, 1);
+    auto slowVersion = std::async(std::launch::async, [] { return versionIs(idOf(1), 1); });
+    ASSERT_TRUE(waitUntil([&] { return codesSeenBy(1) == std::vector<uint8_t>{0x17}; }));
+
+    std::vector<int32_t> results;
+    Progress progress;
+    progress.thread = std::this_thread::get_id();
+    progress.during = [&](int32_t) {
+        machine_status status{};
+        results.push_back(TRX7150_Get_Machine_Status(idOf(1), &status));
+    };
+    ASSERT_EQ(TRX7150_Set_Progress_Callback(idOf(0), Progress::report, &progress), 0);
+    EXPECT_EQ(TRX7150_Download_File(idOf(0), path.c_str(), 1), 0);
+    EXPECT_TRUE(slowVersion.get());
+    EXPECT_EQ(results, std::vector<int32_t>(3, 0));
+    EXPECT_EQ(codesSeenBy(1), (std::vector<uint8_t>{0x17, 0x03, 0x03, 0x03}));
+}
+
 // Two downloads on two ids whose callbacks read the other id's status while
 // both transfers are in their callbacks: each would wait for the other's
 // transfer, which waits for its callback. Both calls answer at once with
@@ -788,13 +815,19 @@ TEST_P(LastFrameRace, ResultTellsWhatMayBeStored)
     };
     if (c.when == LastFrameCase::LastFrameTakenReplyLost)
         sim(0).injectFault(trxsim::SimulatorServer::Fault::Silence, 0x14, 1, 3);
+    // Without an idle time-out a paused controller still receives a whole
+    // request and holds it there unanswered (with one it would stop reading
+    // at once, and the frame could be anywhere on its way).
+    if (c.when == LastFrameCase::LastFrameUnread)
+        sim(0).setIdleTimeoutMs(0);
     ASSERT_EQ(TRX7150_Set_Progress_Callback(id, Progress::report, &progress), 0);
 
     auto download = std::async(std::launch::async, [&] { return TRX7150_Download_File(id, path.c_str(), 2); });
     if (c.when == LastFrameCase::LastFrameUnread) {
         // The whole last frame has reached the controller, which is paused
-        // before it looks at it.
-        ASSERT_TRUE(waitUntil([&] { return sim(0).connectionsHeldByPause() == 1; }));
+        // before it looks at it. (Every request passes the pause check, so
+        // the count means something only once the pause is on.)
+        ASSERT_TRUE(waitUntil([&] { return sim(0).isPaused() && sim(0).connectionsHeldByPause() == 1; }));
         ASSERT_EQ(TRX7150_Close_Device(id), 0);
         EXPECT_EQ(download.get(), c.result);
         sim(0).setPaused(false);
