@@ -104,8 +104,10 @@ class Controller:
     """A connection to one controller, under a device id of the caller's
     choosing.
 
-    The connection is opened by the constructor, which raises ConnectError
-    (refused, unreachable) or another TRX7150Error when it fails, and closed
+    The connection is opened by the constructor, which raises a TRX7150Error
+    when it fails: SendError (-5) when no connection was made within the
+    library's wait (a refusal or no answer), ConnectError when the connect
+    failed at once (an errno such as ENETUNREACH), and closed
     by close() or at the end of a ``with`` block. Every method checks its
     arguments first (ValueError or TypeError, nothing sent), then calls the
     library and raises the TRX7150Error subclass of a failed result.

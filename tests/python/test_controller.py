@@ -155,10 +155,6 @@ def test_program_list_start_stop_delete(controller, tmp_path):
     assert controller.programs() == ("other.elo",)
 
 
-def library_predates_busy(error):
-    return error.code in (-5, -6)
-
-
 def run_in_callback(controller, tmp_path, call):
     """Runs call() inside a download's progress callback on controller;
     returns the exception it raised (or None)."""
@@ -235,8 +231,6 @@ def test_every_error_as_its_exception(simulator, controller, device_id, tmp_path
             result = error
         if isinstance(result, trx7150.Controller):
             opened.append(result)
-        if code == -13 and isinstance(result, trx7150.TRX7150Error) and library_predates_busy(result):
-            pytest.skip("this library build answers a call from the callback with %s" % result.name)
         assert isinstance(result, exception), result
         assert (result.code, result.name) == (code, name)
         assert result.words and str(code) in str(result)
@@ -245,12 +239,14 @@ def test_every_error_as_its_exception(simulator, controller, device_id, tmp_path
             c.close()
 
 
-def test_refused_connection_is_a_connect_error(device_id):
+def test_refused_connection_raises_at_construction(device_id):
+    # On loopback the refusal arrives while the library waits for the
+    # connection, which it reports as -5 (a positive errno only comes from a
+    # connect that fails at once).
     with socket_without_listener() as port:
-        with pytest.raises(trx7150.ConnectError) as caught:
+        with pytest.raises(trx7150.SendError) as caught:
             trx7150.Controller(device_id, "127.0.0.1", port)
-    assert caught.value.errno == errno.ECONNREFUSED
-    assert caught.value.name == "ECONNREFUSED"
+    assert (caught.value.code, caught.value.name) == (-5, "TRX7150_ERR_SEND")
 
 
 class socket_without_listener:
