@@ -1,6 +1,5 @@
 """The Python package against the simulator and a scripted peer."""
 
-import errno
 import os
 import threading
 import time
