@@ -275,6 +275,7 @@ JobPath::Match JobPath::follow(const Place &from, const Point &p, double toleran
     double bestScore = std::numeric_limits<double>::infinity();
     bool haveFirst = false;
     double limit = ahead;
+    // The first piece within tolerance is taken unless a later one is nearer.
 
     // One pass from `from` to the end; an endless path goes round its loop.
     const bool wrap = m_endless && m_loopStartPiece < n && from.piece >= m_loopStartPiece;
@@ -302,7 +303,10 @@ JobPath::Match JobPath::follow(const Place &from, const Point &p, double toleran
                 haveFirst = true;
                 limit = base + piece.along + t * piece.length + 2 * tolerance;
             }
-            if (segment < bestScore) {
+            // A later piece takes the match only when it is clearly nearer:
+            // where the path turns back on itself, the end of one piece and
+            // the start of the next lie within the chords' error.
+            if (segment < bestScore - 0.2 * tolerance) {
                 bestScore = segment;
                 best.place = {i, t};
                 best.distance = accept;

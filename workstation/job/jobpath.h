@@ -94,8 +94,9 @@ public:
     bool isAtEnd(const Place &place, double tolerance) const;
 
     // The nearest place to p at or after `from`, looking no further along
-    // the path than `ahead` units: the first piece within tolerance and the
-    // nearest place in the stretch that follows it (2 × tolerance long), so
+    // the path than `ahead` units: the first piece within tolerance, or a
+    // place clearly nearer (by a fifth of the tolerance) in the stretch that
+    // follows it (2 × tolerance long), so
     // a path that crosses itself or runs back over itself is matched where
     // the run is. An endless path wraps from its end to its loop's start.
     // Not found: the nearest place of the window, with found false.
