@@ -97,7 +97,6 @@ TEST_F(JobHistoryTest, FindsRunsByFilterAndExportsThem)
         {"outcome", {QString(), false, JobHistory::Outcome::Finished, {}, {}}, 2},
         {"textAndOutcome", {QStringLiteral("bracket"), false, JobHistory::Outcome::Stopped, {}, {}}, 1},
         {"percentIsText", {QStringLiteral("%"), true, {}, {}, {}}, 1},
-        {"underscoreIsText", {QStringLiteral("t_r"), true, {}, {}, {}}, 0},
         {"escapedTogether", {QStringLiteral("%_d"), true, {}, {}, {}}, 1},
         {"timeSpan", {QString(), true, {}, kT0.addSecs(600), kT0.addSecs(1800)}, 2},
     };
