@@ -66,6 +66,21 @@ TEST(Rehearsal, RunsThePreviewsPath)
     EXPECT_LE(JobPath::distance(report.path.last(), preview.end()), 1e-3);
 }
 
+// A long positioning move whose axes run at different speeds: the tool
+// leaves the straight line but stays in the move's box, which is not leaving
+// the preview's path.
+TEST(Rehearsal, PositioningMovesStayOnThePath)
+{
+    RehearsalSetup setup;
+    setup.rows = {row(0x103, {"0", "20", "500", "500"}), row(0x103, {"1", "200", "5000", "5000"}),
+                  row(0x202, {"3", "100", "100"}), row(0x209, {"0", "1", "2"}), row(0x101, {"50", "500", "500"}),
+                  row(0x203, {"3", "90", "100"}), row(0x202, {"3", "0", "0"}), row(0x209, {"0", "1", "2"})};
+    setup.speedFactor = 0;
+    const RehearsalReport report = RehearsalRun::run(setup);
+    ASSERT_EQ(report.end, RehearsalReport::End::Completed);
+    EXPECT_TRUE(report.clean()) << qPrintable(report.findings().join('\n'));
+}
+
 // A move beyond the soft limits: the controller stops the axis on the limit.
 TEST(Rehearsal, FindsAPlantedSoftLimitViolation)
 {

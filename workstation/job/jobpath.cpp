@@ -292,7 +292,10 @@ JobPath::Match JobPath::follow(const Place &from, const Point &p, double toleran
                 return haveFirst ? best : nearest;
             double t = 0;
             const double segment = project(p, piece.a, piece.b, tMin, &t);
-            const double accept = piece.cut ? segment : boxDistance(p, lerp(piece.a, piece.b, tMin), piece.b);
+            // A positioning move is matched anywhere in its whole box: its axes
+            // do not keep to the straight line, so the share of the line
+            // matched before says little about where each axis is.
+            const double accept = piece.cut ? segment : boxDistance(p, piece.a, piece.b);
             if (accept < nearest.distance) {
                 nearest.place = {i, t};
                 nearest.distance = accept;
@@ -305,9 +308,15 @@ JobPath::Match JobPath::follow(const Place &from, const Point &p, double toleran
             }
             // A later piece takes the match only when it is clearly nearer:
             // where the path turns back on itself, the end of one piece and
-            // the start of the next lie within the chords' error.
-            if (segment < bestScore - 0.2 * tolerance) {
-                bestScore = segment;
+            // the start of the next lie within the chords' error. A
+            // positioning move holds the match until the tool is near its end.
+            double score = segment;
+            if (!piece.cut) {
+                const double toEnd = distance(p, piece.b);
+                score = toEnd <= tolerance ? toEnd : 0;
+            }
+            if (score < bestScore - 0.2 * tolerance) {
+                bestScore = score;
                 best.place = {i, t};
                 best.distance = accept;
                 best.found = true;

@@ -98,7 +98,9 @@ public:
     // place clearly nearer (by a fifth of the tolerance) in the stretch that
     // follows it (2 × tolerance long), so
     // a path that crosses itself or runs back over itself is matched where
-    // the run is. An endless path wraps from its end to its loop's start.
+    // the run is. A positioning move (its axes each run on their own) is met
+    // anywhere in the box of its ends and keeps the match until the tool is
+    // near its end. An endless path wraps from its end to its loop's start.
     // Not found: the nearest place of the window, with found false.
     Match follow(const Place &from, const Point &p, double tolerance, double ahead) const;
 

@@ -1285,6 +1285,14 @@
         <source>Rows Reached</source>
         <translation>到达行</translation>
     </message>
+    <message>
+        <source>The connection to the controller was closed</source>
+        <translation>与控制器的连接已关闭</translation>
+    </message>
+    <message>
+        <source>The workstation stopped watching the run</source>
+        <translation>工作站已停止监视该运行</translation>
+    </message>
 </context>
 <context>
     <name>ServerSettingsDialog</name>

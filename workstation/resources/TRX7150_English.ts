@@ -1286,6 +1286,14 @@
         <source>Rows Reached</source>
         <translation>Rows Reached</translation>
     </message>
+    <message>
+        <source>The connection to the controller was closed</source>
+        <translation>The connection to the controller was closed</translation>
+    </message>
+    <message>
+        <source>The workstation stopped watching the run</source>
+        <translation>The workstation stopped watching the run</translation>
+    </message>
 </context>
 <context>
     <name>ServerSettingsDialog</name>
