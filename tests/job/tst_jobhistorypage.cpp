@@ -79,7 +79,7 @@ void TstJobHistoryPage::opensLazily()
     QCOMPARE(page.matchingRuns(), kRuns);
     QVERIFY(page.model()->rowCount() < kRuns);
     QVERIFY(page.model()->canFetchMore(QModelIndex()));
-    QCOMPARE(byName<QLabel>(&page, QStringLiteral("Runs shown"))->text(), QStringLiteral("600 run(s)"));
+    QCOMPARE(byName<QLabel>(&page, QStringLiteral("Runs shown"))->text(), QStringLiteral("Runs: 600"));
     // Newest first, in the operator's words.
     QCOMPARE(page.model()->index(0, JobHistory::Program).data().toString(), QStringLiteral("part2"));
     QCOMPARE(page.model()->index(0, JobHistory::OutcomeColumn).data().toString(), QStringLiteral("Finished"));

@@ -99,7 +99,7 @@ void JobHistoryPage::refresh()
 
 void JobHistoryPage::showCount()
 {
-    ui->lbCount->setText(QCoreApplication::translate("QObject", "%n run(s)", nullptr, m_matching));
+    ui->lbCount->setText(uiText("Runs: %1").arg(m_matching));
 }
 
 QString JobHistoryPage::askExportPath()

@@ -1047,12 +1047,6 @@
         <source>Remarks</source>
         <translation>备注</translation>
     </message>
-    <message numerus="yes">
-        <source>%n run(s)</source>
-        <translation>
-            <numerusform>%n 条运行记录</numerusform>
-        </translation>
-    </message>
     <message>
         <source>All</source>
         <translation>全部</translation>
@@ -1292,6 +1286,10 @@
     <message>
         <source>The workstation stopped watching the run</source>
         <translation>工作站已停止监视该运行</translation>
+    </message>
+    <message>
+        <source>Runs: %1</source>
+        <translation>运行记录：%1</translation>
     </message>
 </context>
 <context>

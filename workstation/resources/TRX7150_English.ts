@@ -1047,13 +1047,6 @@
         <source>Remarks</source>
         <translation>Remarks</translation>
     </message>
-    <message numerus="yes">
-        <source>%n run(s)</source>
-        <translation>
-            <numerusform>%n run</numerusform>
-            <numerusform>%n runs</numerusform>
-        </translation>
-    </message>
     <message>
         <source>All</source>
         <translation>All</translation>
@@ -1293,6 +1286,10 @@
     <message>
         <source>The workstation stopped watching the run</source>
         <translation>The workstation stopped watching the run</translation>
+    </message>
+    <message>
+        <source>Runs: %1</source>
+        <translation>Runs: %1</translation>
     </message>
 </context>
 <context>
