@@ -45,6 +45,45 @@
     </message>
 </context>
 <context>
+    <name>JobHistoryPage</name>
+    <message>
+        <source>Job History</source>
+        <translation>作业历史</translation>
+    </message>
+    <message>
+        <source>Find:</source>
+        <translation>查找：</translation>
+    </message>
+    <message>
+        <source>Program or controller</source>
+        <translation>程序或控制器</translation>
+    </message>
+    <message>
+        <source>Outcome:</source>
+        <translation>结果：</translation>
+    </message>
+    <message>
+        <source>Outcome</source>
+        <translation>结果</translation>
+    </message>
+    <message>
+        <source>Export CSV...</source>
+        <translation>导出 CSV…</translation>
+    </message>
+    <message>
+        <source>Export CSV</source>
+        <translation>导出 CSV</translation>
+    </message>
+    <message>
+        <source>Runs</source>
+        <translation>运行记录</translation>
+    </message>
+    <message>
+        <source>Runs shown</source>
+        <translation>显示的运行记录</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <source>MainWindow</source>
@@ -1007,6 +1046,250 @@
     <message>
         <source>Remarks</source>
         <translation>备注</translation>
+    </message>
+    <message>
+        <source>All</source>
+        <translation>全部</translation>
+    </message>
+    <message>
+        <source>Export Job History</source>
+        <translation>导出作业历史</translation>
+    </message>
+    <message>
+        <source>CSV files (*.csv)</source>
+        <translation>CSV 文件 (*.csv)</translation>
+    </message>
+    <message>
+        <source>Cancel Export</source>
+        <translation>取消导出</translation>
+    </message>
+    <message>
+        <source>Exporting: %1 runs written</source>
+        <translation>正在导出：已写入 %1 条运行记录</translation>
+    </message>
+    <message>
+        <source>Export CSV...</source>
+        <translation>导出 CSV…</translation>
+    </message>
+    <message>
+        <source>Export CSV</source>
+        <translation>导出 CSV</translation>
+    </message>
+    <message>
+        <source>Job history exported to %1</source>
+        <translation>作业历史已导出到 %1</translation>
+    </message>
+    <message>
+        <source>Job history not exported: %1</source>
+        <translation>作业历史未导出：%1</translation>
+    </message>
+    <message>
+        <source>Finished</source>
+        <translation>已完成</translation>
+    </message>
+    <message>
+        <source>Stopped</source>
+        <translation>已停止</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>失败</translation>
+    </message>
+    <message>
+        <source>Interrupted</source>
+        <translation>已中断</translation>
+    </message>
+    <message>
+        <source>The job history %1 cannot be opened: %2</source>
+        <translation>无法打开作业历史 %1：%2</translation>
+    </message>
+    <message>
+        <source>its folder cannot be made</source>
+        <translation>无法创建其文件夹</translation>
+    </message>
+    <message>
+        <source>The workstation ended while the run was open</source>
+        <translation>运行未结束时工作站已退出</translation>
+    </message>
+    <message>
+        <source>No run %1 in the job history</source>
+        <translation>作业历史中没有运行记录 %1</translation>
+    </message>
+    <message>
+        <source>Export cancelled</source>
+        <translation>导出已取消</translation>
+    </message>
+    <message>
+        <source>Row %1: axis %2 meets its positive soft limit at %3</source>
+        <translation>第 %1 行：%2 轴在 %3 处到达正软限位</translation>
+    </message>
+    <message>
+        <source>Row %1: axis %2 meets its negative soft limit at %3</source>
+        <translation>第 %1 行：%2 轴在 %3 处到达负软限位</translation>
+    </message>
+    <message>
+        <source>After row %1 the run leaves the preview&apos;s path at X %2 Y %3 Z %4, by up to %5</source>
+        <translation>第 %1 行之后运行在 X %2 Y %3 Z %4 处偏离预览路径，最大偏差 %5</translation>
+    </message>
+    <message>
+        <source>The program did not end within %1 s of simulated time</source>
+        <translation>程序在 %1 秒模拟时间内未结束</translation>
+    </message>
+    <message>
+        <source>Row %1: %2</source>
+        <translation>第 %1 行：%2</translation>
+    </message>
+    <message>
+        <source>Para%1 is not a finite number</source>
+        <translation>参数%1 不是有限数值</translation>
+    </message>
+    <message>
+        <source>the speed in force is %1: the move does nothing</source>
+        <translation>当前速度为 %1：该运动不执行</translation>
+    </message>
+    <message>
+        <source>Para1-Para3 name no axis</source>
+        <translation>参数1-参数3 未指定任何轴</translation>
+    </message>
+    <message>
+        <source>arc plane %1 is not 3 (XY), 5 (XZ) or 6 (YZ)</source>
+        <translation>圆弧平面 %1 不是 3 (XY)、5 (XZ) 或 6 (YZ)</translation>
+    </message>
+    <message>
+        <source>axis mask %1 names no axis</source>
+        <translation>轴掩码 %1 未指定任何轴</translation>
+    </message>
+    <message>
+        <source>axis mask %1 does not name two axes (3, 5 or 6)</source>
+        <translation>轴掩码 %1 不是两个轴 (3、5 或 6)</translation>
+    </message>
+    <message>
+        <source>the arc plane in force, %1, is not 3, 5 or 6: the arc does nothing</source>
+        <translation>当前圆弧平面 %1 不是 3、5 或 6：该圆弧不执行</translation>
+    </message>
+    <message>
+        <source>a sleep of %1 ms does not wait</source>
+        <translation>%1 毫秒的延时不会等待</translation>
+    </message>
+    <message>
+        <source>jumps to row %1, outside the program: the program ends here</source>
+        <translation>跳转到第 %1 行，超出程序范围：程序在此结束</translation>
+    </message>
+    <message>
+        <source>the cycle&apos;s first row %1 does not lie before it</source>
+        <translation>循环的起始行 %1 不在其之前</translation>
+    </message>
+    <message>
+        <source>a cycle count of %1 runs its rows once</source>
+        <translation>循环次数 %1 只执行一遍</translation>
+    </message>
+    <message>
+        <source>input %1 is not 0-3</source>
+        <translation>输入 %1 不在 0-3 之间</translation>
+    </message>
+    <message>
+        <source>output %1 is not 0-3</source>
+        <translation>输出 %1 不在 0-3 之间</translation>
+    </message>
+    <message>
+        <source>needs an extension module: the controller does nothing here</source>
+        <translation>需要扩展模块：控制器在此不执行任何操作</translation>
+    </message>
+    <message>
+        <source>function code 0x%1 is not one the controller runs</source>
+        <translation>功能码 0x%1 不是控制器可执行的功能</translation>
+    </message>
+    <message>
+        <source>Starting</source>
+        <translation>正在启动</translation>
+    </message>
+    <message>
+        <source>Paused</source>
+        <translation>已暂停</translation>
+    </message>
+    <message>
+        <source>The controller did not start the program</source>
+        <translation>控制器未启动该程序</translation>
+    </message>
+    <message>
+        <source>Axis %1 stood at its positive soft limit</source>
+        <translation>%1 轴停在正软限位</translation>
+    </message>
+    <message>
+        <source>Axis %1 stood at its negative soft limit</source>
+        <translation>%1 轴停在负软限位</translation>
+    </message>
+    <message>
+        <source>Stopped by the operator</source>
+        <translation>由操作员停止</translation>
+    </message>
+    <message>
+        <source>The program ended before the end of its path</source>
+        <translation>程序在路径结束前已停止</translation>
+    </message>
+    <message>
+        <source>Row %1 is not a row of the program</source>
+        <translation>第 %1 行不是程序中的行</translation>
+    </message>
+    <message>
+        <source>The program never reaches row %1: row %2 ends it, loops for ever or jumps past it</source>
+        <translation>程序永远不会到达第 %1 行：第 %2 行结束程序、无限循环或跳过该行</translation>
+    </message>
+    <message>
+        <source>Row %1 goes back to row %2, before row %3: start from row %2 or before</source>
+        <translation>第 %1 行跳回第 %2 行，在第 %3 行之前：请从第 %2 行或更早开始</translation>
+    </message>
+    <message>
+        <source>restart from row %1</source>
+        <translation>从第 %1 行重新开始</translation>
+    </message>
+    <message>
+        <source>Run</source>
+        <translation>运行</translation>
+    </message>
+    <message>
+        <source>Program</source>
+        <translation>程序</translation>
+    </message>
+    <message>
+        <source>Checksum</source>
+        <translation>校验和</translation>
+    </message>
+    <message>
+        <source>Controller</source>
+        <translation>控制器</translation>
+    </message>
+    <message>
+        <source>Started</source>
+        <translation>开始时间</translation>
+    </message>
+    <message>
+        <source>Ended</source>
+        <translation>结束时间</translation>
+    </message>
+    <message>
+        <source>Outcome</source>
+        <translation>结果</translation>
+    </message>
+    <message>
+        <source>Stop Reason</source>
+        <translation>停止原因</translation>
+    </message>
+    <message>
+        <source>Rows Reached</source>
+        <translation>到达行</translation>
+    </message>
+    <message>
+        <source>The connection to the controller was closed</source>
+        <translation>与控制器的连接已关闭</translation>
+    </message>
+    <message>
+        <source>The workstation stopped watching the run</source>
+        <translation>工作站已停止监视该运行</translation>
+    </message>
+    <message>
+        <source>Runs: %1</source>
+        <translation>运行记录：%1</translation>
     </message>
 </context>
 <context>

@@ -45,6 +45,45 @@
     </message>
 </context>
 <context>
+    <name>JobHistoryPage</name>
+    <message>
+        <source>Job History</source>
+        <translation>Job History</translation>
+    </message>
+    <message>
+        <source>Find:</source>
+        <translation>Find:</translation>
+    </message>
+    <message>
+        <source>Program or controller</source>
+        <translation>Program or controller</translation>
+    </message>
+    <message>
+        <source>Outcome:</source>
+        <translation>Outcome:</translation>
+    </message>
+    <message>
+        <source>Outcome</source>
+        <translation>Outcome</translation>
+    </message>
+    <message>
+        <source>Export CSV...</source>
+        <translation>Export CSV...</translation>
+    </message>
+    <message>
+        <source>Export CSV</source>
+        <translation>Export CSV</translation>
+    </message>
+    <message>
+        <source>Runs</source>
+        <translation>Runs</translation>
+    </message>
+    <message>
+        <source>Runs shown</source>
+        <translation>Runs shown</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <source>MainWindow</source>
@@ -1007,6 +1046,250 @@
     <message>
         <source>Remarks</source>
         <translation>Remarks</translation>
+    </message>
+    <message>
+        <source>All</source>
+        <translation>All</translation>
+    </message>
+    <message>
+        <source>Export Job History</source>
+        <translation>Export Job History</translation>
+    </message>
+    <message>
+        <source>CSV files (*.csv)</source>
+        <translation>CSV files (*.csv)</translation>
+    </message>
+    <message>
+        <source>Cancel Export</source>
+        <translation>Cancel Export</translation>
+    </message>
+    <message>
+        <source>Exporting: %1 runs written</source>
+        <translation>Exporting: %1 runs written</translation>
+    </message>
+    <message>
+        <source>Export CSV...</source>
+        <translation>Export CSV...</translation>
+    </message>
+    <message>
+        <source>Export CSV</source>
+        <translation>Export CSV</translation>
+    </message>
+    <message>
+        <source>Job history exported to %1</source>
+        <translation>Job history exported to %1</translation>
+    </message>
+    <message>
+        <source>Job history not exported: %1</source>
+        <translation>Job history not exported: %1</translation>
+    </message>
+    <message>
+        <source>Finished</source>
+        <translation>Finished</translation>
+    </message>
+    <message>
+        <source>Stopped</source>
+        <translation>Stopped</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>Failed</translation>
+    </message>
+    <message>
+        <source>Interrupted</source>
+        <translation>Interrupted</translation>
+    </message>
+    <message>
+        <source>The job history %1 cannot be opened: %2</source>
+        <translation>The job history %1 cannot be opened: %2</translation>
+    </message>
+    <message>
+        <source>its folder cannot be made</source>
+        <translation>its folder cannot be made</translation>
+    </message>
+    <message>
+        <source>The workstation ended while the run was open</source>
+        <translation>The workstation ended while the run was open</translation>
+    </message>
+    <message>
+        <source>No run %1 in the job history</source>
+        <translation>No run %1 in the job history</translation>
+    </message>
+    <message>
+        <source>Export cancelled</source>
+        <translation>Export cancelled</translation>
+    </message>
+    <message>
+        <source>Row %1: axis %2 meets its positive soft limit at %3</source>
+        <translation>Row %1: axis %2 meets its positive soft limit at %3</translation>
+    </message>
+    <message>
+        <source>Row %1: axis %2 meets its negative soft limit at %3</source>
+        <translation>Row %1: axis %2 meets its negative soft limit at %3</translation>
+    </message>
+    <message>
+        <source>After row %1 the run leaves the preview&apos;s path at X %2 Y %3 Z %4, by up to %5</source>
+        <translation>After row %1 the run leaves the preview&apos;s path at X %2 Y %3 Z %4, by up to %5</translation>
+    </message>
+    <message>
+        <source>The program did not end within %1 s of simulated time</source>
+        <translation>The program did not end within %1 s of simulated time</translation>
+    </message>
+    <message>
+        <source>Row %1: %2</source>
+        <translation>Row %1: %2</translation>
+    </message>
+    <message>
+        <source>Para%1 is not a finite number</source>
+        <translation>Para%1 is not a finite number</translation>
+    </message>
+    <message>
+        <source>the speed in force is %1: the move does nothing</source>
+        <translation>the speed in force is %1: the move does nothing</translation>
+    </message>
+    <message>
+        <source>Para1-Para3 name no axis</source>
+        <translation>Para1-Para3 name no axis</translation>
+    </message>
+    <message>
+        <source>arc plane %1 is not 3 (XY), 5 (XZ) or 6 (YZ)</source>
+        <translation>arc plane %1 is not 3 (XY), 5 (XZ) or 6 (YZ)</translation>
+    </message>
+    <message>
+        <source>axis mask %1 names no axis</source>
+        <translation>axis mask %1 names no axis</translation>
+    </message>
+    <message>
+        <source>axis mask %1 does not name two axes (3, 5 or 6)</source>
+        <translation>axis mask %1 does not name two axes (3, 5 or 6)</translation>
+    </message>
+    <message>
+        <source>the arc plane in force, %1, is not 3, 5 or 6: the arc does nothing</source>
+        <translation>the arc plane in force, %1, is not 3, 5 or 6: the arc does nothing</translation>
+    </message>
+    <message>
+        <source>a sleep of %1 ms does not wait</source>
+        <translation>a sleep of %1 ms does not wait</translation>
+    </message>
+    <message>
+        <source>jumps to row %1, outside the program: the program ends here</source>
+        <translation>jumps to row %1, outside the program: the program ends here</translation>
+    </message>
+    <message>
+        <source>the cycle&apos;s first row %1 does not lie before it</source>
+        <translation>the cycle&apos;s first row %1 does not lie before it</translation>
+    </message>
+    <message>
+        <source>a cycle count of %1 runs its rows once</source>
+        <translation>a cycle count of %1 runs its rows once</translation>
+    </message>
+    <message>
+        <source>input %1 is not 0-3</source>
+        <translation>input %1 is not 0-3</translation>
+    </message>
+    <message>
+        <source>output %1 is not 0-3</source>
+        <translation>output %1 is not 0-3</translation>
+    </message>
+    <message>
+        <source>needs an extension module: the controller does nothing here</source>
+        <translation>needs an extension module: the controller does nothing here</translation>
+    </message>
+    <message>
+        <source>function code 0x%1 is not one the controller runs</source>
+        <translation>function code 0x%1 is not one the controller runs</translation>
+    </message>
+    <message>
+        <source>Starting</source>
+        <translation>Starting</translation>
+    </message>
+    <message>
+        <source>Paused</source>
+        <translation>Paused</translation>
+    </message>
+    <message>
+        <source>The controller did not start the program</source>
+        <translation>The controller did not start the program</translation>
+    </message>
+    <message>
+        <source>Axis %1 stood at its positive soft limit</source>
+        <translation>Axis %1 stood at its positive soft limit</translation>
+    </message>
+    <message>
+        <source>Axis %1 stood at its negative soft limit</source>
+        <translation>Axis %1 stood at its negative soft limit</translation>
+    </message>
+    <message>
+        <source>Stopped by the operator</source>
+        <translation>Stopped by the operator</translation>
+    </message>
+    <message>
+        <source>The program ended before the end of its path</source>
+        <translation>The program ended before the end of its path</translation>
+    </message>
+    <message>
+        <source>Row %1 is not a row of the program</source>
+        <translation>Row %1 is not a row of the program</translation>
+    </message>
+    <message>
+        <source>The program never reaches row %1: row %2 ends it, loops for ever or jumps past it</source>
+        <translation>The program never reaches row %1: row %2 ends it, loops for ever or jumps past it</translation>
+    </message>
+    <message>
+        <source>Row %1 goes back to row %2, before row %3: start from row %2 or before</source>
+        <translation>Row %1 goes back to row %2, before row %3: start from row %2 or before</translation>
+    </message>
+    <message>
+        <source>restart from row %1</source>
+        <translation>restart from row %1</translation>
+    </message>
+    <message>
+        <source>Run</source>
+        <translation>Run</translation>
+    </message>
+    <message>
+        <source>Program</source>
+        <translation>Program</translation>
+    </message>
+    <message>
+        <source>Checksum</source>
+        <translation>Checksum</translation>
+    </message>
+    <message>
+        <source>Controller</source>
+        <translation>Controller</translation>
+    </message>
+    <message>
+        <source>Started</source>
+        <translation>Started</translation>
+    </message>
+    <message>
+        <source>Ended</source>
+        <translation>Ended</translation>
+    </message>
+    <message>
+        <source>Outcome</source>
+        <translation>Outcome</translation>
+    </message>
+    <message>
+        <source>Stop Reason</source>
+        <translation>Stop Reason</translation>
+    </message>
+    <message>
+        <source>Rows Reached</source>
+        <translation>Rows Reached</translation>
+    </message>
+    <message>
+        <source>The connection to the controller was closed</source>
+        <translation>The connection to the controller was closed</translation>
+    </message>
+    <message>
+        <source>The workstation stopped watching the run</source>
+        <translation>The workstation stopped watching the run</translation>
+    </message>
+    <message>
+        <source>Runs: %1</source>
+        <translation>Runs: %1</translation>
     </message>
 </context>
 <context>

@@ -1,0 +1,226 @@
+#include "restartfromrow.h"
+
+#include <QCoreApplication>
+#include <QMap>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+QString uiText(const char *text)
+{
+    return QCoreApplication::translate("QObject", text);
+}
+
+enum : uint16_t {
+    SetLinePara = 0x101,
+    SetArcPara = 0x102,
+    SetSinglePara = 0x103,
+    SetHomePara = 0x104,
+    StartSingleAbs = 0x202,
+    WaitAxisDone = 0x209,
+    Jump = 0x303,
+    Cycle = 0x304,
+    LocalInputJump = 0x305,
+    Exit = 0x307,
+    LocalOutputOp = 0x401,
+    ExOutputOp = 0x402,
+};
+
+int intOf(const QString &text)
+{
+    bool ok = false;
+    const int v = text.toInt(&ok, 10);
+    return ok ? v : 0;
+}
+
+float realOf(const QString &text)
+{
+    bool ok = false;
+    const float v = text.toFloat(&ok);
+    return ok && std::isfinite(v) ? v : 0.0f;
+}
+
+QString number(double v)
+{
+    return QString::number(v, 'g', 9);
+}
+
+ProgramRow makeRow(uint16_t code, const QStringList &params, const QString &remark)
+{
+    ProgramRow r;
+    r.code = code;
+    for (int i = 0; i < params.size() && i < 4; ++i)
+        r.texts[i] = params.at(i);
+    r.texts[ProgramRow::RemarkIndex] = remark;
+    return r;
+}
+
+ProgramRow waitAll(const QString &remark)
+{
+    return makeRow(WaitAxisDone, {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2")}, remark);
+}
+
+// Which parameter of a flow row names a row, or -1.
+int targetParam(uint16_t code)
+{
+    switch (code) {
+    case Jump:
+    case Cycle:
+        return 0;
+    case LocalInputJump:
+        return 2;
+    default:
+        return -1;
+    }
+}
+
+} // namespace
+
+bool RestartFromRow::fitsSlot(const QString &name)
+{
+    return (name + QLatin1String(".elo")).toUtf8().size() <= SlotBytes;
+}
+
+QString RestartFromRow::derivedName(const QString &programName, int fromRow)
+{
+    const QString suffix = QStringLiteral("_r%1").arg(fromRow + 1);
+    QString base = programName;
+    while (!base.isEmpty() && !fitsSlot(base + suffix)) {
+        base.chop(1);
+        if (!base.isEmpty() && base.at(base.size() - 1).isHighSurrogate())
+            base.chop(1);
+    }
+    while (base.endsWith(QLatin1Char(' ')))
+        base.chop(1);
+    return base + suffix;
+}
+
+RestartFromRow::Plan RestartFromRow::plan(const QVector<ProgramRow> &rows, int fromRow, const QString &programName)
+{
+    return plan(rows, fromRow, programName, Options());
+}
+
+RestartFromRow::Plan RestartFromRow::plan(const QVector<ProgramRow> &rows, int fromRow, const QString &programName,
+                                          const Options &options)
+{
+    Plan plan;
+    plan.fromRow = fromRow;
+    plan.name = derivedName(programName, fromRow);
+    if (fromRow < 0 || fromRow >= rows.size()) {
+        plan.problem = uiText("Row %1 is not a row of the program").arg(fromRow + 1);
+        return plan;
+    }
+
+    // Where the chosen row begins: the end of the rows before it, run from
+    // the original start.
+    const QVector<ProgramRow> before = rows.mid(0, fromRow);
+    bool endless = false;
+    const QVector<int> order = JobPath::runOrder(before, &endless);
+    if (!order.isEmpty()) {
+        const ProgramRow &last = before.at(order.last());
+        // A jump that ends the run of the rows before leaves the program or
+        // lands beyond the chosen row, unless it lands on it.
+        const bool jumpsPast = last.code == Jump && intOf(last.texts[0]) != fromRow;
+        if (endless || last.code == Exit || jumpsPast) {
+            plan.problem = uiText("The program never reaches row %1: row %2 ends it, loops for ever or jumps past it")
+                               .arg(fromRow + 1)
+                               .arg(order.last() + 1);
+            return plan;
+        }
+    }
+    for (int r = fromRow; r < rows.size(); ++r) {
+        const int param = targetParam(rows.at(r).code);
+        if (param < 0)
+            continue;
+        const int target = intOf(rows.at(r).texts[param]);
+        if (target >= 0 && target < fromRow) {
+            plan.problem = uiText("Row %1 goes back to row %2, before row %3: start from row %2 or before")
+                               .arg(r + 1)
+                               .arg(target + 1)
+                               .arg(fromRow + 1);
+            return plan;
+        }
+    }
+    JobPath beforePath;
+    beforePath.build(before, options.programStart);
+    plan.rowStart = beforePath.end();
+    JobPath whole;
+    whole.build(rows, options.programStart);
+    plan.travelHeight = std::max(options.hasTravelHeight ? options.travelHeight : whole.topZ(), plan.rowStart[2]);
+
+    // The state the rows before set, by what each row sets.
+    QMap<int, int> settings;   // original row by key, kept in row order later
+    QMap<int, int> outputs;
+    for (int r = 0; r < fromRow; ++r) {
+        const ProgramRow &row = rows.at(r);
+        const int axis = intOf(row.texts[0]);
+        switch (row.code) {
+        case SetLinePara: settings[0] = r; break;
+        case SetArcPara: settings[1] = r; break;
+        case SetSinglePara:
+            if (axis >= 0 && axis < 3)
+                settings[10 + axis] = r;
+            break;
+        case SetHomePara:
+            if (axis >= 0 && axis < 3)
+                settings[20 + axis] = r;
+            break;
+        case LocalOutputOp: outputs[axis] = r; break;
+        case ExOutputOp: outputs[1000 + (intOf(row.texts[0]) << 16) + intOf(row.texts[1])] = r; break;
+        default: break;
+        }
+    }
+    plan.settingsRows = settings.values().toVector();
+    std::sort(plan.settingsRows.begin(), plan.settingsRows.end());
+    plan.outputRows = outputs.values().toVector();
+    std::sort(plan.outputRows.begin(), plan.outputRows.end());
+
+    const QString note = uiText("restart from row %1").arg(fromRow + 1);
+    QVector<ProgramRow> &out = plan.rows;
+    // 1. Single-axis settings for the way back.
+    for (int a = 0; a < 3; ++a) {
+        QStringList values{QStringLiteral("20"), QStringLiteral("200"), QStringLiteral("200")};
+        const auto it = settings.constFind(10 + a);
+        if (it != settings.cend() && realOf(rows.at(it.value()).texts[1]) > 0) {
+            const ProgramRow &s = rows.at(it.value());
+            values = QStringList{s.texts[1], s.texts[2], s.texts[3]};
+        }
+        out.append(makeRow(SetSinglePara, {QString::number(a), values.at(0), values.at(1), values.at(2)}, note));
+    }
+    // 2. Lift and travel.
+    out.append(makeRow(StartSingleAbs, {QStringLiteral("4"), QStringLiteral("0"), QStringLiteral("0"),
+                                        number(plan.travelHeight)},
+                       note));
+    out.append(waitAll(note));
+    out.append(makeRow(StartSingleAbs, {QStringLiteral("3"), number(plan.rowStart[0]), number(plan.rowStart[1]),
+                                        QStringLiteral("0")},
+                       note));
+    out.append(waitAll(note));
+    // 3. Outputs.
+    for (const int r : qAsConst(plan.outputRows))
+        out.append(rows.at(r));
+    // 4. Plunge.
+    out.append(makeRow(StartSingleAbs, {QStringLiteral("4"), QStringLiteral("0"), QStringLiteral("0"),
+                                        number(plan.rowStart[2])},
+                       note));
+    out.append(waitAll(note));
+    // 5. Settings in force.
+    for (const int r : qAsConst(plan.settingsRows))
+        out.append(rows.at(r));
+    // 6. The rest, targets moved with the rows.
+    plan.reentryRows = out.size();
+    const int shift = plan.reentryRows - fromRow;
+    for (int r = fromRow; r < rows.size(); ++r) {
+        ProgramRow row = rows.at(r);
+        const int param = targetParam(row.code);
+        if (param >= 0) {
+            const int target = intOf(row.texts[param]);
+            if (target >= fromRow)
+                row.texts[param] = QString::number(target + shift);
+        }
+        out.append(row);
+    }
+    return plan;
+}
