@@ -15,6 +15,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 Q_LOGGING_CATEGORY(lcDxfProcess, "trx.dxfprocess", QtWarningMsg)
@@ -131,6 +132,89 @@ void DxfProcess::applyImportSettings(DxfToTrx *converter)
     converter->setZPara(6, 10);
 }
 
+QRectF DxfProcess::extent(const DxfObj *objs, int count)
+{
+    double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+    const auto add = [&](double x, double y) {
+        if (!std::isfinite(x) || !std::isfinite(y))
+            return;
+        x0 = std::min(x0, x);
+        x1 = std::max(x1, x);
+        y0 = std::min(y0, y);
+        y1 = std::max(y1, y);
+    };
+    for (int i = 0; i < count; ++i) {
+        const DxfObj &o = objs[i];
+        switch (o.type) {
+        case DxfObjType::Line:
+            add(o.x1, o.y1);
+            add(o.x2, o.y2);
+            break;
+        case DxfObjType::Point:
+            add(o.x1, o.y1);
+            break;
+        case DxfObjType::Circle:
+            add(o.cx - o.radius, o.cy - o.radius);
+            add(o.cx + o.radius, o.cy + o.radius);
+            break;
+        case DxfObjType::Arc: {
+            const double r = o.radius;
+            const double a1 = o.angle1 * M_PI / 180;
+            double sweep = std::fmod(o.angle2 - o.angle1, 360.0);
+            if (sweep <= 0)
+                sweep += 360;
+            add(o.cx + r * std::cos(a1), o.cy + r * std::sin(a1));
+            const double a2 = a1 + sweep * M_PI / 180;
+            add(o.cx + r * std::cos(a2), o.cy + r * std::sin(a2));
+            // The quarter points the arc passes.
+            for (int k = static_cast<int>(std::ceil(a1 / (M_PI / 2))); k * (M_PI / 2) < a2; ++k) {
+                const double a = k * (M_PI / 2);
+                add(o.cx + r * std::cos(a), o.cy + r * std::sin(a));
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    if (!(x0 <= x1))
+        return QRectF();
+    return QRectF(QPointF(x0, y0), QPointF(x1, y1));
+}
+
+QPointF DxfProcess::placementShift(const QRectF &extent, const DxfImportOptions &options)
+{
+    // A drawing with no extent (QRectF()) has its corner and centre at the
+    // origin: only the offset moves it.
+    QPointF shift(options.offsetX, options.offsetY);
+    switch (options.placement) {
+    case DxfImportOptions::Placement::LowerLeft:
+        shift -= extent.topLeft();  // y grows upwards: top() is the lowest y
+        break;
+    case DxfImportOptions::Placement::Centre:
+        shift -= extent.center();
+        break;
+    case DxfImportOptions::Placement::World:
+        break;
+    }
+    return shift;
+}
+
+DxfObj DxfProcess::shifted(const DxfObj &o, const QPointF &shift)
+{
+    DxfObj r = o;
+    const double dx = shift.x(), dy = shift.y();
+    r.x1 += dx;
+    r.y1 += dy;
+    r.x2 += dx;
+    r.y2 += dy;
+    if (o.type == DxfObjType::Arc || o.type == DxfObjType::Circle) {
+        r.cx += dx;
+        r.cy += dy;
+    }
+    return r;
+}
+
 QVector<DxfImportMessage> DxfProcess::importDrawing(const QString &dxfPath, const QString &trxPath,
                                                     DxfToTrx *converter,
                                                     const DxfImportOptions &options)
@@ -169,14 +253,24 @@ QVector<DxfImportMessage> DxfProcess::importDrawing(const QString &dxfPath, cons
     // places the objects.
     converter->setFilePath(trxPath);
     applyImportSettings(converter);
+    // Placed as asked: the extent is that of the drawing, whatever order
+    // it is cut in.
+    const bool placing = options.placement != DxfImportOptions::Placement::World
+        || options.offsetX != 0 || options.offsetY != 0;
+    const QPointF shift = placing
+        ? placementShift(extent(m_reader->objList().constData(), m_reader->objList().size()), options)
+        : QPointF();
+    converter->setShift(shift.x(), shift.y());
+    converter->setFollowPath(options.reordersPath());
     int rows = -1;
     int unusable = 0;
     bool stopped = false;
+    DxfObjList arranged;
     {
         DxfConversionThread conversion(converter, m_reader->objList().size());
         const int total = std::max(1, m_reader->objList().size());
         int placed = 0;
-        m_reader->sortObj([&](const DxfObj *objs, int count) {
+        const auto hand = [&](const DxfObj *objs, int count) {
             conversion.hand(objs, count);
             placed += count;
             if (options.progress) {
@@ -184,7 +278,20 @@ QVector<DxfImportMessage> DxfProcess::importDrawing(const QString &dxfPath, cons
                 options.progress(kReadShare + static_cast<int>(share));
             }
             return !isCancelled(options);
-        });
+        };
+        if (!options.reordersPath()) {
+            m_reader->sortObj(hand);
+        } else {
+            // The contours need the whole path before the first row.
+            m_reader->sortObj();
+            arranged = DxfContours(m_reader->queue()).arranged(options.parts, options.direction);
+            clearLists();
+            for (int from = 0; from < arranged.size(); from += DxfReader::kPlacedBatch) {
+                if (!hand(arranged.constData() + from,
+                          std::min(DxfReader::kPlacedBatch, arranged.size() - from)))
+                    break;
+            }
+        }
         // Once the file is written the import counts as done, whatever
         // arrives later.
         stopped = isCancelled(options);
@@ -200,7 +307,8 @@ QVector<DxfImportMessage> DxfProcess::importDrawing(const QString &dxfPath, cons
 
     // Objects whose numbers cannot be written as program values were left
     // out of the program; the others keep their cutting order.
-    DxfObjList queue = getQueue();
+    DxfObjList queue = options.reordersPath() ? arranged : getQueue();
+    arranged = DxfObjList();
     clearLists();
     if (unusable > 0) {
         queue.erase(std::remove_if(queue.begin(), queue.end(),
@@ -226,6 +334,10 @@ QVector<DxfImportMessage> DxfProcess::importDrawing(const QString &dxfPath, cons
         return messages;
     }
     m_lastRowCount = rows;
+    if (!shift.isNull()) {
+        for (DxfObj &o : queue)
+            o = shifted(o, shift);
+    }
     m_lastObjects = queue;
     if (options.progress)
         options.progress(100);

@@ -1,10 +1,13 @@
 #ifndef DXFPROCESS_H
 #define DXFPROCESS_H
 
+#include "dxfcontours.h"
 #include "dxfobj.h"
 
 #include <QMap>
 #include <QObject>
+#include <QPointF>
+#include <QRectF>
 #include <QString>
 #include <QVector>
 
@@ -32,6 +35,28 @@ struct DxfImportOptions
     const std::atomic<bool> *cancel = nullptr;
     // Called now and then, on the importing thread, with 0..100.
     std::function<void(int)> progress;
+
+    // Contours, holes first: inner contours before the contour that holds
+    // them, deepest first, the parts in the ordering's order.
+    bool parts = false;
+    // Which way round contours run; with anything but Keep (or parts) arcs
+    // and circles are cut the way the path runs them.
+    DxfContours::Direction direction = DxfContours::Direction::Keep;
+
+    // Where the drawing lands on the machine: as drawn, with the lower-left
+    // corner of its extent at the origin, or centred on the origin; then
+    // moved by the offset.
+    enum class Placement
+    {
+        World,
+        LowerLeft,
+        Centre,
+    };
+    Placement placement = Placement::World;
+    double offsetX = 0, offsetY = 0;
+
+    // True when the cuts are rearranged from the ordering's path.
+    bool reordersPath() const { return parts || direction != DxfContours::Direction::Keep; }
 };
 
 // Drives one DXF import: read, order, convert, write.
@@ -80,6 +105,14 @@ public:
 
     // The converter settings every import uses.
     static void applyImportSettings(DxfToTrx *converter);
+
+    // The extent of the objects in XY (arcs by the part of the circle they
+    // cover); a null rectangle for none.
+    static QRectF extent(const DxfObj *objs, int count);
+    // The shift the placement asks for, given the drawing's extent.
+    static QPointF placementShift(const QRectF &extent, const DxfImportOptions &options);
+    // o moved by the shift in XY.
+    static DxfObj shifted(const DxfObj &o, const QPointF &shift);
 
 private:
     // openDxf() without the ordering.
