@@ -1,5 +1,7 @@
 #include "dxfcontours.h"
 
+#include "dxfleads.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numeric>
@@ -249,11 +251,12 @@ void DxfContours::nest()
     }
 }
 
-DxfObjList DxfContours::arranged(bool parts, Direction direction) const
+DxfObjList DxfContours::arranged(const Cutting &cutting)
 {
+    m_leadsLeftOut = 0;
     std::vector<int> order(m_paths.size());
     std::iota(order.begin(), order.end(), 0);
-    if (parts) {
+    if (cutting.parts) {
         // The outermost container of each path, and the paths of each part
         // deepest first (in the ordering's order within a depth); the parts
         // in the order their first path was placed.
@@ -278,22 +281,99 @@ DxfObjList DxfContours::arranged(bool parts, Direction direction) const
             return m_paths[static_cast<size_t>(a)].depth > m_paths[static_cast<size_t>(b)].depth;
         });
     }
+    const bool leads = cutting.leadIn > 0 || cutting.leadOut > 0;
     DxfObjList out;
     out.reserve(m_objs.size());
+    QPointF last(0, 0);
+    DxfObjList contour;
     for (int index : order) {
         const Path &p = m_paths[static_cast<size_t>(index)];
         bool turn = false;
-        if (p.closed && direction != Direction::Keep) {
-            const bool wantCcw = p.outer() == (direction == Direction::CcwOutside);
+        if (p.closed && cutting.direction != Direction::Keep) {
+            const bool wantCcw = p.outer() == (cutting.direction == Direction::CcwOutside);
             turn = (p.area > 0) != wantCcw;
         }
+        contour.clear();
         if (!turn) {
             for (int i = p.first; i < p.first + p.count; ++i)
-                out.append(m_objs[i]);
+                contour.append(m_objs[i]);
         } else {
             for (int i = p.first + p.count - 1; i >= p.first; --i)
-                out.append(m_objs[i].reversed());
+                contour.append(m_objs[i].reversed());
         }
+        if (!p.closed || (!leads && cutting.tabs <= 0)) {
+            out.append(contour);
+            last = QPointF(contour.constLast().x2, contour.constLast().y2);
+            continue;
+        }
+        const bool ccw = (p.area > 0) != turn;
+        if (leads && !cutting.leadArc) {
+            // A line lead starts at a corner, along the corner's bisector.
+            const int k = DxfLeads::startAt(contour.constData(), contour.size(), last);
+            std::rotate(contour.begin(), contour.begin() + k, contour.end());
+        } else if (leads) {
+            // An arc lead meets the contour tangentially: in the middle of
+            // its longest line, where there is one.
+            int longest = -1;
+            double best = 0;
+            for (int i = 0; i < contour.size(); ++i) {
+                const double l = DxfLeads::length(contour[i]);
+                if (contour[i].type == DxfObjType::Line && l > best) {
+                    best = l;
+                    longest = i;
+                }
+            }
+            if (longest >= 0) {
+                const DxfObj o = contour[longest];
+                contour[longest] = DxfLeads::piece(o, 0, best / 2);
+                contour.insert(longest + 1, DxfLeads::piece(o, best / 2, best));
+                std::rotate(contour.begin(), contour.begin() + longest + 1, contour.end());
+            }
+        }
+        if (p.outer() && cutting.tabs > 0)
+            contour = DxfLeads::withTabs(contour, cutting.tabs, cutting.tabWidth);
+        const QVector<QPointF> shape = outline(p);
+        // A lead whose far end does not lie on the scrap side is shortened,
+        // and left out when even a short one does not fit.
+        const auto fits = [&](const DxfObj &lead, bool in) {
+            const QPointF far = in ? QPointF(lead.x1, lead.y1) : QPointF(lead.x2, lead.y2);
+            return inside(shape, far) != p.outer();
+        };
+        const auto lead = [&](bool in, double length) {
+            const DxfObj &o = in ? contour.constFirst() : contour.constLast();
+            const QPointF at = in ? QPointF(o.x1, o.y1) : QPointF(o.x2, o.y2);
+            const QPointF t = in ? DxfLeads::startTangent(o) : DxfLeads::endTangent(o);
+            QPointF n = DxfLeads::scrapNormal(t, ccw, p.outer());
+            if (!cutting.leadArc && contour.size() > 1) {
+                // At a corner, between the scrap sides of both objects.
+                const DxfObj &other = in ? contour.constLast() : contour.constFirst();
+                const QPointF t2 = in ? DxfLeads::endTangent(other) : DxfLeads::startTangent(other);
+                const QPointF both = n + DxfLeads::scrapNormal(t2, ccw, p.outer());
+                const double l = std::hypot(both.x(), both.y());
+                if (l > 1e-9)
+                    n = both / l;
+            }
+            for (int tries = 0; tries < 5; ++tries, length /= 2) {
+                const DxfObj l = in ? DxfLeads::leadIn(at, t, n, length, cutting.leadArc, o.z1)
+                                    : DxfLeads::leadOut(at, t, n, length, cutting.leadArc, o.z2);
+                if (fits(l, in))
+                    return l;
+            }
+            ++m_leadsLeftOut;
+            return DxfObj();
+        };
+        if (cutting.leadIn > 0) {
+            const DxfObj l = lead(true, cutting.leadIn);
+            if (l.type != 0)
+                out.append(l);
+        }
+        out.append(contour);
+        if (cutting.leadOut > 0) {
+            const DxfObj l = lead(false, cutting.leadOut);
+            if (l.type != 0)
+                out.append(l);
+        }
+        last = QPointF(out.constLast().x2, out.constLast().y2);
     }
     return out;
 }

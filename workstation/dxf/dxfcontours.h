@@ -54,10 +54,29 @@ public:
     const DxfObjList &objects() const { return m_objs; }
     const std::vector<Path> &paths() const { return m_paths; }
 
+    // How the contours are to be cut.
+    struct Cutting
+    {
+        bool parts = false;
+        Direction direction = Direction::Keep;
+        // Leads on the scrap side (outside outer contours, inside holes),
+        // lines or quarter arcs of this length; none when 0. With a lead a
+        // contour starts at its corner nearest to the cut before it.
+        double leadIn = 0, leadOut = 0;
+        bool leadArc = false;
+        // Gaps left uncut on outer contours, evenly spaced.
+        int tabs = 0;
+        double tabWidth = 0;
+    };
+
     // The objects again, contours turned as asked; with parts, in the
     // order described above (open paths and points inside a contour count
-    // as lying one level deeper: they too come before the contour).
-    DxfObjList arranged(bool parts, Direction direction) const;
+    // as lying one level deeper: they too come before the contour); leads
+    // and tabs added.
+    DxfObjList arranged(const Cutting &cutting);
+    // Leads the last arranged() left out: there was no room for them on
+    // the scrap side (a hole smaller than the lead).
+    int leadsLeftOut() const { return m_leadsLeftOut; }
 
     // The contour's outline as points (arcs and circles in short lines).
     QVector<QPointF> outline(const Path &path) const;
@@ -70,6 +89,7 @@ private:
 
     DxfObjList m_objs;
     std::vector<Path> m_paths;
+    int m_leadsLeftOut = 0;
 };
 
 #endif

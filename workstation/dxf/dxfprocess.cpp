@@ -266,6 +266,7 @@ QVector<DxfImportMessage> DxfProcess::importDrawing(const QString &dxfPath, cons
     int unusable = 0;
     bool stopped = false;
     DxfObjList arranged;
+    int leadsLeftOut = 0;
     {
         DxfConversionThread conversion(converter, m_reader->objList().size());
         const int total = std::max(1, m_reader->objList().size());
@@ -284,8 +285,18 @@ QVector<DxfImportMessage> DxfProcess::importDrawing(const QString &dxfPath, cons
         } else {
             // The contours need the whole path before the first row.
             m_reader->sortObj();
-            arranged = DxfContours(m_reader->queue()).arranged(options.parts, options.direction);
+            DxfContours contours(m_reader->queue());
             clearLists();
+            DxfContours::Cutting cutting;
+            cutting.parts = options.parts;
+            cutting.direction = options.direction;
+            cutting.leadIn = options.leadIn;
+            cutting.leadOut = options.leadOut;
+            cutting.leadArc = options.leadArc;
+            cutting.tabs = options.tabs;
+            cutting.tabWidth = options.tabWidth;
+            arranged = contours.arranged(cutting);
+            leadsLeftOut = contours.leadsLeftOut();
             for (int from = 0; from < arranged.size(); from += DxfReader::kPlacedBatch) {
                 if (!hand(arranged.constData() + from,
                           std::min(DxfReader::kPlacedBatch, arranged.size() - from)))
@@ -322,6 +333,8 @@ QVector<DxfImportMessage> DxfProcess::importDrawing(const QString &dxfPath, cons
     }
     if (queue.isEmpty())
         messages.append({tr("No point, line, arc or circle in DXF: %1").arg(dxfPath), true});
+    if (leadsLeftOut > 0)
+        messages.append({tr("Leads with no room on the scrap side left out: %1").arg(leadsLeftOut), true});
     if (!skipped.isEmpty()) {
         QStringList parts;
         for (auto it = skipped.constBegin(); it != skipped.constEnd(); ++it)

@@ -42,6 +42,11 @@ struct DxfImportOptions
     // Which way round contours run; with anything but Keep (or parts) arcs
     // and circles are cut the way the path runs them.
     DxfContours::Direction direction = DxfContours::Direction::Keep;
+    // Leads and tabs (see DxfContours::Cutting).
+    double leadIn = 0, leadOut = 0;
+    bool leadArc = false;
+    int tabs = 0;
+    double tabWidth = 0;
 
     // Where the drawing lands on the machine: as drawn, with the lower-left
     // corner of its extent at the origin, or centred on the origin; then
@@ -56,7 +61,11 @@ struct DxfImportOptions
     double offsetX = 0, offsetY = 0;
 
     // True when the cuts are rearranged from the ordering's path.
-    bool reordersPath() const { return parts || direction != DxfContours::Direction::Keep; }
+    bool reordersPath() const
+    {
+        return parts || direction != DxfContours::Direction::Keep || leadIn > 0 || leadOut > 0
+            || tabs > 0;
+    }
 };
 
 // Drives one DXF import: read, order, convert, write.
