@@ -4,7 +4,9 @@
 #include "dxfimportjob.h"
 
 #include <QColor>
+#include <QMessageBox>
 #include <QObject>
+#include <QRectF>
 #include <QString>
 
 class DxfPreview;
@@ -43,10 +45,25 @@ public:
     void setChordTolerance(double tolerance) { m_chordTolerance = tolerance; }
     double chordTolerance() const { return m_chordTolerance; }
 
+    // The cutting options (parts, direction, leads, tabs, placement) every
+    // import uses; remembered from one session to the next.
+    DxfImportOptions cuttingOptions() const { return m_options; }
+    void setCuttingOptions(const DxfImportOptions &options);
+    // The "Options" button: the options dialog.
+    void openOptions();
+
+    // The machine's soft limits in X and Y, from the controller's
+    // parameters (a null rectangle when they are not known): shown in the
+    // preview, and a program that would leave them is written only when
+    // the operator agrees.
+    void setSoftLimits(const QRectF &limits);
+    QRectF softLimits() const { return m_softLimits; }
+
     DxfPreview *preview() const { return m_preview; }
     QProgressBar *progressBar() const { return m_progress; }
     QPushButton *cancelButton() const { return m_cancel; }
     QPushButton *fitButton() const { return m_fit; }
+    QPushButton *optionsButton() const { return m_optionsButton; }
     const DxfImportJob::Result &lastResult() const { return m_job.result(); }
 
 signals:
@@ -60,19 +77,29 @@ protected:
     // The questions the page asks; tests answer them without dialogs.
     virtual QString askOpenPath();
     virtual bool askOverwrite(const QString &programPath);
+    // Yes: take the shorter name; No: keep the name; Cancel: import nothing.
+    virtual QMessageBox::StandardButton askShorterName(const QString &problem,
+                                                       const QString &shorterPath);
+    virtual bool askOutsideLimits(const QString &why);
+    // Shows the options dialog; false when the operator cancelled it.
+    virtual bool askOptions(DxfImportOptions *options);
 
 private:
     void importDone();
     void setBusy(bool busy);
+    bool startImport(const QString &dxfPath, const QString &programPath, bool allowOutsideLimits);
 
     QWidget *m_dialogParent;
     DxfPreview *m_preview = nullptr;
     QPushButton *m_open = nullptr;
     QPushButton *m_fit = nullptr;
+    QPushButton *m_optionsButton = nullptr;
     QProgressBar *m_progress = nullptr;
     QPushButton *m_cancel = nullptr;
     DxfImportJob m_job;
     double m_chordTolerance = DxfImportOptions().chordTolerance;
+    DxfImportOptions m_options;
+    QRectF m_softLimits;
 };
 
 #endif

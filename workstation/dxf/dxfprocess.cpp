@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QMutex>
@@ -132,6 +133,35 @@ void DxfProcess::applyImportSettings(DxfToTrx *converter)
     converter->setZPara(6, 10);
 }
 
+QString DxfProcess::programNameProblem(const QString &trxPath, QString *shorterPath)
+{
+    const QFileInfo info(trxPath);
+    const QString name = info.completeBaseName();
+    const QLatin1String suffix(".elo");
+    const int bytes = (name + suffix).toUtf8().size();
+    if (bytes <= kNameSlotBytes)
+        return QString();
+    if (shorterPath) {
+        // Whole characters (a surrogate pair stays together) until the
+        // slot is full.
+        QString shorter;
+        for (int i = 0; i < name.size(); ++i) {
+            const int width = name.at(i).isHighSurrogate() && i + 1 < name.size() ? 2 : 1;
+            const QString next = shorter + name.mid(i, width);
+            if ((next + suffix).toUtf8().size() > kNameSlotBytes)
+                break;
+            shorter = next;
+            i += width - 1;
+        }
+        shorter = shorter.trimmed();
+        *shorterPath = info.dir().filePath(shorter + QLatin1Char('.') + info.suffix());
+    }
+    return tr("Program name %1 is too long for the controller: %2 bytes in UTF-8 with \".elo\", at most %3")
+        .arg(name)
+        .arg(bytes)
+        .arg(kNameSlotBytes);
+}
+
 QRectF DxfProcess::extent(const DxfObj *objs, int count)
 {
     double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
@@ -222,6 +252,7 @@ QVector<DxfImportMessage> DxfProcess::importDrawing(const QString &dxfPath, cons
     QVector<DxfImportMessage> messages;
     m_lastRowCount = -1;
     m_lastCancelled = false;
+    m_lastOutsideLimits = false;
     m_lastObjects.clear();
     DXFPROCESS_TRACE() << "import" << dxfPath << "into" << trxPath;
     if (!converter)
@@ -261,6 +292,30 @@ QVector<DxfImportMessage> DxfProcess::importDrawing(const QString &dxfPath, cons
         ? placementShift(extent(m_reader->objList().constData(), m_reader->objList().size()), options)
         : QPointF();
     converter->setShift(shift.x(), shift.y());
+    if (!options.softLimits.isNull() && !options.allowOutsideLimits) {
+        // Leads reach out of the drawing by their length at most.
+        const double reach = std::max(options.leadIn, options.leadOut);
+        const QRectF cut = extent(m_reader->objList().constData(), m_reader->objList().size())
+                               .translated(shift)
+                               .adjusted(-reach, -reach, reach, reach);
+        if (!options.softLimits.normalized().contains(cut)) {
+            clearLists();
+            m_lastOutsideLimits = true;
+            messages.append({tr("The program would leave the machine's soft limits "
+                                "(X %1 to %2, Y %3 to %4; the cuts reach X %5 to %6, Y %7 to %8): "
+                                "nothing written")
+                                 .arg(options.softLimits.left())
+                                 .arg(options.softLimits.right())
+                                 .arg(options.softLimits.top())
+                                 .arg(options.softLimits.bottom())
+                                 .arg(cut.left())
+                                 .arg(cut.right())
+                                 .arg(cut.top())
+                                 .arg(cut.bottom()),
+                             true});
+            return messages;
+        }
+    }
     converter->setFollowPath(options.reordersPath());
     int rows = -1;
     int unusable = 0;
@@ -346,6 +401,15 @@ QVector<DxfImportMessage> DxfProcess::importDrawing(const QString &dxfPath, cons
         messages.append({tr("Write Program Fail: %1").arg(trxPath), true});
         return messages;
     }
+    if (rows > kMaxProgramRows) {
+        messages.append({tr("The program has %1 rows; the compiler takes at most %2: it cannot be compiled")
+                             .arg(rows)
+                             .arg(kMaxProgramRows),
+                         true});
+    }
+    const QString nameProblem = programNameProblem(trxPath);
+    if (!nameProblem.isEmpty())
+        messages.append({nameProblem, true});
     m_lastRowCount = rows;
     if (!shift.isNull()) {
         for (DxfObj &o : queue)

@@ -60,6 +60,12 @@ struct DxfImportOptions
     Placement placement = Placement::World;
     double offsetX = 0, offsetY = 0;
 
+    // The machine's soft limits in X and Y (null: not known). A drawing
+    // that, placed, would leave them is not written unless allowed; the
+    // import then tells so (DxfProcess::lastOutsideLimits()).
+    QRectF softLimits;
+    bool allowOutsideLimits = false;
+
     // True when the cuts are rearranged from the ordering's path.
     bool reordersPath() const
     {
@@ -93,6 +99,9 @@ public:
     int lastRowCount() const { return m_lastRowCount; }
     // True when the last importDrawing() was cancelled.
     bool lastCancelled() const { return m_lastCancelled; }
+    // True when the last importDrawing() wrote nothing because the program
+    // would leave the soft limits.
+    bool lastOutsideLimits() const { return m_lastOutsideLimits; }
     // The objects, in world coordinates and cutting order, that the last
     // importDrawing() wrote; empty when it wrote nothing.
     DxfObjList lastObjects() const { return m_lastObjects; }
@@ -115,6 +124,16 @@ public:
     // The converter settings every import uses.
     static void applyImportSettings(DxfToTrx *converter);
 
+    // The controller stores a program under the file name "<name>.elo" in
+    // a slot of this many bytes (UTF-8), and its compiler takes at most
+    // kMaxProgramRows rows.
+    static constexpr int kNameSlotBytes = 29;
+    static constexpr int kMaxProgramRows = 65536;
+    // Why the program written at trxPath could not be stored on the
+    // controller under its name; empty when it can. *shorterPath, when
+    // given, gets the same path with the name cut short to fit.
+    static QString programNameProblem(const QString &trxPath, QString *shorterPath = nullptr);
+
     // The extent of the objects in XY (arcs by the part of the circle they
     // cover); a null rectangle for none.
     static QRectF extent(const DxfObj *objs, int count);
@@ -130,6 +149,7 @@ private:
     DxfReader *m_reader = nullptr;
     int m_lastRowCount = -1;
     bool m_lastCancelled = false;
+    bool m_lastOutsideLimits = false;
     QString m_readError;
     DxfObjList m_lastObjects;
 };
