@@ -11,7 +11,7 @@
 
 namespace {
 const char kUsage[] = "usage: trx7150-tool dxf2trx DRAWING.dxf [OUTPUT.trx] [--force] [--chord TOLERANCE]\n"
-                      "       [--parts] [--direction keep|ccw-outside|cw-outside]\n"
+                      "       [--parts] [--direction keep|ccw-outside|cw-outside] [--kerf WIDTH]\n"
                       "       [--lead-in LENGTH] [--lead-out LENGTH] [--lead-arc]\n"
                       "       [--tabs N --tab-width WIDTH]\n"
                       "       [--place world|lower-left|centre] [--offset X,Y]\n";
@@ -72,6 +72,9 @@ int dxf2trxCommand(const QStringList &args)
                 err << "dxf2trx: --direction takes keep, ccw-outside or cw-outside, not \"" << v << "\"\n";
                 return 2;
             }
+        } else if (name == QLatin1String("--kerf")) {
+            if (!number(&options.kerf, positive))
+                return 2;
         } else if (name == QLatin1String("--lead-in")) {
             if (!number(&options.leadIn, positive))
                 return 2;

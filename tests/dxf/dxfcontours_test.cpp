@@ -69,8 +69,8 @@ std::vector<Cut> programCuts(const QByteArray &program)
                 while (sweep >= -1e-9)
                     sweep -= 2 * M_PI;
             }
-            for (int k = 1; k <= 64; ++k) {
-                const double a = from + sweep * k / 64;
+            for (int k = 1; k <= 2048; ++k) {
+                const double a = from + sweep * k / 2048;
                 cut.points.push_back({c.x + r * std::cos(a), c.y + r * std::sin(a)});
             }
             pos = end;
@@ -376,6 +376,130 @@ TEST_F(ContoursTest, LargeCoordinatesKeepTheirValue)
     }
     // Six significant digits would have moved them by units.
     EXPECT_TRUE(program.contains(";1000000.5;")) << program.constData();
+}
+
+// Kerf: every point of the cut lies half the kerf from the drawing, on the
+// scrap side (outside outer contours, inside holes).
+struct KerfCase
+{
+    const char *name;
+    QByteArray entities;
+    std::vector<P2> outline;  // the drawing, closed, densely
+    bool outer;
+};
+
+void PrintTo(const KerfCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+std::vector<P2> arcPoints(P2 c, double r, double fromDeg, double sweepDeg)
+{
+    std::vector<P2> out;
+    for (int k = 0; k <= 720; ++k) {
+        const double a = (fromDeg + sweepDeg * k / 720) * M_PI / 180;
+        out.push_back({c.x + r * std::cos(a), c.y + r * std::sin(a)});
+    }
+    return out;
+}
+
+std::vector<P2> joined(std::initializer_list<std::vector<P2>> parts)
+{
+    std::vector<P2> out;
+    for (const auto &p : parts)
+        out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+double distanceToOutline(P2 p, const std::vector<P2> &o)
+{
+    double best = INFINITY;
+    for (size_t i = 0; i < o.size(); ++i) {
+        const P2 a = o[i], b = o[(i + 1) % o.size()];
+        const double dx = b.x - a.x, dy = b.y - a.y, dd = dx * dx + dy * dy;
+        double k = dd > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / dd : 0;
+        k = std::min(1.0, std::max(0.0, k));
+        best = std::min(best, std::hypot(p.x - a.x - k * dx, p.y - a.y - k * dy));
+    }
+    return best;
+}
+
+class KerfTest : public ContoursTest, public ::testing::WithParamInterface<KerfCase>
+{
+};
+
+TEST_P(KerfTest, CutLiesHalfTheKerfFromTheDrawingOnTheScrapSide)
+{
+    const KerfCase &c = GetParam();
+    DxfImportOptions options;
+    options.kerf = 2;
+    // A hole needs a part around it.
+    const QByteArray plate = c.outer ? QByteArray() : rect(-100, -100, 200, 200);
+    const std::vector<Cut> cuts = import(c.entities + plate, options);
+    ASSERT_EQ(cuts.size(), c.outer ? 1u : 2u);
+    const Cut &cut = cuts[0];
+    double worst = 0;
+    for (size_t i = 1; i < cut.points.size(); ++i) {
+        for (int k = 0; k < 8; ++k) {
+            const P2 a = cut.points[i - 1], b = cut.points[i];
+            const P2 q{a.x + (b.x - a.x) * k / 8, a.y + (b.y - a.y) * k / 8};
+            worst = std::max(worst, std::fabs(distanceToOutline(q, c.outline) - 1));
+        }
+    }
+    EXPECT_LE(worst, 0.005);
+    const double drawn = std::fabs(signedArea(c.outline)), cutArea = std::fabs(signedArea(cut.points));
+    if (c.outer)
+        EXPECT_GT(cutArea, drawn);
+    else
+        EXPECT_LT(cutArea, drawn);
+}
+
+const std::vector<P2> kRect = {{0, 0}, {40, 0}, {40, 20}, {0, 20}};
+const std::vector<P2> kLShape = {{0, 0}, {40, 0}, {40, 10}, {10, 10}, {10, 30}, {0, 30}};
+// A slot: two lines and two half circles of radius 5.
+const std::vector<P2> kSlot = joined({{{0, 0}, {30, 0}}, arcPoints({30, 5}, 5, -90, 180),
+                                      {{30, 10}, {0, 10}}, arcPoints({0, 5}, 5, 90, 180)});
+const QByteArray kSlotEntities = line(0, 0, 0, 30, 0, 0) + arc(30, 5, 0, 5, -90, 90)
+    + line(30, 10, 0, 0, 10, 0) + arc(0, 5, 0, 5, 90, 270);
+// A D: a line and a half circle; the corners are sharp.
+const std::vector<P2> kD = joined({{{0, -10}, {0, 10}}, arcPoints({0, 0}, 10, 90, -180)});
+const QByteArray kDEntities = line(0, -10, 0, 0, 10, 0) + arc(0, 0, 0, 10, -90, 90);
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KerfTest,
+    ::testing::Values(
+        KerfCase{"Rectangle", rect(0, 0, 40, 20), kRect, true},
+        KerfCase{"RectangleHole", rect(0, 0, 40, 20), kRect, false},
+        KerfCase{"Circle", circle(5, 5, 0, 10), arcPoints({5, 5}, 10, 0, 360), true},
+        KerfCase{"CircleHole", circle(5, 5, 0, 10), arcPoints({5, 5}, 10, 0, 360), false},
+        KerfCase{"Slot", kSlotEntities, kSlot, true},
+        KerfCase{"SlotHole", kSlotEntities, kSlot, false},
+        KerfCase{"ArcWithSharpCorners", kDEntities, kD, true},
+        KerfCase{"ArcWithSharpCornersHole", kDEntities, kD, false},
+        KerfCase{"ConcaveCorner",
+                 line(0, 0, 0, 40, 0, 0) + line(40, 0, 0, 40, 10, 0) + line(40, 10, 0, 10, 10, 0)
+                     + line(10, 10, 0, 10, 30, 0) + line(10, 30, 0, 0, 30, 0)
+                     + line(0, 30, 0, 0, 0, 0),
+                 kLShape, true},
+        KerfCase{"ConcaveCornerHole",
+                 line(0, 0, 0, 40, 0, 0) + line(40, 0, 0, 40, 10, 0) + line(40, 10, 0, 10, 10, 0)
+                     + line(10, 10, 0, 10, 30, 0) + line(10, 30, 0, 0, 30, 0)
+                     + line(0, 30, 0, 0, 0, 0),
+                 kLShape, false}),
+    [](const ::testing::TestParamInfo<KerfCase> &info) { return std::string(info.param.name); });
+
+// Holes smaller than the kerf vanish: reported, not cut.
+TEST_F(ContoursTest, FeaturesThatVanishUnderTheKerfAreReportedNotCut)
+{
+    DxfImportOptions options;
+    options.kerf = 3;
+    const std::vector<Cut> cuts
+        = import(rect(0, 0, 50, 50) + circle(25, 25, 0, 1) + rect(5, 5, 6, 6), options);
+    ASSERT_EQ(cuts.size(), 1u);
+    bool reported = false;
+    for (const DxfImportMessage &m : messages)
+        reported = reported || m.text.contains(QStringLiteral("vanish under the kerf offset, not cut: 2"));
+    EXPECT_TRUE(reported);
 }
 
 }  // namespace

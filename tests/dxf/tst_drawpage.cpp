@@ -251,6 +251,7 @@ void TestDrawPage::optionsAreRemembered()
     o.parts = true;
     o.direction = DxfContours::Direction::CwOutside;
     o.leadIn = 2.5;
+    o.kerf = 0.8;
     o.tabs = 3;
     o.tabWidth = 1.5;
     o.placement = DxfImportOptions::Placement::Centre;
@@ -262,6 +263,7 @@ void TestDrawPage::optionsAreRemembered()
     QVERIFY(back.parts);
     QCOMPARE(back.direction, DxfContours::Direction::CwOutside);
     QCOMPARE(back.leadIn, 2.5);
+    QCOMPARE(back.kerf, 0.8);
     QCOMPARE(back.tabs, 3);
     QCOMPARE(back.tabWidth, 1.5);
     QCOMPARE(back.placement, DxfImportOptions::Placement::Centre);
@@ -289,6 +291,7 @@ void TestDrawPage::optionsDialogHandsBackWhatWasChosen()
     qobject_cast<QDoubleSpinBox *>(find("Tab width"))->setValue(2);
     qobject_cast<QComboBox *>(find("Placement"))->setCurrentIndex(1);
     qobject_cast<QDoubleSpinBox *>(find("Offset Y"))->setValue(7);
+    qobject_cast<QDoubleSpinBox *>(find("Kerf width"))->setValue(0.4);
     QVERIFY(changed.size() >= 6);
     const DxfImportOptions back = dialog.options();
     QVERIFY(back.parts);
@@ -298,6 +301,7 @@ void TestDrawPage::optionsDialogHandsBackWhatWasChosen()
     QCOMPARE(back.tabWidth, 2.0);
     QCOMPARE(back.placement, DxfImportOptions::Placement::LowerLeft);
     QCOMPARE(back.offsetY, 7.0);
+    QCOMPARE(back.kerf, 0.4);
 }
 
 void TestDrawPage::programLeavingTheSoftLimitsIsWrittenOnlyWhenAgreed()

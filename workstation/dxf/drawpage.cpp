@@ -41,6 +41,7 @@ DxfImportOptions loadOptions()
         const double v = settings.value(QLatin1String(key), 0.0).toDouble();
         return v > 0 && std::isfinite(v) ? v : 0.0;
     };
+    o.kerf = length("kerf");
     o.leadIn = length("leadIn");
     o.leadOut = length("leadOut");
     o.leadArc = settings.value(QStringLiteral("leadArc"), false).toBool();
@@ -65,6 +66,7 @@ void saveOptions(const DxfImportOptions &o)
     settings.beginGroup(kSettingsGroup);
     settings.setValue(QStringLiteral("parts"), o.parts);
     settings.setValue(QStringLiteral("direction"), static_cast<int>(o.direction));
+    settings.setValue(QStringLiteral("kerf"), o.kerf);
     settings.setValue(QStringLiteral("leadIn"), o.leadIn);
     settings.setValue(QStringLiteral("leadOut"), o.leadOut);
     settings.setValue(QStringLiteral("leadArc"), o.leadArc);

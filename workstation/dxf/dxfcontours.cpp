@@ -1,5 +1,6 @@
 #include "dxfcontours.h"
 
+#include "dxfkerf.h"
 #include "dxfleads.h"
 
 #include <algorithm>
@@ -254,6 +255,7 @@ void DxfContours::nest()
 DxfObjList DxfContours::arranged(const Cutting &cutting)
 {
     m_leadsLeftOut = 0;
+    m_vanished = 0;
     std::vector<int> order(m_paths.size());
     std::iota(order.begin(), order.end(), 0);
     if (cutting.parts) {
@@ -301,12 +303,20 @@ DxfObjList DxfContours::arranged(const Cutting &cutting)
             for (int i = p.first + p.count - 1; i >= p.first; --i)
                 contour.append(m_objs[i].reversed());
         }
+        const bool ccw = (p.area > 0) != turn;
+        if (p.closed && cutting.kerf > 0) {
+            DxfObjList offset;
+            if (!DxfKerf::offset(contour, cutting.kerf / 2, ccw != p.outer(), &offset)) {
+                ++m_vanished;
+                continue;
+            }
+            contour = offset;
+        }
         if (!p.closed || (!leads && cutting.tabs <= 0)) {
             out.append(contour);
             last = QPointF(contour.constLast().x2, contour.constLast().y2);
             continue;
         }
-        const bool ccw = (p.area > 0) != turn;
         if (leads && !cutting.leadArc) {
             // A line lead starts at a corner, along the corner's bisector.
             const int k = DxfLeads::startAt(contour.constData(), contour.size(), last);

@@ -59,6 +59,9 @@ public:
     {
         bool parts = false;
         Direction direction = Direction::Keep;
+        // Closed contours are offset by half of it towards the scrap side
+        // (outwards for outer contours, inwards for holes); none when 0.
+        double kerf = 0;
         // Leads on the scrap side (outside outer contours, inside holes),
         // lines or quarter arcs of this length; none when 0. With a lead a
         // contour starts at its corner nearest to the cut before it.
@@ -77,6 +80,9 @@ public:
     // Leads the last arranged() left out: there was no room for them on
     // the scrap side (a hole smaller than the lead).
     int leadsLeftOut() const { return m_leadsLeftOut; }
+    // Contours the last arranged() left out: they vanish under the kerf
+    // offset.
+    int vanished() const { return m_vanished; }
 
     // The contour's outline as points (arcs and circles in short lines).
     QVector<QPointF> outline(const Path &path) const;
@@ -90,6 +96,7 @@ private:
     DxfObjList m_objs;
     std::vector<Path> m_paths;
     int m_leadsLeftOut = 0;
+    int m_vanished = 0;
 };
 
 #endif

@@ -25,7 +25,7 @@ DxfOptionsDialog::DxfOptionsDialog(QWidget *parent)
     connect(ui->cbDirection, QOverload<int>::of(&QComboBox::currentIndexChanged), this, changed);
     connect(ui->cbPlacement, QOverload<int>::of(&QComboBox::currentIndexChanged), this, changed);
     connect(ui->sbTabs, QOverload<int>::of(&QSpinBox::valueChanged), this, changed);
-    for (QDoubleSpinBox *box : {ui->sbLeadIn, ui->sbLeadOut, ui->sbTabWidth, ui->sbOffsetX, ui->sbOffsetY})
+    for (QDoubleSpinBox *box : {ui->sbKerf, ui->sbLeadIn, ui->sbLeadOut, ui->sbTabWidth, ui->sbOffsetX, ui->sbOffsetY})
         connect(box, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this, changed);
     updateEnabled();
 }
@@ -36,6 +36,7 @@ void DxfOptionsDialog::setOptions(const DxfImportOptions &o)
 {
     ui->cbParts->setChecked(o.parts);
     ui->cbDirection->setCurrentIndex(static_cast<int>(o.direction));
+    ui->sbKerf->setValue(o.kerf);
     ui->sbLeadIn->setValue(o.leadIn);
     ui->sbLeadOut->setValue(o.leadOut);
     ui->cbLeadArc->setChecked(o.leadArc);
@@ -52,6 +53,7 @@ DxfImportOptions DxfOptionsDialog::options(const DxfImportOptions &base) const
     DxfImportOptions o = base;
     o.parts = ui->cbParts->isChecked();
     o.direction = static_cast<DxfContours::Direction>(ui->cbDirection->currentIndex());
+    o.kerf = ui->sbKerf->value();
     o.leadIn = ui->sbLeadIn->value();
     o.leadOut = ui->sbLeadOut->value();
     o.leadArc = ui->cbLeadArc->isChecked();

@@ -294,7 +294,7 @@ QVector<DxfImportMessage> DxfProcess::importDrawing(const QString &dxfPath, cons
     converter->setShift(shift.x(), shift.y());
     if (!options.softLimits.isNull() && !options.allowOutsideLimits) {
         // Leads reach out of the drawing by their length at most.
-        const double reach = std::max(options.leadIn, options.leadOut);
+        const double reach = std::max(options.leadIn, options.leadOut) + options.kerf / 2;
         const QRectF cut = extent(m_reader->objList().constData(), m_reader->objList().size())
                                .translated(shift)
                                .adjusted(-reach, -reach, reach, reach);
@@ -322,6 +322,7 @@ QVector<DxfImportMessage> DxfProcess::importDrawing(const QString &dxfPath, cons
     bool stopped = false;
     DxfObjList arranged;
     int leadsLeftOut = 0;
+    int vanished = 0;
     {
         DxfConversionThread conversion(converter, m_reader->objList().size());
         const int total = std::max(1, m_reader->objList().size());
@@ -345,6 +346,7 @@ QVector<DxfImportMessage> DxfProcess::importDrawing(const QString &dxfPath, cons
             DxfContours::Cutting cutting;
             cutting.parts = options.parts;
             cutting.direction = options.direction;
+            cutting.kerf = options.kerf;
             cutting.leadIn = options.leadIn;
             cutting.leadOut = options.leadOut;
             cutting.leadArc = options.leadArc;
@@ -352,6 +354,7 @@ QVector<DxfImportMessage> DxfProcess::importDrawing(const QString &dxfPath, cons
             cutting.tabWidth = options.tabWidth;
             arranged = contours.arranged(cutting);
             leadsLeftOut = contours.leadsLeftOut();
+            vanished = contours.vanished();
             for (int from = 0; from < arranged.size(); from += DxfReader::kPlacedBatch) {
                 if (!hand(arranged.constData() + from,
                           std::min(DxfReader::kPlacedBatch, arranged.size() - from)))
@@ -388,6 +391,8 @@ QVector<DxfImportMessage> DxfProcess::importDrawing(const QString &dxfPath, cons
     }
     if (queue.isEmpty())
         messages.append({tr("No point, line, arc or circle in DXF: %1").arg(dxfPath), true});
+    if (vanished > 0)
+        messages.append({tr("Contours that vanish under the kerf offset, not cut: %1").arg(vanished), true});
     if (leadsLeftOut > 0)
         messages.append({tr("Leads with no room on the scrap side left out: %1").arg(leadsLeftOut), true});
     if (!skipped.isEmpty()) {

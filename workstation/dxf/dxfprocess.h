@@ -42,7 +42,8 @@ struct DxfImportOptions
     // Which way round contours run; with anything but Keep (or parts) arcs
     // and circles are cut the way the path runs them.
     DxfContours::Direction direction = DxfContours::Direction::Keep;
-    // Leads and tabs (see DxfContours::Cutting).
+    // Kerf, leads and tabs (see DxfContours::Cutting).
+    double kerf = 0;
     double leadIn = 0, leadOut = 0;
     bool leadArc = false;
     int tabs = 0;
@@ -69,8 +70,8 @@ struct DxfImportOptions
     // True when the cuts are rearranged from the ordering's path.
     bool reordersPath() const
     {
-        return parts || direction != DxfContours::Direction::Keep || leadIn > 0 || leadOut > 0
-            || tabs > 0;
+        return parts || direction != DxfContours::Direction::Keep || kerf > 0 || leadIn > 0
+            || leadOut > 0 || tabs > 0;
     }
 };
 

@@ -134,6 +134,14 @@
         <source>Confirm</source>
         <translation>确认</translation>
     </message>
+    <message>
+        <source>Kerf width (0: none)</source>
+        <translation>切缝宽度（0：无）</translation>
+    </message>
+    <message>
+        <source>Kerf width</source>
+        <translation>切缝宽度</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>
@@ -1130,6 +1138,10 @@ Write the program all the same?</source>
     <message>
         <source>The program has %1 rows; the compiler takes at most %2: it cannot be compiled</source>
         <translation>程序有 %1 行；编译器最多接受 %2 行：无法编译</translation>
+    </message>
+    <message>
+        <source>Contours that vanish under the kerf offset, not cut: %1</source>
+        <translation>切缝偏移后消失的轮廓，未切割：%1</translation>
     </message>
 </context>
 <context>

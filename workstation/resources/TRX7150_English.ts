@@ -134,6 +134,14 @@
         <source>Confirm</source>
         <translation>Confirm</translation>
     </message>
+    <message>
+        <source>Kerf width (0: none)</source>
+        <translation>Kerf width (0: none)</translation>
+    </message>
+    <message>
+        <source>Kerf width</source>
+        <translation>Kerf width</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>
@@ -1130,6 +1138,10 @@ Write the program all the same?</translation>
     <message>
         <source>The program has %1 rows; the compiler takes at most %2: it cannot be compiled</source>
         <translation>The program has %1 rows; the compiler takes at most %2: it cannot be compiled</translation>
+    </message>
+    <message>
+        <source>Contours that vanish under the kerf offset, not cut: %1</source>
+        <translation>Contours that vanish under the kerf offset, not cut: %1</translation>
     </message>
 </context>
 <context>
