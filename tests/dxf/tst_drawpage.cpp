@@ -160,6 +160,7 @@ private slots:
     void optionsAreRemembered();
     void optionsDialogHandsBackWhatWasChosen();
     void programLeavingTheSoftLimitsIsWrittenOnlyWhenAgreed();
+    void otherOptionsArePreviewedWithoutWriting();
     void nameTooLongForTheControllerOffersAShorterOne();
 
     void cancelledImportWritesNothing()
@@ -302,6 +303,27 @@ void TestDrawPage::optionsDialogHandsBackWhatWasChosen()
     QCOMPARE(back.placement, DxfImportOptions::Placement::LowerLeft);
     QCOMPARE(back.offsetY, 7.0);
     QCOMPARE(back.kerf, 0.4);
+}
+
+void TestDrawPage::otherOptionsArePreviewedWithoutWriting()
+{
+    const QString dxf = m_dir->filePath(QStringLiteral("plate.dxf"));
+    QVERIFY(writeFile(dxf, drawing(line(10, 20, 0, 50, 20, 0) + line(50, 20, 0, 50, 40, 0))));
+    QSignalSpy written(m_page.get(), &DrawPage::programWritten);
+    QVERIFY(m_page->importFile(dxf));
+    QVERIFY(written.wait(20000));
+    const QString trx = m_dir->filePath(QStringLiteral("plate.trx"));
+    const QByteArray program = readFile(trx);
+    QCOMPARE(m_page->preview()->picture()->start(), QPointF(10, 20));
+
+    DxfImportOptions centred;
+    centred.placement = DxfImportOptions::Placement::LowerLeft;
+    QSignalSpy previewed(m_page.get(), &DrawPage::previewUpdated);
+    m_page->previewOptions(centred);
+    QVERIFY(previewed.wait(20000));
+    QCOMPARE(m_page->preview()->picture()->start(), QPointF(0, 0));
+    QCOMPARE(readFile(trx), program);
+    QCOMPARE(written.size(), 1);
 }
 
 void TestDrawPage::programLeavingTheSoftLimitsIsWrittenOnlyWhenAgreed()

@@ -173,10 +173,46 @@ bool DrawPage::askOptions(DxfImportOptions *options)
 {
     DxfOptionsDialog dialog(m_dialogParent);
     dialog.setOptions(*options);
-    if (dialog.exec() != QDialog::Accepted)
+    const DxfImportOptions base = *options;
+    connect(&dialog, &DxfOptionsDialog::optionsChanged, this,
+            [this, &dialog, base]() { previewOptions(dialog.options(base)); });
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    if (m_previewRun) {
+        m_previewPending = false;
+        m_job.cancel();
+    }
+    if (!accepted) {
+        if (m_preview && m_writtenPicture)
+            m_preview->setPicture(m_writtenPicture);
         return false;
+    }
     *options = dialog.options(*options);
     return true;
+}
+
+void DrawPage::previewOptions(const DxfImportOptions &options)
+{
+    if (m_lastDrawing.isEmpty())
+        return;
+    m_previewOptions = options;
+    if (isBusy()) {
+        // A preview under way gives way to the newer options; an import
+        // that writes a program is left alone.
+        if (m_previewRun) {
+            m_previewPending = true;
+            m_job.cancel();
+        }
+        return;
+    }
+    if (!m_previewDir)
+        m_previewDir = std::make_unique<QTemporaryDir>();
+    if (!m_previewDir->isValid())
+        return;
+    DxfImportOptions o = options;
+    o.chordTolerance = m_chordTolerance;
+    o.softLimits = QRectF();
+    if (m_job.start(m_lastDrawing, m_previewDir->filePath(QStringLiteral("preview.trx")), o))
+        m_previewRun = true;
 }
 
 void DrawPage::setCuttingOptions(const DxfImportOptions &options)
@@ -270,8 +306,20 @@ void DrawPage::setBusy(bool busy)
 
 void DrawPage::importDone()
 {
-    setBusy(false);
     const DxfImportJob::Result &result = m_job.result();
+    if (m_previewRun) {
+        m_previewRun = false;
+        if (result.rows >= 0 && m_preview) {
+            m_preview->setPicture(result.preview);
+            emit previewUpdated();
+        }
+        if (m_previewPending) {
+            m_previewPending = false;
+            previewOptions(m_previewOptions);
+        }
+        return;
+    }
+    setBusy(false);
     if (result.outsideLimits && !result.messages.isEmpty()) {
         // Nothing was written yet: the operator decides.
         const QString why = result.messages.constFirst().text;
@@ -281,6 +329,8 @@ void DrawPage::importDone()
     for (const DxfImportMessage &message : result.messages)
         emit debugMessage(message.text, message.error ? kRed : kBlack);
     if (result.rows >= 0) {
+        m_lastDrawing = result.dxfPath;
+        m_writtenPicture = result.preview;
         if (m_preview)
             m_preview->setPicture(result.preview);
         emit programWritten(result.trxPath);

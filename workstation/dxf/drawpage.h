@@ -8,6 +8,9 @@
 #include <QObject>
 #include <QRectF>
 #include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
 
 class DxfPreview;
 class QProgressBar;
@@ -49,8 +52,14 @@ public:
     // import uses; remembered from one session to the next.
     DxfImportOptions cuttingOptions() const { return m_options; }
     void setCuttingOptions(const DxfImportOptions &options);
-    // The "Options" button: the options dialog.
+    // The "Options" button: the options dialog. While it is open the
+    // preview shows what the drawing imported last would give with the
+    // options chosen so far (nothing is written); Cancel brings back the
+    // picture of the program written last.
     void openOptions();
+    // Shows in the preview what the drawing imported last would give with
+    // these options, without writing its program (previewUpdated() then).
+    void previewOptions(const DxfImportOptions &options);
 
     // The machine's soft limits in X and Y, from the controller's
     // parameters (a null rectangle when they are not known): shown in the
@@ -72,6 +81,8 @@ signals:
     void programWritten(QString path);
     // An import ended (written, refused, failed or cancelled).
     void importFinished();
+    // A preview of other options was drawn (previewOptions()).
+    void previewUpdated();
 
 protected:
     // The questions the page asks; tests answer them without dialogs.
@@ -100,6 +111,14 @@ private:
     double m_chordTolerance = DxfImportOptions().chordTolerance;
     DxfImportOptions m_options;
     QRectF m_softLimits;
+    // The drawing imported last and its program's picture; the preview of
+    // other options runs into a folder of its own.
+    QString m_lastDrawing;
+    std::shared_ptr<const DxfPreviewGeometry> m_writtenPicture;
+    std::unique_ptr<QTemporaryDir> m_previewDir;
+    bool m_previewRun = false;
+    bool m_previewPending = false;
+    DxfImportOptions m_previewOptions;
 };
 
 #endif
