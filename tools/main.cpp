@@ -21,10 +21,18 @@ const Command fileCommands[] = {
      compileCommand},
 #endif
 #ifdef TRX_TOOL_DXF
-    {"dxf2trx", "DRAWING.dxf [OUTPUT.trx] [--force] [--chord TOLERANCE]",
-     "turn a drawing into a program (the same bytes as \"OpenDXF\");\n"
+    {"dxf2trx",
+     "DRAWING.dxf [OUTPUT.trx] [--force] [--chord TOLERANCE] [--parts]\n"
+     "      [--direction keep|ccw-outside|cw-outside] [--kerf WIDTH] [--lead-in LENGTH]\n"
+     "      [--lead-out LENGTH] [--lead-arc] [--tabs N --tab-width WIDTH]\n"
+     "      [--place world|lower-left|centre] [--offset X,Y]",
+     "turn a drawing into a program (the same bytes as \"OpenDXF\" with the same options);\n"
      "      OUTPUT defaults to DRAWING.trx; an existing OUTPUT is only replaced with --force;\n"
-     "      ellipses and splines are cut as lines within TOLERANCE (default 0.01)",
+     "      ellipses and splines are cut as lines within TOLERANCE (default 0.01);\n"
+     "      --parts cuts holes before the parts that hold them; --direction turns contours;\n"
+     "      --kerf offsets contours by half of WIDTH towards the scrap side;\n"
+     "      leads lie on the scrap side; tabs are gaps left on outer contours;\n"
+     "      --place and --offset move the drawing (default: where it is drawn)",
      dxf2trxCommand},
 #endif
 };

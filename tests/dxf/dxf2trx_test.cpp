@@ -129,4 +129,63 @@ TEST_F(Dxf2TrxTest, BadArgumentsAndMissingDrawingFail)
     EXPECT_EQ(readFile(dxf), drawingBytes);
 }
 
+// The cutting options: refused when they cannot be read, and otherwise the
+// same program as the button's import with the same options.
+TEST_F(Dxf2TrxTest, CuttingOptionsRefusedWhenUnreadable)
+{
+    const std::vector<QStringList> bad = {
+        {QStringLiteral("--direction"), QStringLiteral("sideways")},
+        {QStringLiteral("--lead-in"), QStringLiteral("-1")},
+        {QStringLiteral("--lead-out=abc")},
+        {QStringLiteral("--tabs"), QStringLiteral("0"), QStringLiteral("--tab-width"), QStringLiteral("1")},
+        {QStringLiteral("--tabs"), QStringLiteral("3")},
+        {QStringLiteral("--tab-width"), QStringLiteral("1")},
+        {QStringLiteral("--place"), QStringLiteral("middle")},
+        {QStringLiteral("--offset"), QStringLiteral("1")},
+        {QStringLiteral("--offset"), QStringLiteral("1,x")},
+        {QStringLiteral("--offset=nan,0")},
+    };
+    for (const QStringList &args : bad) {
+        EXPECT_EQ(dxf2trxCommand(QStringList{dxf} + args), 2) << args.join(' ').toStdString();
+        EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("part.trx"))));
+    }
+}
+
+TEST_F(Dxf2TrxTest, CuttingOptionsGiveTheSameBytesAsTheImport)
+{
+    const QString plate = dir.filePath(QStringLiteral("plate.dxf"));
+    ASSERT_TRUE(writeFile(plate, drawing(line(0, 0, 0, 50, 0, 0) + line(50, 0, 0, 50, 30, 0)
+                                         + line(50, 30, 0, 0, 30, 0) + line(0, 30, 0, 0, 0, 0)
+                                         + circle(20, 15, 0, 4))));
+    EXPECT_EQ(dxf2trxCommand({plate, QStringLiteral("--parts"), QStringLiteral("--direction"),
+                              QStringLiteral("ccw-outside"), QStringLiteral("--lead-in=2"),
+                              QStringLiteral("--lead-out"), QStringLiteral("1"),
+                              QStringLiteral("--lead-arc"), QStringLiteral("--tabs"),
+                              QStringLiteral("2"), QStringLiteral("--tab-width"),
+                              QStringLiteral("3"), QStringLiteral("--place"),
+                              QStringLiteral("centre"), QStringLiteral("--offset"),
+                              QStringLiteral("100,-5")}),
+              0);
+    DxfImportOptions options;
+    options.parts = true;
+    options.direction = DxfContours::Direction::CcwOutside;
+    options.leadIn = 2;
+    options.leadOut = 1;
+    options.leadArc = true;
+    options.tabs = 2;
+    options.tabWidth = 3;
+    options.placement = DxfImportOptions::Placement::Centre;
+    options.offsetX = 100;
+    options.offsetY = -5;
+    DxfProcess process;
+    DxfToTrx converter;
+    const QString reference = dir.filePath(QStringLiteral("reference.trx"));
+    process.importDrawing(plate, reference, &converter, options);
+    const QByteArray written = readFile(dir.filePath(QStringLiteral("plate.trx")));
+    EXPECT_FALSE(written.isEmpty());
+    EXPECT_EQ(written, readFile(reference));
+    // The hole first, around the centre moved to (100, -5).
+    EXPECT_TRUE(written.contains("517;")) << written.constData();
+}
+
 }  // namespace

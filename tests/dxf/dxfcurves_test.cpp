@@ -131,6 +131,79 @@ P2 quarterCircle(double r, double t)
     return {r * std::cos(a), r * std::sin(a)};
 }
 
+// The cubic spline through pts, parameterised by chord length, computed by
+// its second derivatives (a dense system solved by elimination): natural
+// ends, or the given unit tangents at the ends. Returns the curve for t in
+// [0, 1].
+std::function<P2(double)> interpolatingSpline(std::vector<P2> pts, P2 startTangent = {0, 0},
+                                              P2 endTangent = {0, 0})
+{
+    const int n = static_cast<int>(pts.size()) - 1;
+    std::vector<double> t(n + 1, 0), h(n);
+    for (int i = 0; i < n; ++i) {
+        h[i] = std::hypot(pts[i + 1].x - pts[i].x, pts[i + 1].y - pts[i].y);
+        t[i + 1] = t[i] + h[i];
+    }
+    const auto unit = [](P2 v) {
+        const double l = std::hypot(v.x, v.y);
+        return l > 0 ? P2{v.x / l, v.y / l} : P2{0, 0};
+    };
+    const P2 d0 = unit(startTangent), dn = unit(endTangent);
+    const bool clamp0 = d0.x != 0 || d0.y != 0, clampN = dn.x != 0 || dn.y != 0;
+    std::vector<P2> m(n + 1);
+    for (int axis = 0; axis < 2; ++axis) {
+        const auto y = [&](int i) { return axis == 0 ? pts[i].x : pts[i].y; };
+        const auto delta = [&](int i) { return (y(i + 1) - y(i)) / h[i]; };
+        std::vector<std::vector<double>> a(n + 1, std::vector<double>(n + 2, 0));
+        for (int i = 1; i < n; ++i) {
+            a[i][i - 1] = h[i - 1];
+            a[i][i] = 2 * (h[i - 1] + h[i]);
+            a[i][i + 1] = h[i];
+            a[i][n + 1] = 6 * (delta(i) - delta(i - 1));
+        }
+        if (clamp0) {
+            a[0][0] = 2 * h[0];
+            a[0][1] = h[0];
+            a[0][n + 1] = 6 * (delta(0) - (axis == 0 ? d0.x : d0.y));
+        } else {
+            a[0][0] = 1;
+        }
+        if (clampN) {
+            a[n][n - 1] = h[n - 1];
+            a[n][n] = 2 * h[n - 1];
+            a[n][n + 1] = 6 * ((axis == 0 ? dn.x : dn.y) - delta(n - 1));
+        } else {
+            a[n][n] = 1;
+        }
+        for (int c = 0; c <= n; ++c) {
+            for (int r = c + 1; r <= n; ++r) {
+                const double f = a[r][c] / a[c][c];
+                for (int k = c; k <= n + 1; ++k)
+                    a[r][k] -= f * a[c][k];
+            }
+        }
+        for (int r = n; r >= 0; --r) {
+            double v = a[r][n + 1];
+            for (int k = r + 1; k <= n; ++k)
+                v -= a[r][k] * (axis == 0 ? m[k].x : m[k].y);
+            (axis == 0 ? m[r].x : m[r].y) = v / a[r][r];
+        }
+    }
+    return [=](double u) {
+        const double s = u * t[n];
+        int i = 0;
+        while (i < n - 1 && s > t[i + 1])
+            ++i;
+        const double hi = h[i], l = t[i + 1] - s, r = s - t[i];
+        const auto at = [&](double yi, double yj, double mi, double mj) {
+            return mi * l * l * l / (6 * hi) + mj * r * r * r / (6 * hi)
+                + (yi / hi - mi * hi / 6) * l + (yj / hi - mj * hi / 6) * r;
+        };
+        return P2{at(pts[i].x, pts[i + 1].x, m[i].x, m[i + 1].x),
+                  at(pts[i].y, pts[i + 1].y, m[i].y, m[i + 1].y)};
+    };
+}
+
 std::vector<CurveCase> cases()
 {
     std::vector<CurveCase> out;
@@ -156,6 +229,12 @@ std::vector<CurveCase> cases()
                            return quarterCircle(20, t);
                        },
                        tol});
+        const std::vector<Vertex> fits = {{0, 0, 0}, {10, 8, 0}, {25, 5, 0}, {30, -10, 0}, {45, 0, 0}};
+        const std::vector<P2> fitPts = {{0, 0}, {10, 8}, {25, 5}, {30, -10}, {45, 0}};
+        out.push_back({"FitPointSplineFreeEnds", fitSpline(fits), interpolatingSpline(fitPts), tol});
+        // Tangents need not be of unit length.
+        out.push_back({"FitPointSplineWithEndTangents", fitSpline(fits, 0, 3, 2, 0),
+                       interpolatingSpline(fitPts, {0, 1}, {1, 0}), tol});
     }
     return out;
 }
@@ -164,6 +243,69 @@ INSTANTIATE_TEST_SUITE_P(Curves, CurveTest, ::testing::ValuesIn(cases()),
                          [](const ::testing::TestParamInfo<CurveCase> &info) {
                              return std::string(info.param.name)
                                  + (info.param.tolerance < 0.005 ? "Fine" : "Default");
+                         });
+
+}  // namespace
+
+namespace {
+
+// Spline-fit polylines are cut along their fitted vertices; the frame
+// vertices (the spline's control frame) are never cut.
+struct SplineFitCase
+{
+    const char *name;
+    bool is3d, closed;
+};
+
+void PrintTo(const SplineFitCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class SplineFitPolylineTest : public ::testing::TestWithParam<SplineFitCase>
+{
+};
+
+TEST_P(SplineFitPolylineTest, CutAlongTheFittedVerticesOnly)
+{
+    const SplineFitCase &c = GetParam();
+    const std::vector<Vertex3> frame = {{0, 0, 0}, {10, 30, 5}, {40, 30, 5}, {50, 0, 0}};
+    std::vector<Vertex3> fitted;
+    for (int i = 0; i <= 12; ++i) {
+        const double u = i / 12.0;
+        fitted.push_back({50 * u, 60 * u * (1 - u), c.is3d ? 10 * u * (1 - u) : 0});
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("fit.dxf"));
+    ASSERT_TRUE(writeFile(path, drawing(splineFitPolyline(frame, fitted, c.is3d, c.closed))));
+    DxfReader reader;
+    DL_Dxf dxf;
+    ASSERT_TRUE(dxf.in(QFile::encodeName(path).toStdString(), &reader));
+    ASSERT_TRUE(reader.finish());
+    EXPECT_TRUE(reader.skippedKinds().isEmpty());
+    const DxfObjList &objs = reader.objList();
+    const int segments = static_cast<int>(fitted.size()) - 1 + (c.closed ? 1 : 0);
+    ASSERT_EQ(objs.size(), segments);
+    for (int i = 0; i < segments; ++i) {
+        const Vertex3 &a = fitted[static_cast<size_t>(i)];
+        const Vertex3 &b = fitted[static_cast<size_t>(i + 1) % fitted.size()];
+        EXPECT_EQ(objs[i].type, DxfObjType::Line);
+        EXPECT_EQ(objs[i].x1, a.x);
+        EXPECT_EQ(objs[i].y1, a.y);
+        EXPECT_EQ(objs[i].z1, a.z);
+        EXPECT_EQ(objs[i].x2, b.x);
+        EXPECT_EQ(objs[i].y2, b.y);
+        EXPECT_EQ(objs[i].z2, b.z);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Polylines, SplineFitPolylineTest,
+                         ::testing::Values(SplineFitCase{"Open2D", false, false},
+                                           SplineFitCase{"Closed2D", false, true},
+                                           SplineFitCase{"Open3D", true, false},
+                                           SplineFitCase{"Closed3D", true, true}),
+                         [](const ::testing::TestParamInfo<SplineFitCase> &info) {
+                             return std::string(info.param.name);
                          });
 
 }  // namespace

@@ -178,6 +178,46 @@ inline QByteArray spline(int degree, const std::vector<double> &knots,
     return d;
 }
 
+// A SPLINE given by fit points only, with end tangents when either is not
+// zero.
+inline QByteArray fitSpline(const std::vector<Vertex> &fits, double tsx = 0, double tsy = 0,
+                            double tex = 0, double tey = 0)
+{
+    QByteArray d = pair(0, "SPLINE") + pair(8, "0") + pair(70, "8") + pair(71, "3")
+        + pair(72, "0") + pair(73, "0")
+        + pair(74, QByteArray::number(static_cast<int>(fits.size())));
+    if (tsx != 0 || tsy != 0 || tex != 0 || tey != 0) {
+        d += pair(12, num(tsx)) + pair(22, num(tsy)) + pair(32, "0") + pair(13, num(tex))
+            + pair(23, num(tey)) + pair(33, "0");
+    }
+    for (const Vertex &v : fits)
+        d += pair(11, num(v.x)) + pair(21, num(v.y)) + pair(31, "0");
+    return d;
+}
+
+// A spline-fit POLYLINE (flag 4; 8 more when 3D): its frame vertices
+// (flag 16) and the fitted ones on the curve (flag 8), in that order.
+struct Vertex3
+{
+    double x, y, z;
+};
+inline QByteArray splineFitPolyline(const std::vector<Vertex3> &frame,
+                                    const std::vector<Vertex3> &fitted, bool is3d, bool closed)
+{
+    const int flags = 4 | (is3d ? 8 : 0) | (closed ? 1 : 0);
+    QByteArray d = pair(0, "POLYLINE") + pair(8, "0") + pair(66, "1") + pair(10, "0")
+        + pair(20, "0") + pair(30, "0") + pair(70, QByteArray::number(flags)) + pair(75, "6");
+    const auto vertex = [&](const Vertex3 &v, int vflags) {
+        d += pair(0, "VERTEX") + pair(8, "0") + pair(10, num(v.x)) + pair(20, num(v.y))
+            + pair(30, num(is3d ? v.z : 0)) + pair(70, QByteArray::number(vflags | (is3d ? 32 : 0)));
+    };
+    for (const Vertex3 &v : frame)
+        vertex(v, 16);
+    for (const Vertex3 &v : fitted)
+        vertex(v, 8);
+    return d + pair(0, "SEQEND") + pair(8, "0");
+}
+
 // A drawing with the given ENTITIES section content and, optionally, BLOCKS.
 inline QByteArray drawing(const QByteArray &entities, const QByteArray &blocks = QByteArray())
 {

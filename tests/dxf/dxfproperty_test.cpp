@@ -280,6 +280,9 @@ std::vector<std::vector<P2>> programCuts(const QByteArray &program)
     std::vector<std::vector<P2>> cuts;
     P2 pos{0, 0};
     double z = 0;
+    // A plunge that the next Z move lifts again, with no cut between,
+    // drills a point.
+    bool plunged = false;
     const QList<QByteArray> lines = program.split('\n');
     for (int i = 1; i < lines.size(); ++i) {
         const QList<QByteArray> f = lines[i].trimmed().split(';');
@@ -289,11 +292,17 @@ std::vector<std::vector<P2>> programCuts(const QByteArray &program)
         const double p1 = f[1].toDouble(), p2 = f[2].toDouble(), p3 = f[3].toDouble(),
                      p4 = f[4].toDouble();
         if (code == 514) {
-            if (f[1].toInt() == 4)
+            if (f[1].toInt() == 4) {
+                if (plunged && p4 != 10)
+                    cuts.push_back({pos});
+                plunged = p4 == 10;
                 z = p4;
-            else
+            } else {
+                EXPECT_EQ(z, 6) << "travel below the travel height in row " << i;
                 pos = {p2, p3};
+            }
         } else if (code == 515 || code == 517 || code == 523) {
+            plunged = false;
             EXPECT_EQ(z, 10) << "cut at the travel height in row " << i;
             if (code == 515) {
                 const P2 end{p2, p3};
@@ -315,8 +324,7 @@ std::vector<std::vector<P2>> programCuts(const QByteArray &program)
             cuts.push_back(arcPoints(c, r, from, sweep));
             pos = end;
         } else if (code == 516) {
-            pos = {p1, p2};
-            cuts.push_back({pos});
+            ADD_FAILURE() << "a diagonal move without lift, travel and plunge in row " << i;
         }
     }
     return cuts;

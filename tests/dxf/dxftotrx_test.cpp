@@ -102,6 +102,20 @@ QStringList approach(const QString &gotoRow)
     return {kLift, kWait, gotoRow, kWait, kPlunge, kWait};
 }
 
+// o with its end points filled in, as the ordering hands it over.
+DxfObj Ends(DxfObj o)
+{
+    o.completeEnds();
+    return o;
+}
+
+// An arc that runs clockwise (as a mirrored one does).
+DxfObj Cw(DxfObj o)
+{
+    o.flags |= DxfObj::kArcClockwise;
+    return o;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, ObjectRowsTest,
     ::testing::Values(
@@ -120,14 +134,13 @@ INSTANTIATE_TEST_SUITE_P(
                      + approach("514;3;0;0;0.0011;;") + QStringList{"515;3;1;2;3;;", kWait}},
         RowsCase{"ChainedLinesAfterElsewhere",
                  {P(3, 3, 3), L(0, 0, 0, 10, 0, 0), L(10, 0, 0, 10, 10, 0)},
-                 QStringList{kLift, kWait, "516;3;3;3;;;", kWait}
-                     + approach("514;3;0;0;0;;")
+                 approach("514;3;3;3;3;;") + approach("514;3;0;0;0;;")
                      + QStringList{"515;3;10;0;0;;", kWait, "515;3;10;10;0;;", kWait}},
-        // The tool stands at the point's height, not down: the line that
-        // starts there is approached.
+        // Nothing continues from a drilled point: the line that starts
+        // there is approached.
         RowsCase{"LineFromAPointIsApproached",
                  {P(1, 2, 0), L(1, 2, 0, 5, 5, 0)},
-                 QStringList{kLift, kWait, "516;1;2;0;;;", kWait} + approach("514;3;1;2;0;;")
+                 approach("514;3;1;2;0;;") + approach("514;3;1;2;0;;")
                      + QStringList{"515;3;5;5;0;;", kWait}},
         RowsCase{"CircleThatMeetsIsCounterClockwise",
                  {L(0, 0, 0, 6, 2, 0), C(1, 2, 0, 5)},
@@ -143,17 +156,31 @@ INSTANTIATE_TEST_SUITE_P(
         RowsCase{"ArcApproachedAtZeroHeight",
                  {A(20, 0, 7, 10, 0, 90)},
                  approach("514;3;30;0;0;;") + QStringList{"523;20;10;20;0;;", kWait}},
-        RowsCase{"ArcIsCutFromAngle1WhateverItsRecordSays",
+        RowsCase{"ArcIsCutInItsOwnDirectionWhateverItsRecordSays",
                  {L(0, 0, 0, 30, 0, 0), A(20, 0, 0, 10, 0, 90).reversed()},
                  approach("514;3;0;0;0;;")
                      + QStringList{"515;3;30;0;0;;", kWait, "523;20;10;20;0;;", kWait}},
-        RowsCase{"PointIsAlwaysApproachedFromAbove",
+        // A placed-around arc that the path reaches at its end: approached
+        // at its own start (the rows of plain drawings stay as they were).
+        RowsCase{"ReversedArcIsApproachedAtItsOwnStart",
+                 {L(0, 10, 0, 20, 10, 0), Ends(A(20, 0, 0, 10, 0, 90)).reversed()},
+                 approach("514;3;0;10;0;;") + QStringList{"515;3;20;10;0;;", kWait}
+                     + approach("514;3;30;0;0;;") + QStringList{"523;20;10;20;0;;", kWait}},
+        RowsCase{"ClockwiseArcRunsClockwise",
+                 {L(0, 10, 0, 20, 10, 0), Ends(Cw(A(20, 0, 0, 10, 0, 90)))},
+                 approach("514;3;0;10;0;;")
+                     + QStringList{"515;3;20;10;0;;", kWait, "517;30;0;20;0;;", kWait}},
+        RowsCase{"ClockwiseArcApproachedAtItsOwnStart",
+                 {Ends(Cw(A(20, 0, 0, 10, 0, 90)))},
+                 approach("514;3;20;10;0;;") + QStringList{"517;30;0;20;0;;", kWait}},
+        RowsCase{"PointIsApproachedLikeEveryStart",
                  {P(0, 0, 0), P(0, 0, 0)},
-                 {kLift, kWait, "516;0;0;0;;;", kWait, kLift, kWait, "516;0;0;0;;;", kWait}},
-        RowsCase{"SixSignificantDigits",
+                 approach("514;3;0;0;0;;") + approach("514;3;0;0;0;;")},
+        // Six significant digits unless they would move the coordinate.
+        RowsCase{"SixSignificantDigitsWhereTheyKeepTheCoordinate",
                  {P(0.123456789, 123.45678, 1234567), P(200, 0.5, -0.25)},
-                 {kLift, kWait, "516;0.123457;123.457;1.23457e+06;;;", kWait, kLift, kWait,
-                  "516;200;0.5;-0.25;;;", kWait}},
+                 approach("514;3;0.123457;123.457;1234567;;")
+                     + approach("514;3;200;0.5;-0.25;;")},
         RowsCase{"UnknownKindWritesNothing", {DxfObj()}, {}}),
     [](const ::testing::TestParamInfo<RowsCase> &info) { return info.param.name; });
 
@@ -192,6 +219,22 @@ TEST_F(ConverterTest, EmptyListGivesElevenRows)
     const QStringList lines = convert({});
     const QStringList want = QStringList{"row;11;device;TRX7150"} + kOpening + kClosing;
     EXPECT_EQ(lines, want);
+}
+
+// Following the path, an arc is cut the way it was placed: a counter-
+// clockwise arc placed the other way round and a clockwise arc alike
+// continue the cut without a lift.
+TEST_F(ConverterTest, FollowingThePathCutsArcsTheWayTheyWerePlaced)
+{
+    converter.setFollowPath(true);
+    const QStringList clockwise = approach("514;3;0;10;0;;")
+        + QStringList{"515;3;20;10;0;;", kWait, "517;30;0;20;0;;", kWait};
+    EXPECT_EQ(objectRows({L(0, 10, 0, 20, 10, 0), Ends(A(20, 0, 0, 10, 0, 90)).reversed()}),
+              clockwise);
+    const QStringList counterClockwise = approach("514;3;0;10;0;;")
+        + QStringList{"515;3;30;0;0;;", kWait, "523;20;10;20;0;;", kWait};
+    EXPECT_EQ(objectRows({L(0, 10, 0, 30, 0, 0), Ends(Cw(A(20, 0, 0, 10, 0, 90))).reversed()}),
+              counterClockwise);
 }
 
 TEST_F(ConverterTest, SecondConversionStartsWithAnApproach)

@@ -4,8 +4,16 @@
 
 #include "drawpage.h"
 #include "dxffixture.h"
+#include "dxfoptionsdialog.h"
 #include "dxfpreview.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDoubleSpinBox>
+#include <QSettings>
+#include <QSpinBox>
+#include <QStandardPaths>
 #include <QBoxLayout>
 #include <QGraphicsView>
 #include <QProgressBar>
@@ -47,6 +55,10 @@ public:
     QString path;
     bool overwrite = true;
     int overwriteAsked = 0;
+    QMessageBox::StandardButton shorterAnswer = QMessageBox::Yes;
+    QString shorterAsked;
+    bool outsideAnswer = false;
+    QString outsideAsked;
 
 protected:
     QString askOpenPath() override { return path; }
@@ -54,6 +66,16 @@ protected:
     {
         ++overwriteAsked;
         return overwrite;
+    }
+    QMessageBox::StandardButton askShorterName(const QString &, const QString &shorterPath) override
+    {
+        shorterAsked = shorterPath;
+        return shorterAnswer;
+    }
+    bool askOutsideLimits(const QString &why) override
+    {
+        outsideAsked = why;
+        return outsideAnswer;
     }
 };
 
@@ -63,6 +85,15 @@ class TestDrawPage : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase()
+    {
+        // Remembered options go to a settings file of the test's own.
+        QStandardPaths::setTestModeEnabled(true);
+        QCoreApplication::setOrganizationName(QStringLiteral("trx7150-tests"));
+        QCoreApplication::setApplicationName(QStringLiteral("tst_drawpage"));
+        QSettings().remove(QStringLiteral("DxfImport"));
+    }
+
     void init()
     {
         m_dir.reset(new QTemporaryDir);
@@ -125,6 +156,12 @@ private slots:
         QVERIFY(!m_page->isBusy());
         QCOMPARE(readFile(trx), before);
     }
+
+    void optionsAreRemembered();
+    void optionsDialogHandsBackWhatWasChosen();
+    void programLeavingTheSoftLimitsIsWrittenOnlyWhenAgreed();
+    void otherOptionsArePreviewedWithoutWriting();
+    void nameTooLongForTheControllerOffersAShorterOne();
 
     void cancelledImportWritesNothing()
     {
@@ -208,6 +245,122 @@ private:
     std::unique_ptr<GraphTab> m_tab;
     std::unique_ptr<TestPage> m_page;
 };
+
+void TestDrawPage::optionsAreRemembered()
+{
+    DxfImportOptions o;
+    o.parts = true;
+    o.direction = DxfContours::Direction::CwOutside;
+    o.leadIn = 2.5;
+    o.kerf = 0.8;
+    o.tabs = 3;
+    o.tabWidth = 1.5;
+    o.placement = DxfImportOptions::Placement::Centre;
+    o.offsetX = -4;
+    m_page->setCuttingOptions(o);
+    GraphTab other;
+    TestPage again(&other.tab, &other.tab);
+    const DxfImportOptions back = again.cuttingOptions();
+    QVERIFY(back.parts);
+    QCOMPARE(back.direction, DxfContours::Direction::CwOutside);
+    QCOMPARE(back.leadIn, 2.5);
+    QCOMPARE(back.kerf, 0.8);
+    QCOMPARE(back.tabs, 3);
+    QCOMPARE(back.tabWidth, 1.5);
+    QCOMPARE(back.placement, DxfImportOptions::Placement::Centre);
+    QCOMPARE(back.offsetX, -4.0);
+    m_page->setCuttingOptions(DxfImportOptions());
+}
+
+void TestDrawPage::optionsDialogHandsBackWhatWasChosen()
+{
+    DxfOptionsDialog dialog;
+    DxfImportOptions o;
+    o.leadOut = 3;
+    dialog.setOptions(o);
+    const auto find = [&](const char *name) {
+        for (QWidget *w : dialog.findChildren<QWidget *>()) {
+            if (w->accessibleName() == QLatin1String(name))
+                return w;
+        }
+        return static_cast<QWidget *>(nullptr);
+    };
+    QSignalSpy changed(&dialog, &DxfOptionsDialog::optionsChanged);
+    qobject_cast<QCheckBox *>(find("Holes first"))->setChecked(true);
+    qobject_cast<QComboBox *>(find("Direction"))->setCurrentIndex(1);
+    qobject_cast<QSpinBox *>(find("Tabs"))->setValue(4);
+    qobject_cast<QDoubleSpinBox *>(find("Tab width"))->setValue(2);
+    qobject_cast<QComboBox *>(find("Placement"))->setCurrentIndex(1);
+    qobject_cast<QDoubleSpinBox *>(find("Offset Y"))->setValue(7);
+    qobject_cast<QDoubleSpinBox *>(find("Kerf width"))->setValue(0.4);
+    QVERIFY(changed.size() >= 6);
+    const DxfImportOptions back = dialog.options();
+    QVERIFY(back.parts);
+    QCOMPARE(back.direction, DxfContours::Direction::CcwOutside);
+    QCOMPARE(back.leadOut, 3.0);
+    QCOMPARE(back.tabs, 4);
+    QCOMPARE(back.tabWidth, 2.0);
+    QCOMPARE(back.placement, DxfImportOptions::Placement::LowerLeft);
+    QCOMPARE(back.offsetY, 7.0);
+    QCOMPARE(back.kerf, 0.4);
+}
+
+void TestDrawPage::otherOptionsArePreviewedWithoutWriting()
+{
+    const QString dxf = m_dir->filePath(QStringLiteral("plate.dxf"));
+    QVERIFY(writeFile(dxf, drawing(line(10, 20, 0, 50, 20, 0) + line(50, 20, 0, 50, 40, 0))));
+    QSignalSpy written(m_page.get(), &DrawPage::programWritten);
+    QVERIFY(m_page->importFile(dxf));
+    QVERIFY(written.wait(20000));
+    const QString trx = m_dir->filePath(QStringLiteral("plate.trx"));
+    const QByteArray program = readFile(trx);
+    QCOMPARE(m_page->preview()->picture()->start(), QPointF(10, 20));
+
+    DxfImportOptions centred;
+    centred.placement = DxfImportOptions::Placement::LowerLeft;
+    QSignalSpy previewed(m_page.get(), &DrawPage::previewUpdated);
+    m_page->previewOptions(centred);
+    QVERIFY(previewed.wait(20000));
+    QCOMPARE(m_page->preview()->picture()->start(), QPointF(0, 0));
+    QCOMPARE(readFile(trx), program);
+    QCOMPARE(written.size(), 1);
+}
+
+void TestDrawPage::programLeavingTheSoftLimitsIsWrittenOnlyWhenAgreed()
+{
+    const QString dxf = m_dir->filePath(QStringLiteral("wide.dxf"));
+    QVERIFY(writeFile(dxf, drawing(line(0, 0, 0, 100, 0, 0))));
+    const QString trx = m_dir->filePath(QStringLiteral("wide.trx"));
+    m_page->setSoftLimits(QRectF(QPointF(-10, -10), QPointF(50, 50)));
+    QCOMPARE(m_page->preview()->softLimits(), QRectF(QPointF(-10, -10), QPointF(50, 50)));
+
+    QSignalSpy finished(m_page.get(), &DrawPage::importFinished);
+    m_page->outsideAnswer = false;
+    QVERIFY(m_page->importFile(dxf));
+    QVERIFY(finished.wait(20000));
+    QVERIFY(m_page->outsideAsked.contains(QStringLiteral("soft limits")));
+    QVERIFY(!QFile::exists(trx));
+
+    m_page->outsideAnswer = true;
+    QSignalSpy written(m_page.get(), &DrawPage::programWritten);
+    QVERIFY(m_page->importFile(dxf));
+    QVERIFY(written.wait(20000));
+    QVERIFY(QFile::exists(trx));
+}
+
+void TestDrawPage::nameTooLongForTheControllerOffersAShorterOne()
+{
+    const QString name = QString(40, QLatin1Char('n'));
+    const QString dxf = m_dir->filePath(name + QStringLiteral(".dxf"));
+    QVERIFY(writeFile(dxf, drawing(line(0, 0, 0, 10, 0, 0))));
+    QSignalSpy written(m_page.get(), &DrawPage::programWritten);
+    QVERIFY(m_page->importFile(dxf));
+    QVERIFY(written.wait(20000));
+    const QString shorter = m_dir->filePath(QString(25, QLatin1Char('n')) + QStringLiteral(".trx"));
+    QCOMPARE(m_page->shorterAsked, shorter);
+    QCOMPARE(written.first().first().toString(), shorter);
+    QVERIFY(QFile::exists(shorter));
+}
 
 QTEST_MAIN(TestDrawPage)
 #include "tst_drawpage.moc"

@@ -4,8 +4,13 @@
 #include "dxfimportjob.h"
 
 #include <QColor>
+#include <QMessageBox>
 #include <QObject>
+#include <QRectF>
 #include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
 
 class DxfPreview;
 class QProgressBar;
@@ -43,10 +48,31 @@ public:
     void setChordTolerance(double tolerance) { m_chordTolerance = tolerance; }
     double chordTolerance() const { return m_chordTolerance; }
 
+    // The cutting options (parts, direction, leads, tabs, placement) every
+    // import uses; remembered from one session to the next.
+    DxfImportOptions cuttingOptions() const { return m_options; }
+    void setCuttingOptions(const DxfImportOptions &options);
+    // The "Options" button: the options dialog. While it is open the
+    // preview shows what the drawing imported last would give with the
+    // options chosen so far (nothing is written); Cancel brings back the
+    // picture of the program written last.
+    void openOptions();
+    // Shows in the preview what the drawing imported last would give with
+    // these options, without writing its program (previewUpdated() then).
+    void previewOptions(const DxfImportOptions &options);
+
+    // The machine's soft limits in X and Y, from the controller's
+    // parameters (a null rectangle when they are not known): shown in the
+    // preview, and a program that would leave them is written only when
+    // the operator agrees.
+    void setSoftLimits(const QRectF &limits);
+    QRectF softLimits() const { return m_softLimits; }
+
     DxfPreview *preview() const { return m_preview; }
     QProgressBar *progressBar() const { return m_progress; }
     QPushButton *cancelButton() const { return m_cancel; }
     QPushButton *fitButton() const { return m_fit; }
+    QPushButton *optionsButton() const { return m_optionsButton; }
     const DxfImportJob::Result &lastResult() const { return m_job.result(); }
 
 signals:
@@ -55,24 +81,44 @@ signals:
     void programWritten(QString path);
     // An import ended (written, refused, failed or cancelled).
     void importFinished();
+    // A preview of other options was drawn (previewOptions()).
+    void previewUpdated();
 
 protected:
     // The questions the page asks; tests answer them without dialogs.
     virtual QString askOpenPath();
     virtual bool askOverwrite(const QString &programPath);
+    // Yes: take the shorter name; No: keep the name; Cancel: import nothing.
+    virtual QMessageBox::StandardButton askShorterName(const QString &problem,
+                                                       const QString &shorterPath);
+    virtual bool askOutsideLimits(const QString &why);
+    // Shows the options dialog; false when the operator cancelled it.
+    virtual bool askOptions(DxfImportOptions *options);
 
 private:
     void importDone();
     void setBusy(bool busy);
+    bool startImport(const QString &dxfPath, const QString &programPath, bool allowOutsideLimits);
 
     QWidget *m_dialogParent;
     DxfPreview *m_preview = nullptr;
     QPushButton *m_open = nullptr;
     QPushButton *m_fit = nullptr;
+    QPushButton *m_optionsButton = nullptr;
     QProgressBar *m_progress = nullptr;
     QPushButton *m_cancel = nullptr;
     DxfImportJob m_job;
     double m_chordTolerance = DxfImportOptions().chordTolerance;
+    DxfImportOptions m_options;
+    QRectF m_softLimits;
+    // The drawing imported last and its program's picture; the preview of
+    // other options runs into a folder of its own.
+    QString m_lastDrawing;
+    std::shared_ptr<const DxfPreviewGeometry> m_writtenPicture;
+    std::unique_ptr<QTemporaryDir> m_previewDir;
+    bool m_previewRun = false;
+    bool m_previewPending = false;
+    DxfImportOptions m_previewOptions;
 };
 
 #endif

@@ -142,8 +142,9 @@ void DxfFlattener::appendConic(const Vec &c, const Vec &u, const Vec &v, double 
     // curve, and |p''| = |cos(t) u + sin(t) v| <= sqrt(|u|^2 + |v|^2). A tenth
     // of the tolerance is left for the rounding of the program's values.
     const double bound = std::sqrt(dot(u, u) + dot(v, v));
-    double n = bound > 0 ? std::ceil(sweep / std::sqrt(8 * 0.9 * m_tolerance / bound)) : 1;
-    n = std::max(n, std::ceil(sweep / (kPi / 2) - 1e-9));  // at least one line per quarter turn
+    const double turn = std::fabs(sweep);
+    double n = bound > 0 ? std::ceil(turn / std::sqrt(8 * 0.9 * m_tolerance / bound)) : 1;
+    n = std::max(n, std::ceil(turn / (kPi / 2) - 1e-9));  // at least one line per quarter turn
     const int segments = static_cast<int>(std::min<double>(std::max(n, 1.0), kMaxSegmentsPerCurve));
     Vec prev = c + std::cos(t0) * u + std::sin(t0) * v;
     for (int i = 1; i <= segments; ++i) {
@@ -155,7 +156,8 @@ void DxfFlattener::appendConic(const Vec &c, const Vec &u, const Vec &v, double 
 }
 
 void DxfFlattener::appendArc(const Vec &centre, double r, double a1, double a2,
-                             const DxfTransform &m, bool full, DxfObjList &out) const
+                             const DxfTransform &m, bool full, bool clockwise,
+                             DxfObjList &out) const
 {
     double scale = 1, rot = 0;
     bool mirrored = false;
@@ -169,18 +171,26 @@ void DxfFlattener::appendArc(const Vec &centre, double r, double a1, double a2,
         o.radius = r * scale;
         if (!full) {
             // A point at angle a lands at rot + a, or at rot - a when mirrored:
-            // then the arc runs the other way, from the image of a2 to that
-            // of a1.
+            // then the images cover the image of a2 to that of a1, and the
+            // arc runs the other way round.
             const double sweep = sweepDegrees(a1, a2);
             o.angle1 = normalizedDegrees(mirrored ? rot - a2 : rot + a1);
             o.angle2 = o.angle1 + sweep;
+            if (clockwise != mirrored)
+                o.flags |= DxfObj::kArcClockwise;
         }
         out.append(o);
         return;
     }
-    const double t0 = full ? 0 : a1 * kPi / 180;
-    const double sweep = full ? 2 * kPi : sweepDegrees(a1, a2) * kPi / 180;
-    appendConic(c, m.mapVector({r, 0, 0}), m.mapVector({0, r, 0}), t0, sweep, out);
+    if (full) {
+        appendConic(c, m.mapVector({r, 0, 0}), m.mapVector({0, r, 0}), 0, 2 * kPi, out);
+        return;
+    }
+    const double sweep = sweepDegrees(a1, a2) * kPi / 180;
+    if (clockwise)
+        appendConic(c, m.mapVector({r, 0, 0}), m.mapVector({0, r, 0}), a2 * kPi / 180, -sweep, out);
+    else
+        appendConic(c, m.mapVector({r, 0, 0}), m.mapVector({0, r, 0}), a1 * kPi / 180, sweep, out);
 }
 
 void DxfFlattener::appendPolyline(const DxfShape &s, const DxfTransform &place,
@@ -215,9 +225,9 @@ void DxfFlattener::appendPolyline(const DxfShape &s, const DxfTransform &place,
         const double as = std::atan2(p1.y - centre.y, p1.x - centre.x) * 180 / kPi;
         const double ae = std::atan2(p2.y - centre.y, p2.x - centre.x) * 180 / kPi;
         if (bulge > 0)
-            appendArc(centre, r, as, ae, m, false, out);
+            appendArc(centre, r, as, ae, m, false, false, out);
         else
-            appendArc(centre, r, ae, as, m, false, out);
+            appendArc(centre, r, ae, as, m, false, true, out);
     }
 }
 
@@ -320,7 +330,7 @@ bool DxfFlattener::append(const DxfShape &s, const DxfTransform &place, DxfObjLi
             out.append(o);
             return true;
         }
-        appendArc(c, s.r, s.a1, s.a2, m, s.kind == DxfShape::Circle, out);
+        appendArc(c, s.r, s.a1, s.a2, m, s.kind == DxfShape::Circle, false, out);
         return true;
     }
     case DxfShape::Polyline:
@@ -371,4 +381,111 @@ void DxfFlattener::splineDomain(const DxfShape &spline, double *t0, double *t1)
         return;
     *t0 = sp.knots[static_cast<size_t>(sp.degree)];
     *t1 = sp.knots[static_cast<size_t>(sp.count())];
+}
+
+bool DxfFlattener::fitPointSpline(const std::vector<double> &fitPoints, bool closed,
+                                  const double tangents[6], DxfShape *spline)
+{
+    // The points, without repeats (a zero chord has no parameter span).
+    std::vector<Vec> p;
+    for (size_t i = 0; i + 2 < fitPoints.size(); i += 3) {
+        const Vec v{fitPoints[i], fitPoints[i + 1], fitPoints[i + 2]};
+        if (!finite(v))
+            return false;
+        if (p.empty() || length(v - p.back()) > 0)
+            p.push_back(v);
+    }
+    if (closed && p.size() > 2 && length(p.front() - p.back()) > 0)
+        p.push_back(p.front());
+    const int n = static_cast<int>(p.size());
+    if (n < 2)
+        return false;
+
+    std::vector<double> h(static_cast<size_t>(n - 1));
+    for (int i = 0; i + 1 < n; ++i)
+        h[static_cast<size_t>(i)] = length(p[static_cast<size_t>(i + 1)] - p[static_cast<size_t>(i)]);
+
+    const auto unit = [](const double *t, Vec *out) {
+        const Vec v{t[0], t[1], t[2]};
+        const double l = length(v);
+        if (!(l > 0) || !std::isfinite(l))
+            return false;
+        *out = (1 / l) * v;
+        return true;
+    };
+    Vec startTangent, endTangent;
+    const bool clampStart = tangents && unit(tangents, &startTangent);
+    const bool clampEnd = tangents && unit(tangents + 3, &endTangent);
+
+    // The first derivatives d[i] at the points (with respect to the chord
+    // length) of the curve that is twice continuously differentiable:
+    //   h[i] d[i-1] + 2 (h[i-1] + h[i]) d[i] + h[i-1] d[i+1]
+    //     = 3 (h[i] s[i-1] + h[i-1] s[i]),  s[i] = (p[i+1] - p[i]) / h[i],
+    // with d given at a clamped end, and 2 d[0] + d[1] = 3 s[0] (and its
+    // mirror at the far end) at a free one. A tridiagonal system, solved by
+    // elimination from the front.
+    std::vector<double> a(static_cast<size_t>(n)), b(static_cast<size_t>(n)),
+        c(static_cast<size_t>(n));
+    std::vector<Vec> r(static_cast<size_t>(n)), d(static_cast<size_t>(n));
+    const auto slope = [&](int i) {
+        return (1 / h[static_cast<size_t>(i)]) * (p[static_cast<size_t>(i + 1)] - p[static_cast<size_t>(i)]);
+    };
+    for (int i = 0; i < n; ++i) {
+        const size_t k = static_cast<size_t>(i);
+        if (i == 0) {
+            a[k] = 0;
+            b[k] = clampStart ? 1 : 2;
+            c[k] = clampStart ? 0 : 1;
+            r[k] = clampStart ? startTangent : 3 * slope(0);
+        } else if (i == n - 1) {
+            a[k] = clampEnd ? 0 : 1;
+            b[k] = clampEnd ? 1 : 2;
+            c[k] = 0;
+            r[k] = clampEnd ? endTangent : 3 * slope(n - 2);
+        } else {
+            a[k] = h[k];
+            b[k] = 2 * (h[k - 1] + h[k]);
+            c[k] = h[k - 1];
+            r[k] = 3 * (h[k] * slope(i - 1) + h[k - 1] * slope(i));
+        }
+    }
+    for (int i = 1; i < n; ++i) {
+        const size_t k = static_cast<size_t>(i);
+        const double w = a[k] / b[k - 1];
+        b[k] -= w * c[k - 1];
+        r[k] = r[k] - w * r[k - 1];
+    }
+    d[static_cast<size_t>(n - 1)] = (1 / b[static_cast<size_t>(n - 1)]) * r[static_cast<size_t>(n - 1)];
+    for (int i = n - 2; i >= 0; --i) {
+        const size_t k = static_cast<size_t>(i);
+        d[k] = (1 / b[k]) * (r[k] - c[k] * d[k + 1]);
+    }
+
+    // Each piece as a cubic Bezier segment: p[i], p[i] + h d[i] / 3,
+    // p[i+1] - h d[i+1] / 3, p[i+1]; knots of multiplicity three between
+    // the pieces and four at the ends.
+    DxfShape s;
+    s.kind = DxfShape::Spline;
+    s.degree = 3;
+    std::vector<double> knots;
+    double t = 0;
+    knots.insert(knots.end(), 4, 0.0);
+    for (int i = 0; i + 1 < n; ++i) {
+        t += h[static_cast<size_t>(i)];
+        knots.insert(knots.end(), i + 2 < n ? 3 : 4, t);
+    }
+    std::vector<double> controls;
+    const auto control = [&](const Vec &v) { controls.insert(controls.end(), {v.x, v.y, v.z, 1.0}); };
+    for (int i = 0; i + 1 < n; ++i) {
+        const size_t k = static_cast<size_t>(i);
+        control(p[k]);
+        control(p[k] + (h[k] / 3) * d[k]);
+        control(p[k + 1] - (h[k] / 3) * d[k + 1]);
+    }
+    control(p.back());
+    s.knotCount = static_cast<int32_t>(knots.size());
+    s.data = std::move(knots);
+    s.data.insert(s.data.end(), controls.begin(), controls.end());
+    *spline = std::move(s);
+    return true;
 }

@@ -27,6 +27,14 @@ DxfImportJob::~DxfImportJob()
 
 bool DxfImportJob::start(const QString &dxfPath, const QString &trxPath, double chordTolerance)
 {
+    DxfImportOptions options;
+    options.chordTolerance = chordTolerance;
+    return start(dxfPath, trxPath, options);
+}
+
+bool DxfImportJob::start(const QString &dxfPath, const QString &trxPath,
+                         const DxfImportOptions &given)
+{
     if (m_thread)
         return false;
     m_cancel = false;
@@ -36,9 +44,11 @@ bool DxfImportJob::start(const QString &dxfPath, const QString &trxPath, double 
     m_running = result;
     std::atomic<bool> *cancel = &m_cancel;
     auto lastPercent = std::make_shared<std::atomic<int>>(-1);
-    m_thread = QThread::create([this, result, cancel, chordTolerance, lastPercent]() {
-        DxfImportOptions options;
-        options.chordTolerance = chordTolerance;
+    DxfImportOptions chosen = given;
+    chosen.cancel = nullptr;
+    chosen.progress = nullptr;
+    m_thread = QThread::create([this, result, cancel, chosen, lastPercent]() {
+        DxfImportOptions options = chosen;
         options.cancel = cancel;
         options.progress = [this, lastPercent](int percent) {
             if (lastPercent->exchange(percent) == percent)
@@ -52,6 +62,7 @@ bool DxfImportJob::start(const QString &dxfPath, const QString &trxPath, double 
         result->messages = process.importDrawing(result->dxfPath, result->trxPath, &converter, options);
         result->rows = process.lastRowCount();
         result->cancelled = process.lastCancelled();
+        result->outsideLimits = process.lastOutsideLimits();
         if (result->rows >= 0) {
             QFile program(result->trxPath);
             const QByteArray text = program.open(QIODevice::ReadOnly) ? program.readAll() : QByteArray();

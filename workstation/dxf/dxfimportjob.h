@@ -26,6 +26,8 @@ public:
         QVector<DxfImportMessage> messages;
         int rows = -1;  // rows written, -1 when nothing was written
         bool cancelled = false;
+        // Nothing written: the program would leave the soft limits.
+        bool outsideLimits = false;
         QString dxfPath;
         QString trxPath;
         // Only when the program was written.
@@ -40,6 +42,9 @@ public:
     // an import runs.
     bool start(const QString &dxfPath, const QString &trxPath,
                double chordTolerance = DxfImportOptions().chordTolerance);
+    // The same with the cutting options (their cancel and progress are the
+    // job's own).
+    bool start(const QString &dxfPath, const QString &trxPath, const DxfImportOptions &options);
     // Asks the running import to stop; it then writes nothing. finished()
     // still follows.
     void cancel();

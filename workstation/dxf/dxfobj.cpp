@@ -26,6 +26,8 @@ DxfObj DxfObj::reversed() const
     r.x2 = x1;
     r.y2 = y1;
     r.z2 = z1;
+    if (type == DxfObjType::Arc || type == DxfObjType::Circle)
+        r.flags ^= kReversed;
     return r;
 }
 
@@ -33,8 +35,9 @@ void DxfObj::completeEnds()
 {
     switch (type) {
     case DxfObjType::Arc: {
-        const QPointF s = pointOnArc(cx, cy, angle1, radius);
-        const QPointF e = pointOnArc(cx, cy, angle2, radius);
+        const bool cw = runsClockwise();
+        const QPointF s = pointOnArc(cx, cy, cw ? angle2 : angle1, radius);
+        const QPointF e = pointOnArc(cx, cy, cw ? angle1 : angle2, radius);
         x1 = s.x();
         y1 = s.y();
         z1 = cz;

@@ -26,24 +26,44 @@ enum Kind : int32_t
 // What each kind holds:
 // - Line: x1..z2 are its two end points as read, first point as start.
 // - Point: x1..z1 is the point; its end point x2..z2 is the same point.
-// - Arc: cx..cz, radius and angle1/angle2 (degrees, counter-clockwise, as
-//   read). The ordering fills the start (x1, y1) and end (x2, y2) from the
-//   angles with pointOnArc(); z1 and z2 are the centre's z.
+// - Arc: cx..cz, radius and angle1/angle2 (degrees): the arc covers the
+//   circle counter-clockwise from angle1 to angle2. It runs that way unless
+//   flags holds kArcClockwise (a mirrored arc, a polyline's clockwise bulge):
+//   then it runs clockwise from angle2 to angle1. The ordering fills the
+//   start (x1, y1) and end (x2, y2) from the angles with pointOnArc(), in
+//   the direction the arc is placed (kReversed: against its own); z1 and z2
+//   are the centre's z.
 // - Circle: cx..cz and radius as read. The ordering fills the start with the
 //   point at angle zero (cx + radius, cy, cz); the end point equals the start.
 // Everything else stays 0.
 struct DxfObj
 {
+    enum Flag : int32_t
+    {
+        // Arc: runs clockwise, from angle2 to angle1.
+        kArcClockwise = 1,
+        // Arc, Circle: placed against its own direction (reversed() toggles
+        // it; a circle's own direction is counter-clockwise).
+        kReversed = 2,
+    };
+
     int32_t type = 0;
+    int32_t flags = 0;
     double x1 = 0, y1 = 0, z1 = 0;
     double x2 = 0, y2 = 0, z2 = 0;
     double radius = 0;
     double cx = 0, cy = 0, cz = 0;
     double angle1 = 0, angle2 = 0;
 
-    // The same object run the other way: start and end points exchanged,
-    // everything else kept.
+    // The same object run the other way: start and end points exchanged
+    // (an arc notes it in kReversed), everything else kept.
     DxfObj reversed() const;
+
+    // Arc, Circle: true when it runs clockwise the way it is placed.
+    bool runsClockwise() const
+    {
+        return ((flags & kArcClockwise) != 0) != ((flags & kReversed) != 0);
+    }
 
     // Fills the fields that only follow from the others (see above). Lines
     // are left alone; calling it twice changes nothing.

@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QMutex>
 #include <QPainter>
+#include <QPen>
 #include <QThreadPool>
 #include <QWheelEvent>
 
@@ -258,14 +259,28 @@ void DxfPreview::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::white);
-    if (m_image.isNull())
-        return;
-    // The image was drawn for m_imageView; bring it to the present view.
-    const double k = m_view.scale / m_imageView.scale;
-    painter.translate(m_view.offset);
-    painter.scale(k, k);
-    painter.translate(-m_imageView.offset);
-    painter.drawImage(QPointF(0, 0), m_image);
+    if (!m_image.isNull()) {
+        // The image was drawn for m_imageView; bring it to the present view.
+        const double k = m_view.scale / m_imageView.scale;
+        painter.save();
+        painter.translate(m_view.offset);
+        painter.scale(k, k);
+        painter.translate(-m_imageView.offset);
+        painter.drawImage(QPointF(0, 0), m_image);
+        painter.restore();
+    }
+    if (!m_softLimits.isNull()) {
+        painter.setPen(QPen(QColor(200, 120, 0), 1, Qt::DashLine));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRectF(toPixel(QPointF(m_softLimits.left(), m_softLimits.bottom())),
+                                toPixel(QPointF(m_softLimits.right(), m_softLimits.top()))));
+    }
+}
+
+void DxfPreview::setSoftLimits(const QRectF &limits)
+{
+    m_softLimits = limits.normalized();
+    update();
 }
 
 void DxfPreview::resizeEvent(QResizeEvent *)

@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QPointF>
+#include <QRectF>
 #include <QWidget>
 
 #include <atomic>
@@ -30,6 +31,10 @@ public:
     std::shared_ptr<const DxfPreviewGeometry> picture() const { return m_picture; }
 
     void fitToWindow();
+    // The machine's soft limits in X and Y, drawn as a dashed frame over
+    // the picture; a null rectangle for none.
+    void setSoftLimits(const QRectF &limits);
+    QRectF softLimits() const { return m_softLimits; }
     // Zooms by factor, keeping the drawing point under `pixel` in place.
     void zoomBy(double factor, const QPointF &pixel);
     void panBy(const QPointF &pixels);
@@ -79,6 +84,7 @@ private:
     struct Link;
     std::shared_ptr<Link> m_link;
     bool m_dragging = false;
+    QRectF m_softLimits;
     QPointF m_lastMouse;
 };
 

@@ -115,6 +115,9 @@ void DxfPreviewGeometry::readProgram(const QByteArray &program)
     QPointF pos(0, 0);
     bool header = true;
     double f[6];
+    // A point is drilled by a plunge (the first Z move after a travel move)
+    // that the next Z move lifts again with no cut between.
+    bool travelled = false, plunged = false;
     while (p < end) {
         const char *eol = static_cast<const char *>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
         if (!eol)
@@ -133,6 +136,18 @@ void DxfPreviewGeometry::readProgram(const QByteArray &program)
                 m_travel.add(pos);
                 m_travel.add(to);
                 pos = to;
+                travelled = true;
+                plunged = false;
+            } else if (travelled) {
+                travelled = false;
+                plunged = true;
+            } else if (plunged) {
+                plunged = false;
+                m_drilled.append(pos);
+                if (!m_hasStart) {
+                    m_hasStart = true;
+                    m_start = pos;
+                }
             }
             break;
         case kStart3LineInter: {
@@ -151,6 +166,7 @@ void DxfPreviewGeometry::readProgram(const QByteArray &program)
         case kStart2LineInter:
         case kStart2ArcCw:
         case kStart2ArcCcw: {
+            travelled = plunged = false;
             if (!m_hasStart) {
                 m_hasStart = true;
                 m_start = pos;

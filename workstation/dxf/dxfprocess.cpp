@@ -9,12 +9,14 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QMutex>
 #include <QStringList>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 Q_LOGGING_CATEGORY(lcDxfProcess, "trx.dxfprocess", QtWarningMsg)
@@ -131,6 +133,118 @@ void DxfProcess::applyImportSettings(DxfToTrx *converter)
     converter->setZPara(6, 10);
 }
 
+QString DxfProcess::programNameProblem(const QString &trxPath, QString *shorterPath)
+{
+    const QFileInfo info(trxPath);
+    const QString name = info.completeBaseName();
+    const QLatin1String suffix(".elo");
+    const int bytes = (name + suffix).toUtf8().size();
+    if (bytes <= kNameSlotBytes)
+        return QString();
+    if (shorterPath) {
+        // Whole characters (a surrogate pair stays together) until the
+        // slot is full.
+        QString shorter;
+        for (int i = 0; i < name.size(); ++i) {
+            const int width = name.at(i).isHighSurrogate() && i + 1 < name.size() ? 2 : 1;
+            const QString next = shorter + name.mid(i, width);
+            if ((next + suffix).toUtf8().size() > kNameSlotBytes)
+                break;
+            shorter = next;
+            i += width - 1;
+        }
+        shorter = shorter.trimmed();
+        *shorterPath = info.dir().filePath(shorter + QLatin1Char('.') + info.suffix());
+    }
+    return tr("Program name %1 is too long for the controller: %2 bytes in UTF-8 with \".elo\", at most %3")
+        .arg(name)
+        .arg(bytes)
+        .arg(kNameSlotBytes);
+}
+
+QRectF DxfProcess::extent(const DxfObj *objs, int count)
+{
+    double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+    const auto add = [&](double x, double y) {
+        if (!std::isfinite(x) || !std::isfinite(y))
+            return;
+        x0 = std::min(x0, x);
+        x1 = std::max(x1, x);
+        y0 = std::min(y0, y);
+        y1 = std::max(y1, y);
+    };
+    for (int i = 0; i < count; ++i) {
+        const DxfObj &o = objs[i];
+        switch (o.type) {
+        case DxfObjType::Line:
+            add(o.x1, o.y1);
+            add(o.x2, o.y2);
+            break;
+        case DxfObjType::Point:
+            add(o.x1, o.y1);
+            break;
+        case DxfObjType::Circle:
+            add(o.cx - o.radius, o.cy - o.radius);
+            add(o.cx + o.radius, o.cy + o.radius);
+            break;
+        case DxfObjType::Arc: {
+            const double r = o.radius;
+            const double a1 = o.angle1 * M_PI / 180;
+            double sweep = std::fmod(o.angle2 - o.angle1, 360.0);
+            if (sweep <= 0)
+                sweep += 360;
+            add(o.cx + r * std::cos(a1), o.cy + r * std::sin(a1));
+            const double a2 = a1 + sweep * M_PI / 180;
+            add(o.cx + r * std::cos(a2), o.cy + r * std::sin(a2));
+            // The quarter points the arc passes.
+            for (int k = static_cast<int>(std::ceil(a1 / (M_PI / 2))); k * (M_PI / 2) < a2; ++k) {
+                const double a = k * (M_PI / 2);
+                add(o.cx + r * std::cos(a), o.cy + r * std::sin(a));
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    if (!(x0 <= x1))
+        return QRectF();
+    return QRectF(QPointF(x0, y0), QPointF(x1, y1));
+}
+
+QPointF DxfProcess::placementShift(const QRectF &extent, const DxfImportOptions &options)
+{
+    // A drawing with no extent (QRectF()) has its corner and centre at the
+    // origin: only the offset moves it.
+    QPointF shift(options.offsetX, options.offsetY);
+    switch (options.placement) {
+    case DxfImportOptions::Placement::LowerLeft:
+        shift -= extent.topLeft();  // y grows upwards: top() is the lowest y
+        break;
+    case DxfImportOptions::Placement::Centre:
+        shift -= extent.center();
+        break;
+    case DxfImportOptions::Placement::World:
+        break;
+    }
+    return shift;
+}
+
+DxfObj DxfProcess::shifted(const DxfObj &o, const QPointF &shift)
+{
+    DxfObj r = o;
+    const double dx = shift.x(), dy = shift.y();
+    r.x1 += dx;
+    r.y1 += dy;
+    r.x2 += dx;
+    r.y2 += dy;
+    if (o.type == DxfObjType::Arc || o.type == DxfObjType::Circle) {
+        r.cx += dx;
+        r.cy += dy;
+    }
+    return r;
+}
+
 QVector<DxfImportMessage> DxfProcess::importDrawing(const QString &dxfPath, const QString &trxPath,
                                                     DxfToTrx *converter,
                                                     const DxfImportOptions &options)
@@ -138,6 +252,7 @@ QVector<DxfImportMessage> DxfProcess::importDrawing(const QString &dxfPath, cons
     QVector<DxfImportMessage> messages;
     m_lastRowCount = -1;
     m_lastCancelled = false;
+    m_lastOutsideLimits = false;
     m_lastObjects.clear();
     DXFPROCESS_TRACE() << "import" << dxfPath << "into" << trxPath;
     if (!converter)
@@ -169,14 +284,50 @@ QVector<DxfImportMessage> DxfProcess::importDrawing(const QString &dxfPath, cons
     // places the objects.
     converter->setFilePath(trxPath);
     applyImportSettings(converter);
+    // Placed as asked: the extent is that of the drawing, whatever order
+    // it is cut in.
+    const bool placing = options.placement != DxfImportOptions::Placement::World
+        || options.offsetX != 0 || options.offsetY != 0;
+    const QPointF shift = placing
+        ? placementShift(extent(m_reader->objList().constData(), m_reader->objList().size()), options)
+        : QPointF();
+    converter->setShift(shift.x(), shift.y());
+    if (!options.softLimits.isNull() && !options.allowOutsideLimits) {
+        // Leads reach out of the drawing by their length at most.
+        const double reach = std::max(options.leadIn, options.leadOut) + options.kerf / 2;
+        const QRectF cut = extent(m_reader->objList().constData(), m_reader->objList().size())
+                               .translated(shift)
+                               .adjusted(-reach, -reach, reach, reach);
+        if (!options.softLimits.normalized().contains(cut)) {
+            clearLists();
+            m_lastOutsideLimits = true;
+            messages.append({tr("The program would leave the machine's soft limits "
+                                "(X %1 to %2, Y %3 to %4; the cuts reach X %5 to %6, Y %7 to %8): "
+                                "nothing written")
+                                 .arg(options.softLimits.left())
+                                 .arg(options.softLimits.right())
+                                 .arg(options.softLimits.top())
+                                 .arg(options.softLimits.bottom())
+                                 .arg(cut.left())
+                                 .arg(cut.right())
+                                 .arg(cut.top())
+                                 .arg(cut.bottom()),
+                             true});
+            return messages;
+        }
+    }
+    converter->setFollowPath(options.reordersPath());
     int rows = -1;
     int unusable = 0;
     bool stopped = false;
+    DxfObjList arranged;
+    int leadsLeftOut = 0;
+    int vanished = 0;
     {
         DxfConversionThread conversion(converter, m_reader->objList().size());
         const int total = std::max(1, m_reader->objList().size());
         int placed = 0;
-        m_reader->sortObj([&](const DxfObj *objs, int count) {
+        const auto hand = [&](const DxfObj *objs, int count) {
             conversion.hand(objs, count);
             placed += count;
             if (options.progress) {
@@ -184,7 +335,32 @@ QVector<DxfImportMessage> DxfProcess::importDrawing(const QString &dxfPath, cons
                 options.progress(kReadShare + static_cast<int>(share));
             }
             return !isCancelled(options);
-        });
+        };
+        if (!options.reordersPath()) {
+            m_reader->sortObj(hand);
+        } else {
+            // The contours need the whole path before the first row.
+            m_reader->sortObj();
+            DxfContours contours(m_reader->queue());
+            clearLists();
+            DxfContours::Cutting cutting;
+            cutting.parts = options.parts;
+            cutting.direction = options.direction;
+            cutting.kerf = options.kerf;
+            cutting.leadIn = options.leadIn;
+            cutting.leadOut = options.leadOut;
+            cutting.leadArc = options.leadArc;
+            cutting.tabs = options.tabs;
+            cutting.tabWidth = options.tabWidth;
+            arranged = contours.arranged(cutting);
+            leadsLeftOut = contours.leadsLeftOut();
+            vanished = contours.vanished();
+            for (int from = 0; from < arranged.size(); from += DxfReader::kPlacedBatch) {
+                if (!hand(arranged.constData() + from,
+                          std::min(DxfReader::kPlacedBatch, arranged.size() - from)))
+                    break;
+            }
+        }
         // Once the file is written the import counts as done, whatever
         // arrives later.
         stopped = isCancelled(options);
@@ -200,7 +376,8 @@ QVector<DxfImportMessage> DxfProcess::importDrawing(const QString &dxfPath, cons
 
     // Objects whose numbers cannot be written as program values were left
     // out of the program; the others keep their cutting order.
-    DxfObjList queue = getQueue();
+    DxfObjList queue = options.reordersPath() ? arranged : getQueue();
+    arranged = DxfObjList();
     clearLists();
     if (unusable > 0) {
         queue.erase(std::remove_if(queue.begin(), queue.end(),
@@ -214,6 +391,10 @@ QVector<DxfImportMessage> DxfProcess::importDrawing(const QString &dxfPath, cons
     }
     if (queue.isEmpty())
         messages.append({tr("No point, line, arc or circle in DXF: %1").arg(dxfPath), true});
+    if (vanished > 0)
+        messages.append({tr("Contours that vanish under the kerf offset, not cut: %1").arg(vanished), true});
+    if (leadsLeftOut > 0)
+        messages.append({tr("Leads with no room on the scrap side left out: %1").arg(leadsLeftOut), true});
     if (!skipped.isEmpty()) {
         QStringList parts;
         for (auto it = skipped.constBegin(); it != skipped.constEnd(); ++it)
@@ -225,7 +406,20 @@ QVector<DxfImportMessage> DxfProcess::importDrawing(const QString &dxfPath, cons
         messages.append({tr("Write Program Fail: %1").arg(trxPath), true});
         return messages;
     }
+    if (rows > kMaxProgramRows) {
+        messages.append({tr("The program has %1 rows; the compiler takes at most %2: it cannot be compiled")
+                             .arg(rows)
+                             .arg(kMaxProgramRows),
+                         true});
+    }
+    const QString nameProblem = programNameProblem(trxPath);
+    if (!nameProblem.isEmpty())
+        messages.append({nameProblem, true});
     m_lastRowCount = rows;
+    if (!shift.isNull()) {
+        for (DxfObj &o : queue)
+            o = shifted(o, shift);
+    }
     m_lastObjects = queue;
     if (options.progress)
         options.progress(100);

@@ -1,10 +1,13 @@
 #ifndef DXFPROCESS_H
 #define DXFPROCESS_H
 
+#include "dxfcontours.h"
 #include "dxfobj.h"
 
 #include <QMap>
 #include <QObject>
+#include <QPointF>
+#include <QRectF>
 #include <QString>
 #include <QVector>
 
@@ -32,6 +35,44 @@ struct DxfImportOptions
     const std::atomic<bool> *cancel = nullptr;
     // Called now and then, on the importing thread, with 0..100.
     std::function<void(int)> progress;
+
+    // Contours, holes first: inner contours before the contour that holds
+    // them, deepest first, the parts in the ordering's order.
+    bool parts = false;
+    // Which way round contours run; with anything but Keep (or parts) arcs
+    // and circles are cut the way the path runs them.
+    DxfContours::Direction direction = DxfContours::Direction::Keep;
+    // Kerf, leads and tabs (see DxfContours::Cutting).
+    double kerf = 0;
+    double leadIn = 0, leadOut = 0;
+    bool leadArc = false;
+    int tabs = 0;
+    double tabWidth = 0;
+
+    // Where the drawing lands on the machine: as drawn, with the lower-left
+    // corner of its extent at the origin, or centred on the origin; then
+    // moved by the offset.
+    enum class Placement
+    {
+        World,
+        LowerLeft,
+        Centre,
+    };
+    Placement placement = Placement::World;
+    double offsetX = 0, offsetY = 0;
+
+    // The machine's soft limits in X and Y (null: not known). A drawing
+    // that, placed, would leave them is not written unless allowed; the
+    // import then tells so (DxfProcess::lastOutsideLimits()).
+    QRectF softLimits;
+    bool allowOutsideLimits = false;
+
+    // True when the cuts are rearranged from the ordering's path.
+    bool reordersPath() const
+    {
+        return parts || direction != DxfContours::Direction::Keep || kerf > 0 || leadIn > 0
+            || leadOut > 0 || tabs > 0;
+    }
 };
 
 // Drives one DXF import: read, order, convert, write.
@@ -59,6 +100,9 @@ public:
     int lastRowCount() const { return m_lastRowCount; }
     // True when the last importDrawing() was cancelled.
     bool lastCancelled() const { return m_lastCancelled; }
+    // True when the last importDrawing() wrote nothing because the program
+    // would leave the soft limits.
+    bool lastOutsideLimits() const { return m_lastOutsideLimits; }
     // The objects, in world coordinates and cutting order, that the last
     // importDrawing() wrote; empty when it wrote nothing.
     DxfObjList lastObjects() const { return m_lastObjects; }
@@ -81,6 +125,24 @@ public:
     // The converter settings every import uses.
     static void applyImportSettings(DxfToTrx *converter);
 
+    // The controller stores a program under the file name "<name>.elo" in
+    // a slot of this many bytes (UTF-8), and its compiler takes at most
+    // kMaxProgramRows rows.
+    static constexpr int kNameSlotBytes = 29;
+    static constexpr int kMaxProgramRows = 65536;
+    // Why the program written at trxPath could not be stored on the
+    // controller under its name; empty when it can. *shorterPath, when
+    // given, gets the same path with the name cut short to fit.
+    static QString programNameProblem(const QString &trxPath, QString *shorterPath = nullptr);
+
+    // The extent of the objects in XY (arcs by the part of the circle they
+    // cover); a null rectangle for none.
+    static QRectF extent(const DxfObj *objs, int count);
+    // The shift the placement asks for, given the drawing's extent.
+    static QPointF placementShift(const QRectF &extent, const DxfImportOptions &options);
+    // o moved by the shift in XY.
+    static DxfObj shifted(const DxfObj &o, const QPointF &shift);
+
 private:
     // openDxf() without the ordering.
     bool readDxf(const QString &path, const DxfImportOptions &options);
@@ -88,6 +150,7 @@ private:
     DxfReader *m_reader = nullptr;
     int m_lastRowCount = -1;
     bool m_lastCancelled = false;
+    bool m_lastOutsideLimits = false;
     QString m_readError;
     DxfObjList m_lastObjects;
 };

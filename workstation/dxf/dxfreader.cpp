@@ -4,7 +4,9 @@
 
 #include <QLoggingCategory>
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -88,11 +90,21 @@ void DxfReader::flushPending()
         return;
     if (p.shape.kind == DxfShape::Spline) {
         if (p.controls.empty()) {
-            // Only fit points: not cut.
-            if (!p.block)
-                ++m_skipped[QStringLiteral("SPLINE")];
-            else
-                ++p.block->skipped[QStringLiteral("SPLINE")];
+            // Only fit points: the curve through them.
+            DxfShape fitted;
+            if (!DxfFlattener::fitPointSpline(p.fits, (p.shape.flags & 1) != 0, p.tangents,
+                                              &fitted)) {
+                if (!p.block)
+                    ++m_skipped[QStringLiteral("SPLINE")];
+                else
+                    ++p.block->skipped[QStringLiteral("SPLINE")];
+                return;
+            }
+            fitted.nx = p.shape.nx;
+            fitted.ny = p.shape.ny;
+            fitted.nz = p.shape.nz;
+            fitted.flags = p.shape.flags;
+            take(std::move(fitted), p.block);
             return;
         }
         p.shape.knotCount = static_cast<int32_t>(p.knots.size());
@@ -280,6 +292,7 @@ void DxfReader::addSpline(const DL_SplineData &data)
     DxfShape &s = *opened;
     s.flags = data.flags;
     s.degree = static_cast<int32_t>(data.degree);
+    std::copy(std::begin(m_done.tangents), std::end(m_done.tangents), std::begin(m_pending.tangents));
 }
 
 void DxfReader::addControlPoint(const DL_ControlPointData &data)
@@ -294,6 +307,13 @@ void DxfReader::addKnot(const DL_KnotData &data)
     if (!m_pending.open || m_pending.shape.kind != DxfShape::Spline)
         return;
     m_pending.knots.push_back(data.k);
+}
+
+void DxfReader::addFitPoint(const DL_FitPointData &data)
+{
+    if (!m_pending.open || m_pending.shape.kind != DxfShape::Spline)
+        return;
+    m_pending.fits.insert(m_pending.fits.end(), {data.x, data.y, data.z});
 }
 
 void DxfReader::addInsert(const DL_InsertData &data)
@@ -386,6 +406,15 @@ void DxfReader::processCodeValuePair(unsigned int groupCode, const std::string &
     case 30:
         if (m_reading.kind == "POLYLINE")
             m_reading.z30 = real(groupValue);
+        return;
+    case 12:
+    case 22:
+    case 32:
+    case 13:
+    case 23:
+    case 33:
+        if (m_reading.kind == "SPLINE")
+            m_reading.tangents[(groupCode % 10 - 2) * 3 + groupCode / 10 - 1] = real(groupValue);
         return;
     case 67:
         m_reading.paperSpace = std::atoi(groupValue.c_str()) == 1;

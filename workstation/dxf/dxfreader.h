@@ -51,6 +51,7 @@ public:
     void addSpline(const DL_SplineData &data) override;
     void addControlPoint(const DL_ControlPointData &data) override;
     void addKnot(const DL_KnotData &data) override;
+    void addFitPoint(const DL_FitPointData &data) override;
     void addInsert(const DL_InsertData &data) override;
     void addBlock(const DL_BlockData &data) override;
     void endBlock() override;
@@ -105,6 +106,8 @@ private:
         double z30 = 0;
         int flags70 = 0;
         bool paperSpace = false;
+        // SPLINE: start (12, 22, 32) and end tangent (13, 23, 33).
+        double tangents[6] = {0, 0, 0, 0, 0, 0};
     };
     // A polyline or spline whose vertices, knots or control points are still
     // coming.
@@ -116,6 +119,8 @@ private:
         bool paperSpace = false;
         std::vector<double> knots;
         std::vector<double> controls;
+        std::vector<double> fits;
+        double tangents[6] = {0, 0, 0, 0, 0, 0};
     };
 
     // Hands the objects collected since the last call to the index thread,

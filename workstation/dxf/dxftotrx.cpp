@@ -24,7 +24,6 @@ constexpr int kSetLinePara = 257;
 constexpr int kSetArcPara = 258;
 constexpr int kStartSingleAbs = 514;
 constexpr int kStart2LineInter = 515;
-constexpr int kStart3LineInter = 516;
 constexpr int kStart2ArcCw = 517;
 constexpr int kStart2ArcCcw = 523;
 constexpr int kWaitAxisDone = 521;
@@ -134,6 +133,35 @@ void appendGeneral6(QByteArray &out, double v)
     out.append(text, static_cast<int>(p - text));
 }
 
+void appendReal(QByteArray &out, float value);
+
+// Six significant digits move a value by up to half a unit of the sixth
+// digit; beyond a magnitude of 1000 that may exceed this, and a coordinate
+// then takes more digits.
+constexpr double kCoordinateSlack = kDxfPointTolerance / 2;
+
+void appendCoordinate(QByteArray &out, float value)
+{
+    const double v = value;
+    // Below 1000 six significant digits are within 0.0005 of any value.
+    if (!(std::fabs(v) >= 1000) || !std::isfinite(v)) {
+        appendReal(out, value);
+        return;
+    }
+    const int from = out.size();
+    appendReal(out, value);
+    if (std::fabs(std::strtod(out.constData() + from, nullptr) - v) <= kCoordinateSlack)
+        return;
+    for (int digits = 7; digits <= 9; ++digits) {
+        const QByteArray text = QByteArray::number(v, 'g', digits);
+        if (digits == 9 || std::fabs(text.toDouble() - v) <= kCoordinateSlack) {
+            out.truncate(from);
+            out.append(text);
+            return;
+        }
+    }
+}
+
 void appendReal(QByteArray &out, float value)
 {
     const double v = value;
@@ -177,6 +205,13 @@ public:
         bytes.append(';');
         return *this;
     }
+    // A coordinate (see formatCoordinate()).
+    RowWriter &c(float v)
+    {
+        appendCoordinate(bytes, v);
+        bytes.append(';');
+        return *this;
+    }
     // Ends the row after the given number of empty fields.
     void end(int emptyFields)
     {
@@ -193,7 +228,7 @@ public:
     }
     void goTo(float x, float y, float z)
     {
-        code(kStartSingleAbs).i(kMaskXY).r(x).r(y).r(z).end(1);
+        code(kStartSingleAbs).i(kMaskXY).c(x).c(y).c(z).end(1);
         wait();
     }
     // Lift to the travel height, move over the start, lower to the work height.
@@ -242,10 +277,28 @@ void DxfToTrx::setArcPara(int axes, float speed, float acc, float dec)
     m_arcDec = dec;
 }
 
+void DxfToTrx::setFollowPath(bool follow)
+{
+    m_followPath = follow;
+}
+
 void DxfToTrx::setZPara(float travel, float work)
 {
     m_zTravel = travel;
     m_zWork = work;
+}
+
+QString DxfToTrx::formatCoordinate(float value)
+{
+    QByteArray out;
+    appendCoordinate(out, value);
+    return QString::fromLatin1(out);
+}
+
+void DxfToTrx::setShift(double dx, double dy)
+{
+    m_shiftX = dx;
+    m_shiftY = dy;
 }
 
 QString DxfToTrx::formatReal(float value)
@@ -277,8 +330,19 @@ bool DxfToTrx::isConvertible(const DxfObj &o)
     }
 }
 
-void DxfToTrx::writeObject(RowWriter &out, const DxfObj &o, Position &pos) const
+void DxfToTrx::writeObject(RowWriter &out, const DxfObj &object, Position &pos) const
 {
+    DxfObj moved;
+    if (m_shiftX != 0 || m_shiftY != 0) {
+        moved = object;
+        moved.x1 += m_shiftX;
+        moved.y1 += m_shiftY;
+        moved.x2 += m_shiftX;
+        moved.y2 += m_shiftY;
+        moved.cx += m_shiftX;
+        moved.cy += m_shiftY;
+    }
+    const DxfObj &o = m_shiftX != 0 || m_shiftY != 0 ? moved : object;
     switch (o.type) {
     case DxfObjType::Line: {
         const float sx = toSingle(o.x1), sy = toSingle(o.y1),
@@ -287,7 +351,7 @@ void DxfToTrx::writeObject(RowWriter &out, const DxfObj &o, Position &pos) const
                     ez = toSingle(o.z2);
         if (!(pos.toolDown && near(sx, pos.x) && near(sy, pos.y) && near(sz, pos.z)))
             out.approach(sx, sy, sz, m_zTravel, m_zWork);
-        out.code(kStart2LineInter).i(kMaskXY).r(ex).r(ey).r(ez).end(1);
+        out.code(kStart2LineInter).i(kMaskXY).c(ex).c(ey).c(ez).end(1);
         out.wait();
         pos = {ex, ey, ez, true};
         break;
@@ -297,43 +361,44 @@ void DxfToTrx::writeObject(RowWriter &out, const DxfObj &o, Position &pos) const
         const float sx = toSingle(o.cx + o.radius), sy = toSingle(o.cy),
                     sz = toSingle(o.cz);
         const float cx = toSingle(o.cx), cy = toSingle(o.cy);
-        if (pos.toolDown && near(sx, pos.x) && near(sy, pos.y) && near(sz, pos.z)) {
-            out.code(kStart2ArcCcw).r(sx).r(sy).r(cx).r(cy).end(1);
-        } else {
+        const bool meets = pos.toolDown && near(sx, pos.x) && near(sy, pos.y) && near(sz, pos.z);
+        if (!meets)
             out.approach(sx, sy, sz, m_zTravel, m_zWork);
-            out.code(kStart2ArcCw).r(sx).r(sy).r(cx).r(cy).end(1);
-        }
+        // Following the path, a circle runs the way it was placed; otherwise
+        // counter-clockwise when it continues a cut, clockwise when approached.
+        const bool cw = m_followPath ? o.runsClockwise() : !meets;
+        out.code(cw ? kStart2ArcCw : kStart2ArcCcw).c(sx).c(sy).c(cx).c(cy).end(1);
         out.wait();
         pos = {sx, sy, sz, true};
         break;
     }
     case DxfObjType::Arc: {
-        // Always cut counter-clockwise from angle1 to angle2, whatever
-        // orientation the ordering gave the record.
-        const QPointF s = pointOnArc(o.cx, o.cy, o.angle1, o.radius);
-        const QPointF e = pointOnArc(o.cx, o.cy, o.angle2, o.radius);
+        // An arc is cut in its own direction, approached at its own start
+        // when the path arrives at its other end; with the path followed it
+        // is cut the way it was placed, clockwise or not.
+        const bool cw = m_followPath ? o.runsClockwise() : (o.flags & DxfObj::kArcClockwise) != 0;
+        const QPointF s = pointOnArc(o.cx, o.cy, cw ? o.angle2 : o.angle1, o.radius);
+        const QPointF e = pointOnArc(o.cx, o.cy, cw ? o.angle1 : o.angle2, o.radius);
         const float sx = toSingle(s.x()), sy = toSingle(s.y());
         const float ex = toSingle(e.x()), ey = toSingle(e.y());
         if (!(pos.toolDown && near(sx, pos.x) && near(sy, pos.y)))
             out.approach(sx, sy, 0, m_zTravel, m_zWork);
-        out.code(kStart2ArcCcw)
-            .r(ex)
-            .r(ey)
-            .r(toSingle(o.cx))
-            .r(toSingle(o.cy))
+        out.code(cw ? kStart2ArcCw : kStart2ArcCcw)
+            .c(ex)
+            .c(ey)
+            .c(toSingle(o.cx))
+            .c(toSingle(o.cy))
             .end(1);
         out.wait();
         pos = {ex, ey, 0, true};
         break;
     }
     case DxfObjType::Point: {
+        // Approached like every other start: lift, travel over it, plunge.
         const float x = toSingle(o.x1), y = toSingle(o.y1),
                     z = toSingle(o.z1);
-        out.zTo(m_zTravel);
-        out.code(kStart3LineInter).r(x).r(y).r(z).end(2);
-        out.wait();
-        // The tool stands at the point, not at the work height: whatever
-        // follows is approached anew.
+        out.approach(x, y, z, m_zTravel, m_zWork);
+        // Nothing continues from a point: whatever follows is approached anew.
         pos = {x, y, z, false};
         break;
     }

@@ -25,6 +25,13 @@ public:
     void setLinePara(float speed, float acc, float dec);
     void setArcPara(int axes, float speed, float acc, float dec);
     void setZPara(float travel, float work);
+    // Off (the default): an arc is cut in its own direction, so one that
+    // the ordering placed the other way round is approached at its own
+    // start. On: arcs are cut the way they were placed, clockwise ones as
+    // "Start 2Arc CW", so a contour runs round without a lift.
+    void setFollowPath(bool follow);
+    // Moves every object by (dx, dy) as it is written (the placement).
+    void setShift(double dx, double dy);
 
     // Writes the program file for the object list, replacing any file at the
     // path. Returns the number of program rows written, or -1 when the file
@@ -49,6 +56,10 @@ public:
     // A real value as program files carry it: the float widened to double,
     // six significant digits (as QString::number(v, 'g', 6)).
     static QString formatReal(float value);
+    // A coordinate as the import writes it: six significant digits where
+    // they keep the value within half the point tolerance, otherwise the
+    // fewest of seven to nine that do (nine give back the float itself).
+    static QString formatCoordinate(float value);
 
 private:
     // Where the rows written so far leave the tool; an object continues the
@@ -78,6 +89,8 @@ private:
     float m_zWork = 0;
     QString m_filePath;
     float m_lastX = 0, m_lastY = 0, m_lastZ = 0;
+    bool m_followPath = false;
+    double m_shiftX = 0, m_shiftY = 0;
 };
 
 #endif

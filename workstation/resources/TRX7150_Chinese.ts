@@ -45,6 +45,105 @@
     </message>
 </context>
 <context>
+    <name>DxfOptionsDialog</name>
+    <message>
+        <source>DXF Cutting Options</source>
+        <translation>DXF 切割选项</translation>
+    </message>
+    <message>
+        <source>Cut holes before the parts that hold them</source>
+        <translation>先切孔，再切包含孔的零件</translation>
+    </message>
+    <message>
+        <source>Holes first</source>
+        <translation>先切孔</translation>
+    </message>
+    <message>
+        <source>Direction</source>
+        <translation>方向</translation>
+    </message>
+    <message>
+        <source>As drawn</source>
+        <translation>按图纸</translation>
+    </message>
+    <message>
+        <source>Outside counter-clockwise, holes clockwise</source>
+        <translation>外轮廓逆时针，孔顺时针</translation>
+    </message>
+    <message>
+        <source>Outside clockwise, holes counter-clockwise</source>
+        <translation>外轮廓顺时针，孔逆时针</translation>
+    </message>
+    <message>
+        <source>Kerf width (0: none)</source>
+        <translation>切缝宽度（0：无）</translation>
+    </message>
+    <message>
+        <source>Kerf width</source>
+        <translation>切缝宽度</translation>
+    </message>
+    <message>
+        <source>Lead-in length (0: none)</source>
+        <translation>引入线长度（0：无）</translation>
+    </message>
+    <message>
+        <source>Lead-in length</source>
+        <translation>引入线长度</translation>
+    </message>
+    <message>
+        <source>Lead-out length (0: none)</source>
+        <translation>引出线长度（0：无）</translation>
+    </message>
+    <message>
+        <source>Lead-out length</source>
+        <translation>引出线长度</translation>
+    </message>
+    <message>
+        <source>Leads as quarter arcs</source>
+        <translation>引线为四分之一圆弧</translation>
+    </message>
+    <message>
+        <source>Arc leads</source>
+        <translation>圆弧引线</translation>
+    </message>
+    <message>
+        <source>Tabs on outer contours (0: none)</source>
+        <translation>外轮廓上的连接桥（0：无）</translation>
+    </message>
+    <message>
+        <source>Tabs</source>
+        <translation>连接桥</translation>
+    </message>
+    <message>
+        <source>Tab width</source>
+        <translation>连接桥宽度</translation>
+    </message>
+    <message>
+        <source>Placement</source>
+        <translation>放置</translation>
+    </message>
+    <message>
+        <source>Lower-left corner at the origin</source>
+        <translation>左下角对齐原点</translation>
+    </message>
+    <message>
+        <source>Centred on the origin</source>
+        <translation>中心对齐原点</translation>
+    </message>
+    <message>
+        <source>Offset X</source>
+        <translation>偏移 X</translation>
+    </message>
+    <message>
+        <source>Offset Y</source>
+        <translation>偏移 Y</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>确认</translation>
+    </message>
+</context>
+<context>
     <name>JobHistoryPage</name>
     <message>
         <source>Job History</source>
@@ -1290,6 +1389,42 @@
     <message>
         <source>Runs: %1</source>
         <translation>运行记录：%1</translation>
+    </message>
+    <message>
+        <source>Options</source>
+        <translation>选项</translation>
+    </message>
+    <message>
+        <source>DXF cutting options</source>
+        <translation>DXF 切割选项</translation>
+    </message>
+    <message>
+        <source>%1
+Write the program as %2 instead?</source>
+        <translation>%1
+改为将程序写为 %2？</translation>
+    </message>
+    <message>
+        <source>%1
+Write the program all the same?</source>
+        <translation>%1
+仍然写入程序？</translation>
+    </message>
+    <message>
+        <source>The program would leave the machine&apos;s soft limits (X %1 to %2, Y %3 to %4; the cuts reach X %5 to %6, Y %7 to %8): nothing written</source>
+        <translation>程序将超出机床软限位（X %1 至 %2，Y %3 至 %4；切割范围 X %5 至 %6，Y %7 至 %8）：未写入任何内容</translation>
+    </message>
+    <message>
+        <source>Contours that vanish under the kerf offset, not cut: %1</source>
+        <translation>切缝偏移后消失的轮廓，未切割：%1</translation>
+    </message>
+    <message>
+        <source>Leads with no room on the scrap side left out: %1</source>
+        <translation>废料侧没有空间而省略的引线：%1</translation>
+    </message>
+    <message>
+        <source>The program has %1 rows; the compiler takes at most %2: it cannot be compiled</source>
+        <translation>程序有 %1 行；编译器最多接受 %2 行：无法编译</translation>
     </message>
 </context>
 <context>

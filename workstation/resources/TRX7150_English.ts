@@ -45,6 +45,105 @@
     </message>
 </context>
 <context>
+    <name>DxfOptionsDialog</name>
+    <message>
+        <source>DXF Cutting Options</source>
+        <translation>DXF Cutting Options</translation>
+    </message>
+    <message>
+        <source>Cut holes before the parts that hold them</source>
+        <translation>Cut holes before the parts that hold them</translation>
+    </message>
+    <message>
+        <source>Holes first</source>
+        <translation>Holes first</translation>
+    </message>
+    <message>
+        <source>Direction</source>
+        <translation>Direction</translation>
+    </message>
+    <message>
+        <source>As drawn</source>
+        <translation>As drawn</translation>
+    </message>
+    <message>
+        <source>Outside counter-clockwise, holes clockwise</source>
+        <translation>Outside counter-clockwise, holes clockwise</translation>
+    </message>
+    <message>
+        <source>Outside clockwise, holes counter-clockwise</source>
+        <translation>Outside clockwise, holes counter-clockwise</translation>
+    </message>
+    <message>
+        <source>Kerf width (0: none)</source>
+        <translation>Kerf width (0: none)</translation>
+    </message>
+    <message>
+        <source>Kerf width</source>
+        <translation>Kerf width</translation>
+    </message>
+    <message>
+        <source>Lead-in length (0: none)</source>
+        <translation>Lead-in length (0: none)</translation>
+    </message>
+    <message>
+        <source>Lead-in length</source>
+        <translation>Lead-in length</translation>
+    </message>
+    <message>
+        <source>Lead-out length (0: none)</source>
+        <translation>Lead-out length (0: none)</translation>
+    </message>
+    <message>
+        <source>Lead-out length</source>
+        <translation>Lead-out length</translation>
+    </message>
+    <message>
+        <source>Leads as quarter arcs</source>
+        <translation>Leads as quarter arcs</translation>
+    </message>
+    <message>
+        <source>Arc leads</source>
+        <translation>Arc leads</translation>
+    </message>
+    <message>
+        <source>Tabs on outer contours (0: none)</source>
+        <translation>Tabs on outer contours (0: none)</translation>
+    </message>
+    <message>
+        <source>Tabs</source>
+        <translation>Tabs</translation>
+    </message>
+    <message>
+        <source>Tab width</source>
+        <translation>Tab width</translation>
+    </message>
+    <message>
+        <source>Placement</source>
+        <translation>Placement</translation>
+    </message>
+    <message>
+        <source>Lower-left corner at the origin</source>
+        <translation>Lower-left corner at the origin</translation>
+    </message>
+    <message>
+        <source>Centred on the origin</source>
+        <translation>Centred on the origin</translation>
+    </message>
+    <message>
+        <source>Offset X</source>
+        <translation>Offset X</translation>
+    </message>
+    <message>
+        <source>Offset Y</source>
+        <translation>Offset Y</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>Confirm</translation>
+    </message>
+</context>
+<context>
     <name>JobHistoryPage</name>
     <message>
         <source>Job History</source>
@@ -1290,6 +1389,42 @@
     <message>
         <source>Runs: %1</source>
         <translation>Runs: %1</translation>
+    </message>
+    <message>
+        <source>Options</source>
+        <translation>Options</translation>
+    </message>
+    <message>
+        <source>DXF cutting options</source>
+        <translation>DXF cutting options</translation>
+    </message>
+    <message>
+        <source>%1
+Write the program as %2 instead?</source>
+        <translation>%1
+Write the program as %2 instead?</translation>
+    </message>
+    <message>
+        <source>%1
+Write the program all the same?</source>
+        <translation>%1
+Write the program all the same?</translation>
+    </message>
+    <message>
+        <source>The program would leave the machine&apos;s soft limits (X %1 to %2, Y %3 to %4; the cuts reach X %5 to %6, Y %7 to %8): nothing written</source>
+        <translation>The program would leave the machine&apos;s soft limits (X %1 to %2, Y %3 to %4; the cuts reach X %5 to %6, Y %7 to %8): nothing written</translation>
+    </message>
+    <message>
+        <source>Contours that vanish under the kerf offset, not cut: %1</source>
+        <translation>Contours that vanish under the kerf offset, not cut: %1</translation>
+    </message>
+    <message>
+        <source>Leads with no room on the scrap side left out: %1</source>
+        <translation>Leads with no room on the scrap side left out: %1</translation>
+    </message>
+    <message>
+        <source>The program has %1 rows; the compiler takes at most %2: it cannot be compiled</source>
+        <translation>The program has %1 rows; the compiler takes at most %2: it cannot be compiled</translation>
     </message>
 </context>
 <context>
