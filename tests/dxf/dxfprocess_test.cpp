@@ -115,7 +115,7 @@ TEST_F(ImportTest, ObjectsBeyondTheFloatRangeAreLeftOut)
     ASSERT_EQ(messages.size(), 2);
     EXPECT_TRUE(messages[0].error);
     EXPECT_TRUE(messages[0].text.endsWith(QLatin1String(": 2"))) << messages[0].text.toStdString();
-    EXPECT_EQ(process.lastRowCount(), 7 + 8 + 6 + 4);  // the first line and the point
+    EXPECT_EQ(process.lastRowCount(), 7 + 8 + 4 + 4);  // the first line and the point
     EXPECT_FALSE(readFile(trx).contains("inf"));
 }
 

@@ -324,7 +324,10 @@ std::vector<std::vector<P2>> programCuts(const QByteArray &program)
             cuts.push_back(arcPoints(c, r, from, sweep));
             pos = end;
         } else if (code == 516) {
-            ADD_FAILURE() << "a diagonal move without lift, travel and plunge in row " << i;
+            // Without cutting options a point is reached from the travel
+            // height in one move of all three axes.
+            pos = {p1, p2};
+            cuts.push_back({pos});
         }
     }
     return cuts;

@@ -134,13 +134,14 @@ INSTANTIATE_TEST_SUITE_P(
                      + approach("514;3;0;0;0.0011;;") + QStringList{"515;3;1;2;3;;", kWait}},
         RowsCase{"ChainedLinesAfterElsewhere",
                  {P(3, 3, 3), L(0, 0, 0, 10, 0, 0), L(10, 0, 0, 10, 10, 0)},
-                 approach("514;3;3;3;3;;") + approach("514;3;0;0;0;;")
+                 QStringList{kLift, kWait, "516;3;3;3;;;", kWait}
+                     + approach("514;3;0;0;0;;")
                      + QStringList{"515;3;10;0;0;;", kWait, "515;3;10;10;0;;", kWait}},
-        // Nothing continues from a drilled point: the line that starts
-        // there is approached.
+        // The tool stands at the point's height, not down: the line that
+        // starts there is approached.
         RowsCase{"LineFromAPointIsApproached",
                  {P(1, 2, 0), L(1, 2, 0, 5, 5, 0)},
-                 approach("514;3;1;2;0;;") + approach("514;3;1;2;0;;")
+                 QStringList{kLift, kWait, "516;1;2;0;;;", kWait} + approach("514;3;1;2;0;;")
                      + QStringList{"515;3;5;5;0;;", kWait}},
         RowsCase{"CircleThatMeetsIsCounterClockwise",
                  {L(0, 0, 0, 6, 2, 0), C(1, 2, 0, 5)},
@@ -173,14 +174,16 @@ INSTANTIATE_TEST_SUITE_P(
         RowsCase{"ClockwiseArcApproachedAtItsOwnStart",
                  {Ends(Cw(A(20, 0, 0, 10, 0, 90)))},
                  approach("514;3;20;10;0;;") + QStringList{"517;30;0;20;0;;", kWait}},
-        RowsCase{"PointIsApproachedLikeEveryStart",
+        // Without cutting options a point keeps its rows: lift, then
+        // straight to the point.
+        RowsCase{"PointIsAlwaysApproachedFromAbove",
                  {P(0, 0, 0), P(0, 0, 0)},
-                 approach("514;3;0;0;0;;") + approach("514;3;0;0;0;;")},
+                 {kLift, kWait, "516;0;0;0;;;", kWait, kLift, kWait, "516;0;0;0;;;", kWait}},
         // Six significant digits unless they would move the coordinate.
         RowsCase{"SixSignificantDigitsWhereTheyKeepTheCoordinate",
                  {P(0.123456789, 123.45678, 1234567), P(200, 0.5, -0.25)},
-                 approach("514;3;0.123457;123.457;1234567;;")
-                     + approach("514;3;200;0.5;-0.25;;")},
+                 {kLift, kWait, "516;0.123457;123.457;1234567;;;", kWait, kLift, kWait,
+                  "516;200;0.5;-0.25;;;", kWait}},
         RowsCase{"UnknownKindWritesNothing", {DxfObj()}, {}}),
     [](const ::testing::TestParamInfo<RowsCase> &info) { return info.param.name; });
 
@@ -235,6 +238,16 @@ TEST_F(ConverterTest, FollowingThePathCutsArcsTheWayTheyWerePlaced)
         + QStringList{"515;3;30;0;0;;", kWait, "523;20;10;20;0;;", kWait};
     EXPECT_EQ(objectRows({L(0, 10, 0, 30, 0, 0), Ends(Cw(A(20, 0, 0, 10, 0, 90))).reversed()}),
               counterClockwise);
+}
+
+// With a cutting option, a point is approached like every other start (lift,
+// travel over it, plunge) instead of one move of all three axes at once.
+TEST_F(ConverterTest, FollowingThePathApproachesAPointLikeEveryStart)
+{
+    converter.setFollowPath(true);
+    const QStringList rows = approach("514;3;1;2;0;;") + approach("514;3;1;2;0;;")
+        + QStringList{"515;3;5;5;0;;", kWait};
+    EXPECT_EQ(objectRows({P(1, 2, 0), L(1, 2, 0, 5, 5, 0)}), rows);
 }
 
 TEST_F(ConverterTest, SecondConversionStartsWithAnApproach)

@@ -24,6 +24,7 @@ constexpr int kSetLinePara = 257;
 constexpr int kSetArcPara = 258;
 constexpr int kStartSingleAbs = 514;
 constexpr int kStart2LineInter = 515;
+constexpr int kStart3LineInter = 516;
 constexpr int kStart2ArcCw = 517;
 constexpr int kStart2ArcCcw = 523;
 constexpr int kWaitAxisDone = 521;
@@ -394,10 +395,18 @@ void DxfToTrx::writeObject(RowWriter &out, const DxfObj &object, Position &pos) 
         break;
     }
     case DxfObjType::Point: {
-        // Approached like every other start: lift, travel over it, plunge.
         const float x = toSingle(o.x1), y = toSingle(o.y1),
                     z = toSingle(o.z1);
-        out.approach(x, y, z, m_zTravel, m_zWork);
+        if (m_followPath) {
+            // Approached like every other start: lift, travel over it, plunge.
+            out.approach(x, y, z, m_zTravel, m_zWork);
+        } else {
+            // Without cutting options a drawing keeps the rows it has always
+            // given: from the travel height straight to the point.
+            out.zTo(m_zTravel);
+            out.code(kStart3LineInter).c(x).c(y).c(z).end(2);
+            out.wait();
+        }
         // Nothing continues from a point: whatever follows is approached anew.
         pos = {x, y, z, false};
         break;
