@@ -3,6 +3,7 @@
 
 #include <QColor>
 #include <QElapsedTimer>
+#include <QTime>
 #include <QMetaType>
 #include <QPoint>
 #include <QPointer>
@@ -17,7 +18,7 @@ class DrawPage;
 class NewFile;
 class ProgramPage;
 class QAbstractButton;
-class QShortcut;
+class QLabel;
 class QTableWidgetItem;
 class SpeedCurve;
 class TRX7150;
@@ -78,6 +79,7 @@ protected:
     void hideEvent(QHideEvent *event) override;
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private slots:
     // Live rows: jog while held, stop, pause.
@@ -169,7 +171,6 @@ private slots:
     void on_pbAllStop_clicked();
     void on_pbReconnect_clicked();
     void on_pbCancelTransfer_clicked();
-    void allStopShortcut();
 
     void attachSession(ControllerSession *session);
     void sessionStatus(const machine_status &info);
@@ -201,7 +202,14 @@ private:
     void toggleAxisPause(int axis);
     void toggleInterpolationPause(int group, QAbstractButton *button);
     void setOutput(int output, QAbstractButton *box);
-    void reportFailure(const QString &command, int code);
+    void refuse(const QAbstractButton *button, const QStringList &problems);
+    int groupAxes(int group) const;
+    void stopGroup(int group);
+    void labelInterpolationTargets();
+    void setUpFields();
+    void setAccessibleNames();
+    void setUpReadouts();
+    void showReadoutsCurrent(bool current);
     void setMotionControlsEnabled(bool enabled);
     void emitLinkOnlyStatus();
 
@@ -213,7 +221,6 @@ private:
     DrawPage *m_drawPage = nullptr;  // child of the view
     TRX7150 *m_registry = nullptr;
     QPointer<ControllerSession> m_session;
-    QShortcut *m_allStopShortcut = nullptr;
     int m_deviceId = 0;
     int m_transferType = 0; // 1 firmware, 2 program while a transfer runs
     machine_status m_deferredRecord{};
@@ -226,6 +233,9 @@ private:
 
     int m_axisPaused[3] = {0, 0, 0};          // pause toggles of X, Y, Z
     int m_interpolationPaused[3] = {0, 0, 0}; // 2-axis line, 3-axis line, arc
+    int m_groupStarted[3] = {0, 0x7, 0};      // axes of each group's last start
+    QLabel *m_recordAge = nullptr; // time of the record shown while the link is down
+    QTime m_lastRecordTime;
     int m_jogAxis = -1;            // axis jogging while its button is held, -1 none
     int m_jogInterruptedAxis = -1; // jog stopped before its button was released
     int m_refreshCount = 0;
