@@ -774,7 +774,7 @@ void TestTrx7150View::failedCommandsAreReported_data()
     QTest::newRow("pause") << silence << 0x19 << "" << "click:pbXPause" << "Controller: 0 Pause Fail: no complete reply from the controller (-6)" << QColor(Qt::red);
     QTest::newRow("2Line") << echo << 0x0F << "cbX2Line_2=1;cbY2Line_2=1" << "click:pb2LineStart_2" << "Controller: 0 2Line Inter Fail: the controller answered another command (-7)" << QColor(Qt::red);
     QTest::newRow("3Line") << echo << 0x11 << "" << "click:pb3LineStart_2" << "Controller: 0 3Line Inter Fail: the controller answered another command (-7)" << QColor(Qt::red);
-    QTest::newRow("2Arc") << echo << 0x10 << "le2ArcTargetRadius_2=5;cbX2Arc_2=1;cbY2Arc_2=1" << "click:pb2ArcStart_2" << "Controller: 0 2Arc Inter Fail: the controller answered another command (-7)" << QColor(Qt::red);
+    QTest::newRow("2Arc") << echo << 0x10 << "cbX2Arc_2=1;cbY2Arc_2=1" << "click:pb2ArcStart_2" << "Controller: 0 2Arc Inter Fail: the controller answered another command (-7)" << QColor(Qt::red);
     QTest::newRow("interpolation pause") << silence << 0x19 << "" << "click:pb3LinePause" << "Controller: 0 Pause Fail: no complete reply from the controller (-6)" << QColor(Qt::red);
     QTest::newRow("output") << echo << 0x0B << "" << "click:cbOut1" << "Controller: 0 Output Fail: the controller answered another command (-7)" << QColor(Qt::red);
     QTest::newRow("para read") << silence << 0x12 << "" << "click:pbUploadPara" << "Controller: 0 Para Read Fail: no complete reply from the controller (-6)" << QColor(Qt::red);

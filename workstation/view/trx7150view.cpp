@@ -742,10 +742,6 @@ void TRX7150View::on_pb2LineStart_2_clicked()
     const float speed = check.real(ui->le2LineTargetSpeed_2);
     const float acc = check.real(ui->le2LineTargetAcc_2);
     const float dec = check.real(ui->le2LineTargetDec_2);
-    if (!check.passed()) {
-        refuse(ui->pb2LineStart_2, check.problems());
-        return;
-    }
     const int mask = twoAxisMask(ui->cbX2Line_2->isChecked(), ui->cbY2Line_2->isChecked(),
                                  ui->cbZ2Line_2->isChecked());
     if (mask < 0) {
@@ -753,6 +749,10 @@ void TRX7150View::on_pb2LineStart_2_clicked()
         emit debugMessage(QObject::tr("Controller: %1 2-Axis Line Not Started: tick two of X, Y and Z")
                               .arg(m_deviceId),
                           kRed);
+        return;
+    }
+    if (!check.passed()) {
+        refuse(ui->pb2LineStart_2, check.problems());
         return;
     }
     if (!m_session)
@@ -790,10 +790,6 @@ void TRX7150View::on_pb2ArcStart_2_clicked()
     const float speed = check.real(ui->le2ArcTargetSpeed_2);
     const float acc = check.real(ui->le2ArcTargetAcc_2);
     const float dec = check.real(ui->le2ArcTargetDec_2);
-    if (!check.passed()) {
-        refuse(ui->pb2ArcStart_2, check.problems());
-        return;
-    }
     const int mask = twoAxisMask(ui->cbX2Arc_2->isChecked(), ui->cbY2Arc_2->isChecked(),
                                  ui->cbZ2Arc_2->isChecked());
     if (mask < 0) {
@@ -801,6 +797,10 @@ void TRX7150View::on_pb2ArcStart_2_clicked()
         emit debugMessage(QObject::tr("Controller: %1 2-Axis Arc Not Started: tick two of X, Y and Z")
                               .arg(m_deviceId),
                           kRed);
+        return;
+    }
+    if (!check.passed()) {
+        refuse(ui->pb2ArcStart_2, check.problems());
         return;
     }
     const int dir = ui->cb2ArcDir->isChecked() ? 2 : 1;
@@ -1221,7 +1221,8 @@ void TRX7150View::setUpFields()
     for (QLineEdit *edit : {ui->le2LineTargetAcc_2, ui->le2LineTargetDec_2, ui->le3LineTargetAcc_2,
                             ui->le3LineTargetDec_2, ui->le2ArcTargetAcc_2, ui->le2ArcTargetDec_2})
         FieldCheck::setUp(edit, FieldKind::Acceleration);
-    FieldCheck::setUp(ui->le2ArcTargetRadius_2, FieldKind::Distance);
+    // The arc runs about its centre; the radius may be 0.
+    FieldCheck::setUp(ui->le2ArcTargetRadius_2, FieldKind::Offset);
 
     for (QLineEdit *edit : {ui->leId, ui->le232Bound, ui->le485Bound})
         FieldCheck::setUp(edit, FieldKind::UInt32);
