@@ -12,6 +12,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QFontDatabase>
+#include <QGridLayout>
 #include <QLabel>
 #include <QTime>
 #include <QKeyEvent>
@@ -174,6 +175,7 @@ TRX7150View::TRX7150View(QWidget *parent)
     setUpFields();
     setAccessibleNames();
     setUpReadouts();
+    arrangeProgramButtons();
     for (QAbstractButton *box : {ui->cbX2Line_2, ui->cbY2Line_2, ui->cbZ2Line_2, ui->cbX2Arc_2,
                                  ui->cbY2Arc_2, ui->cbZ2Arc_2})
         QObject::connect(box, &QAbstractButton::toggled, this, &TRX7150View::labelInterpolationTargets);
@@ -1421,4 +1423,30 @@ void TRX7150View::showReadoutsCurrent(bool current)
                                  : QObject::tr("No record yet"));
         m_recordAge->show();
     }
+}
+
+// The program page's buttons in two columns: at 1366 x 768 every one of
+// them, Compile and Download included, stays on screen beside a program
+// table of useful height, so the page never has to scroll.
+void TRX7150View::arrangeProgramButtons()
+{
+    QLayout *column = ui->verticalLayoutAutoColumn;
+    const int at = ui->horizontalLayoutAuto->indexOf(column);
+    ui->horizontalLayoutAuto->removeItem(column);
+    delete column; // its spacers and inner layouts; the buttons stay
+    auto *grid = new QGridLayout;
+    grid->setObjectName(QStringLiteral("gridLayoutAutoButtons"));
+    grid->addWidget(ui->cbFileList, 0, 0, 1, 2);
+    const QPair<QWidget *, QWidget *> rows[] = {
+        {ui->pbStartAutoRun, ui->pbStopAutoRun}, {ui->pbOpenFile, ui->pbNewFile},
+        {ui->pbSaveFile, ui->pbCloseFile},       {ui->pbNewLine, ui->pbDelLine},
+        {ui->pbUpLine, ui->pbDownLine},          {ui->pbTranslateFile, ui->pbDownloadFile}};
+    int row = 1;
+    for (const auto &pair : rows) {
+        grid->addWidget(pair.first, row, 0);
+        grid->addWidget(pair.second, row, 1);
+        ++row;
+    }
+    grid->setRowStretch(row, 1);
+    ui->horizontalLayoutAuto->insertLayout(at < 0 ? 1 : at, grid);
 }

@@ -209,6 +209,7 @@ private:
     void setUpFields();
     void setAccessibleNames();
     void setUpReadouts();
+    void arrangeProgramButtons();
     void showReadoutsCurrent(bool current);
     void setMotionControlsEnabled(bool enabled);
     void emitLinkOnlyStatus();
