@@ -1406,14 +1406,18 @@ void TRX7150View::showReadoutsCurrent(bool current)
 {
     if (!m_recordAge)
         return;
+    // Every record passes here: nothing to do while the state holds.
+    if (current == m_readoutsCurrent && m_readoutsStyled && (current || m_recordAge->property("shownTime") == m_lastRecordTime))
+        return;
+    m_readoutsCurrent = current;
+    m_readoutsStyled = true;
+    m_recordAge->setProperty("shownTime", m_lastRecordTime);
     const QString style = current
                               ? QStringLiteral("QLineEdit { color: rgb(120, 255, 120); background-color: rgb(20, 20, 20); }")
                               : QStringLiteral("QLineEdit { color: rgb(150, 150, 150); background-color: rgb(60, 60, 60); }");
     for (QLineEdit *readout : {ui->leXRealPos, ui->leYRealPos, ui->leZRealPos, ui->leXRealSpeed,
-                               ui->leYRealSpeed, ui->leZRealSpeed}) {
-        if (readout->styleSheet() != style)
-            readout->setStyleSheet(style);
-    }
+                               ui->leYRealSpeed, ui->leZRealSpeed})
+        readout->setStyleSheet(style);
     if (current) {
         m_recordAge->clear();
         m_recordAge->hide();

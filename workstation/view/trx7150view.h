@@ -237,6 +237,8 @@ private:
     int m_groupStarted[3] = {0, 0x7, 0};      // axes of each group's last start
     QLabel *m_recordAge = nullptr; // time of the record shown while the link is down
     QTime m_lastRecordTime;
+    bool m_readoutsCurrent = false;
+    bool m_readoutsStyled = false;
     int m_jogAxis = -1;            // axis jogging while its button is held, -1 none
     int m_jogInterruptedAxis = -1; // jog stopped before its button was released
     int m_refreshCount = 0;
