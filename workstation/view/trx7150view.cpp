@@ -172,6 +172,7 @@ TRX7150View::TRX7150View(QWidget *parent)
     ui->leControllerProductNum->setReadOnly(true);
     ui->leSoftVersion->setText(QStringLiteral("20210902"));
 
+    connectControls();
     setUpFields();
     setAccessibleNames();
     setUpReadouts();
@@ -363,7 +364,7 @@ void TRX7150View::setCurveTexts()
         m_posCurve->setTexts(QObject::tr("X Y ZPos Curve"), QObject::tr("X Position"), QObject::tr("Y Position"));
 }
 
-void TRX7150View::on_pbCurvePause_toggled(bool paused)
+void TRX7150View::curvesPaused(bool paused)
 {
     for (SpeedCurve *curve : {m_speedCurve, m_posCurve}) {
         if (curve)
@@ -378,7 +379,7 @@ QString TRX7150View::askCurveExportPath(const QString &suggested)
 }
 
 // Writes the chart on screen (speed or position) as CSV.
-void TRX7150View::on_pbCurveExport_clicked()
+void TRX7150View::exportCurve()
 {
     SpeedCurve *curve = ui->tbCurve->currentIndex() == 1 ? m_posCurve : m_speedCurve;
     if (!curve)
@@ -558,7 +559,7 @@ bool TRX7150View::eventFilter(QObject *watched, QEvent *event)
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
             if (!key->isAutoRepeat())
-                on_pbAllStop_clicked();
+                allStop();
             return true;
         }
     }
@@ -580,7 +581,7 @@ void TRX7150View::refuse(const QAbstractButton *button, const QStringList &probl
 
 // ---- manual axis control ----------------------------------------------------
 
-void TRX7150View::jog(int axis, float direction)
+void TRX7150View::jog(int axis, float direction, QAbstractButton *button)
 {
     if (!m_session)
         return;
@@ -590,7 +591,7 @@ void TRX7150View::jog(int axis, float direction)
     const float acc = check.real(fields.targetAcc);
     const float dec = check.real(fields.targetDec);
     if (!check.passed()) {
-        refuse(qobject_cast<QAbstractButton *>(sender()), check.problems());
+        refuse(button, check.problems());
         return;
     }
     m_jogAxis = axis;
@@ -645,7 +646,7 @@ void TRX7150View::stopAxis(int axis)
         showLinkState();
 }
 
-void TRX7150View::positionAxis(int axis, int mode)
+void TRX7150View::positionAxis(int axis, int mode, QAbstractButton *button)
 {
     if (!m_session)
         return;
@@ -656,13 +657,13 @@ void TRX7150View::positionAxis(int axis, int mode)
     const float acc = check.real(fields.targetAcc);
     const float dec = check.real(fields.targetDec);
     if (!check.passed()) {
-        refuse(qobject_cast<QAbstractButton *>(sender()), check.problems());
+        refuse(button, check.problems());
         return;
     }
     m_session->jog(axis, pos, speed, acc, dec, mode);
 }
 
-void TRX7150View::homeAxis(int axis)
+void TRX7150View::homeAxis(int axis, QAbstractButton *button)
 {
     const AxisFields fields = axisFields(ui, axis);
     FieldCheck check;
@@ -671,7 +672,7 @@ void TRX7150View::homeAxis(int axis)
     const int dir = int(check.integer(fields.homeDir));
     const float fall = check.real(fields.homeFall);
     if (!check.passed()) {
-        refuse(qobject_cast<QAbstractButton *>(sender()), check.problems());
+        refuse(button, check.problems());
         return;
     }
     if (!m_session)
@@ -699,44 +700,11 @@ void TRX7150View::toggleAxisPause(int axis)
     togglePause(m_axisPaused[axis], axis);
 }
 
-void TRX7150View::on_pbXF_pressed() { jog(0, +1.0f); }
-void TRX7150View::on_pbXR_pressed() { jog(0, -1.0f); }
-void TRX7150View::on_pbXF_released() { jogReleased(0); }
-void TRX7150View::on_pbXR_released() { jogReleased(0); }
-void TRX7150View::on_pbYF_pressed() { jog(1, +1.0f); }
-void TRX7150View::on_pbYR_pressed() { jog(1, -1.0f); }
-void TRX7150View::on_pbYF_released() { jogReleased(1); }
-void TRX7150View::on_pbYR_released() { jogReleased(1); }
-void TRX7150View::on_pbZF_pressed() { jog(2, +1.0f); }
-void TRX7150View::on_pbZR_pressed() { jog(2, -1.0f); }
-void TRX7150View::on_pbZF_released() { jogReleased(2); }
-void TRX7150View::on_pbZR_released() { jogReleased(2); }
-void TRX7150View::on_pbXStop_clicked() { stopAxis(0); }
-void TRX7150View::on_pbYStop_clicked() { stopAxis(1); }
-void TRX7150View::on_pbZStop_clicked() { stopAxis(2); }
-void TRX7150View::on_pbXPause_clicked() { toggleAxisPause(0); }
-void TRX7150View::on_pbYPause_clicked() { toggleAxisPause(1); }
-void TRX7150View::on_pbZPause_clicked() { toggleAxisPause(2); }
 
-void TRX7150View::on_pbXAbsRun_clicked() { positionAxis(0, kModeAbsolute); }
-void TRX7150View::on_pbXRelRun_clicked() { positionAxis(0, kModeRelative); }
-void TRX7150View::on_pbXAbsRelStop_clicked() { stopAxis(0); }
-void TRX7150View::on_pbXHomeStart_clicked() { homeAxis(0); }
-void TRX7150View::on_pbXHomeStop_clicked() { stopAxis(0); }
-void TRX7150View::on_pbYAbsRun_clicked() { positionAxis(1, kModeAbsolute); }
-void TRX7150View::on_pbYRelRun_clicked() { positionAxis(1, kModeRelative); }
-void TRX7150View::on_pbYAbsRelStop_clicked() { stopAxis(1); }
-void TRX7150View::on_pbYHomeStart_clicked() { homeAxis(1); }
-void TRX7150View::on_pbYHomeStop_clicked() { stopAxis(1); }
-void TRX7150View::on_pbZAbsRun_clicked() { positionAxis(2, kModeAbsolute); }
-void TRX7150View::on_pbZRelRun_clicked() { positionAxis(2, kModeRelative); }
-void TRX7150View::on_pbZAbsRelStop_clicked() { stopAxis(2); }
-void TRX7150View::on_pbZHomeStart_clicked() { homeAxis(2); }
-void TRX7150View::on_pbZHomeStop_clicked() { stopAxis(2); }
 
 // ---- interpolation and I/O ----------------------------------------------------
 
-void TRX7150View::on_pb2LineStart_2_clicked()
+void TRX7150View::startLine2()
 {
     FieldCheck check;
     const float x = check.real(ui->leX2LineTargetPos_2);
@@ -763,7 +731,7 @@ void TRX7150View::on_pb2LineStart_2_clicked()
     m_session->line2(mask, x, y, speed, acc, dec);
 }
 
-void TRX7150View::on_pb3LineStart_2_clicked()
+void TRX7150View::startLine3()
 {
     FieldCheck check;
     const float x = check.real(ui->leX3LineTargetPos_2);
@@ -781,7 +749,7 @@ void TRX7150View::on_pb3LineStart_2_clicked()
     m_session->line3(0, x, y, z, speed, acc, dec);
 }
 
-void TRX7150View::on_pb2ArcStart_2_clicked()
+void TRX7150View::startArc()
 {
     FieldCheck check;
     const float x = check.real(ui->leX2ArcTargetPos_2);
@@ -840,9 +808,6 @@ void TRX7150View::stopGroup(int group)
         showLinkState();
 }
 
-void TRX7150View::on_pb2LineStop_2_clicked() { stopGroup(0); }
-void TRX7150View::on_pb3LineStop_2_clicked() { stopGroup(1); }
-void TRX7150View::on_pb2ArcStop_2_clicked() { stopGroup(2); }
 
 // Pause and Resume act on each axis of the group.
 void TRX7150View::toggleInterpolationPause(int group, QAbstractButton *button)
@@ -883,9 +848,6 @@ void TRX7150View::labelInterpolationTargets()
           ui->lbY2ArcTargetPos, ui->leX2ArcTargetPos_2, ui->leY2ArcTargetPos_2, QStringLiteral("Arc"));
 }
 
-void TRX7150View::on_pb2LinePause_clicked() { toggleInterpolationPause(0, ui->pb2LinePause); }
-void TRX7150View::on_pb3LinePause_clicked() { toggleInterpolationPause(1, ui->pb3LinePause); }
-void TRX7150View::on_pb2ArcPause_clicked() { toggleInterpolationPause(2, ui->pb2ArcPause); }
 
 void TRX7150View::setOutput(int output, QAbstractButton *box)
 {
@@ -895,22 +857,9 @@ void TRX7150View::setOutput(int output, QAbstractButton *box)
     m_session->setOutput(output, level);
 }
 
-void TRX7150View::on_cbOut0_clicked()
-{
-    VIEW_TRACE() << "OUT0 " << (ui->cbOut0->isChecked() ? "on" : "off");
-    setOutput(0, ui->cbOut0);
-}
-void TRX7150View::on_cbOut1_clicked() { setOutput(1, ui->cbOut1); }
-void TRX7150View::on_cbOut2_clicked() { setOutput(2, ui->cbOut2); }
-void TRX7150View::on_cbOut3_clicked() { setOutput(3, ui->cbOut3); }
-
-void TRX7150View::on_pbNewExIo_clicked()
-{
-}
-
 // ---- parameters ---------------------------------------------------------------
 
-void TRX7150View::on_pbUploadPara_clicked()
+void TRX7150View::readParameters()
 {
     if (!m_session)
         return;
@@ -943,7 +892,7 @@ void TRX7150View::showParameters(int result, const device_para &para)
     emit debugMessage(QObject::tr("Controller: %1 Para Read Success").arg(m_deviceId), kBlack);
 }
 
-void TRX7150View::on_pbDownloadPara_clicked()
+void TRX7150View::writeParameters()
 {
     // Fields not edited since the last read go back as read, byte for byte;
     // only an edited field is converted from its text, and every one of
@@ -998,10 +947,6 @@ void TRX7150View::on_pbDownloadPara_clicked()
     m_session->writeParameters(para);
 }
 
-void TRX7150View::on_pbResetPara_clicked()
-{
-}
-
 // ---- versions and firmware ------------------------------------------------------
 
 void TRX7150View::refreshVersionInfo()
@@ -1020,12 +965,7 @@ void TRX7150View::showVersion(int result, const version_info &info)
     ui->leLibVersion->setText(QStringLiteral("%1").arg(info.library_version, 0, 10));
 }
 
-void TRX7150View::on_pbGetVersionText_clicked()
-{
-    refreshVersionInfo();
-}
-
-void TRX7150View::on_pbUpdate_clicked()
+void TRX7150View::updateFirmware()
 {
     const QString path = QFileDialog::getOpenFileName(this, QObject::tr("Open Device Firm"), QString(),
                                                       QObject::tr("Firm(*.bin)"));
@@ -1079,19 +1019,19 @@ void TRX7150View::transferFinished(int type, int code, bool cancelled)
     }
 }
 
-void TRX7150View::on_pbCancelTransfer_clicked()
+void TRX7150View::cancelTransfer()
 {
     if (m_session)
         m_session->cancelTransfer();
 }
 
-void TRX7150View::on_pbReconnect_clicked()
+void TRX7150View::reconnect()
 {
     if (m_session)
         m_session->reconnectNow();
 }
 
-void TRX7150View::on_pbAllStop_clicked()
+void TRX7150View::allStop()
 {
     // All Stop stops the held jog's axis with the others.
     const int jogging = endRunningJog();
@@ -1114,7 +1054,7 @@ void TRX7150View::keyPressEvent(QKeyEvent *event)
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
         event->accept();
         if (!event->isAutoRepeat())
-            on_pbAllStop_clicked();
+            allStop();
         return;
     }
     QWidget::keyPressEvent(event);
@@ -1168,24 +1108,14 @@ void TRX7150View::tableWidgetItemDoubleClick(QTableWidgetItem *item, QPoint pos)
 }
 void TRX7150View::saveCurrentFile(QString dir) { m_programPage->saveCurrentFile(dir); }
 
-void TRX7150View::on_pbNewLine_clicked() { m_programPage->newLine(); }
-void TRX7150View::on_pbDelLine_clicked() { m_programPage->delLine(); }
-void TRX7150View::on_pbUpLine_clicked() { m_programPage->upLine(); }
-void TRX7150View::on_pbDownLine_clicked() { m_programPage->downLine(); }
-void TRX7150View::on_pbOpenFile_clicked() { m_programPage->openFile(); }
-void TRX7150View::on_pbNewFile_clicked() { m_newFileDialog->show(); }
-void TRX7150View::on_pbSaveFile_clicked() { m_programPage->saveFile(); }
-void TRX7150View::on_pbCloseFile_clicked() { m_programPage->deleteStoredProgram(m_session); }
-void TRX7150View::on_pbTranslateFile_clicked() { m_programPage->compile(); }
-void TRX7150View::on_pbDownloadFile_clicked()
+void TRX7150View::downloadProgram()
 {
     if (m_programPage->download(m_session)) {
         m_transferType = 2;
         showTransferProgress(0, 0);
     }
 }
-void TRX7150View::on_pbStartAutoRun_clicked() { m_programPage->startAutoRun(m_session); }
-void TRX7150View::on_pbStopAutoRun_clicked()
+void TRX7150View::stopProgram()
 {
     m_programPage->stopAutoRun(m_session);
     if (m_session && !m_session->isLinkUp())
@@ -1193,11 +1123,6 @@ void TRX7150View::on_pbStopAutoRun_clicked()
 }
 
 // ---- drawing import -----------------------------------------------------------------
-
-void TRX7150View::on_pb_OpenDxf_clicked()
-{
-    m_drawPage->openDxf();
-}
 
 // ---- fields and names -----------------------------------------------------------
 
@@ -1453,4 +1378,81 @@ void TRX7150View::arrangeProgramButtons()
     }
     grid->setRowStretch(row, 1);
     ui->horizontalLayoutAuto->insertLayout(at < 0 ? 1 : at, grid);
+}
+
+// ---- wiring -----------------------------------------------------------------------
+
+void TRX7150View::connectControls()
+{
+    using B = QAbstractButton;
+    struct AxisControls
+    {
+        QAbstractButton *forward, *reverse, *stop, *pause, *absolute, *relative, *moveStop, *homeStart, *homeStop;
+    };
+    const AxisControls axes[] = {
+        {ui->pbXF, ui->pbXR, ui->pbXStop, ui->pbXPause, ui->pbXAbsRun, ui->pbXRelRun, ui->pbXAbsRelStop,
+         ui->pbXHomeStart, ui->pbXHomeStop},
+        {ui->pbYF, ui->pbYR, ui->pbYStop, ui->pbYPause, ui->pbYAbsRun, ui->pbYRelRun, ui->pbYAbsRelStop,
+         ui->pbYHomeStart, ui->pbYHomeStop},
+        {ui->pbZF, ui->pbZR, ui->pbZStop, ui->pbZPause, ui->pbZAbsRun, ui->pbZRelRun, ui->pbZAbsRelStop,
+         ui->pbZHomeStart, ui->pbZHomeStop},
+    };
+    for (int axis = 0; axis < 3; ++axis) {
+        const AxisControls &c = axes[axis];
+        QAbstractButton *forward = c.forward, *reverse = c.reverse, *absolute = c.absolute,
+                        *relative = c.relative, *homeStart = c.homeStart;
+        QObject::connect(forward, &B::pressed, this, [this, axis, forward] { jog(axis, +1.0f, forward); });
+        QObject::connect(reverse, &B::pressed, this, [this, axis, reverse] { jog(axis, -1.0f, reverse); });
+        for (QAbstractButton *direction : {forward, reverse})
+            QObject::connect(direction, &B::released, this, [this, axis] { jogReleased(axis); });
+        for (QAbstractButton *stop : {c.stop, c.moveStop, c.homeStop})
+            QObject::connect(stop, &B::clicked, this, [this, axis] { stopAxis(axis); });
+        QObject::connect(c.pause, &B::clicked, this, [this, axis] { toggleAxisPause(axis); });
+        QObject::connect(absolute, &B::clicked, this,
+                         [this, axis, absolute] { positionAxis(axis, kModeAbsolute, absolute); });
+        QObject::connect(relative, &B::clicked, this,
+                         [this, axis, relative] { positionAxis(axis, kModeRelative, relative); });
+        QObject::connect(homeStart, &B::clicked, this, [this, axis, homeStart] { homeAxis(axis, homeStart); });
+    }
+
+    QObject::connect(ui->pb2LineStart_2, &B::clicked, this, &TRX7150View::startLine2);
+    QObject::connect(ui->pb3LineStart_2, &B::clicked, this, &TRX7150View::startLine3);
+    QObject::connect(ui->pb2ArcStart_2, &B::clicked, this, &TRX7150View::startArc);
+    QObject::connect(ui->pb2LineStop_2, &B::clicked, this, [this] { stopGroup(0); });
+    QObject::connect(ui->pb3LineStop_2, &B::clicked, this, [this] { stopGroup(1); });
+    QObject::connect(ui->pb2ArcStop_2, &B::clicked, this, [this] { stopGroup(2); });
+    QObject::connect(ui->pb2LinePause, &B::clicked, this, [this] { toggleInterpolationPause(0, ui->pb2LinePause); });
+    QObject::connect(ui->pb3LinePause, &B::clicked, this, [this] { toggleInterpolationPause(1, ui->pb3LinePause); });
+    QObject::connect(ui->pb2ArcPause, &B::clicked, this, [this] { toggleInterpolationPause(2, ui->pb2ArcPause); });
+
+    QAbstractButton *const outputs[] = {ui->cbOut0, ui->cbOut1, ui->cbOut2, ui->cbOut3};
+    for (int output = 0; output < 4; ++output) {
+        QAbstractButton *box = outputs[output];
+        QObject::connect(box, &B::clicked, this, [this, output, box] { setOutput(output, box); });
+    }
+
+    QObject::connect(ui->pbUploadPara, &B::clicked, this, &TRX7150View::readParameters);
+    QObject::connect(ui->pbDownloadPara, &B::clicked, this, &TRX7150View::writeParameters);
+    QObject::connect(ui->pbGetVersionText, &B::clicked, this, &TRX7150View::refreshVersionInfo);
+    QObject::connect(ui->pbUpdate, &B::clicked, this, &TRX7150View::updateFirmware);
+
+    QObject::connect(ui->pbNewLine, &B::clicked, m_programPage, [this] { m_programPage->newLine(); });
+    QObject::connect(ui->pbDelLine, &B::clicked, m_programPage, [this] { m_programPage->delLine(); });
+    QObject::connect(ui->pbUpLine, &B::clicked, m_programPage, [this] { m_programPage->upLine(); });
+    QObject::connect(ui->pbDownLine, &B::clicked, m_programPage, [this] { m_programPage->downLine(); });
+    QObject::connect(ui->pbOpenFile, &B::clicked, m_programPage, [this] { m_programPage->openFile(); });
+    QObject::connect(ui->pbNewFile, &B::clicked, this, [this] { m_newFileDialog->show(); });
+    QObject::connect(ui->pbSaveFile, &B::clicked, m_programPage, [this] { m_programPage->saveFile(); });
+    QObject::connect(ui->pbCloseFile, &B::clicked, this, [this] { m_programPage->deleteStoredProgram(m_session); });
+    QObject::connect(ui->pbTranslateFile, &B::clicked, m_programPage, [this] { m_programPage->compile(); });
+    QObject::connect(ui->pbDownloadFile, &B::clicked, this, &TRX7150View::downloadProgram);
+    QObject::connect(ui->pbStartAutoRun, &B::clicked, this, [this] { m_programPage->startAutoRun(m_session); });
+    QObject::connect(ui->pbStopAutoRun, &B::clicked, this, &TRX7150View::stopProgram);
+    QObject::connect(ui->pb_OpenDxf, &B::clicked, m_drawPage, [this] { m_drawPage->openDxf(); });
+
+    QObject::connect(ui->pbCurvePause, &B::toggled, this, &TRX7150View::curvesPaused);
+    QObject::connect(ui->pbCurveExport, &B::clicked, this, &TRX7150View::exportCurve);
+    QObject::connect(ui->pbAllStop, &B::clicked, this, &TRX7150View::allStop);
+    QObject::connect(ui->pbReconnect, &B::clicked, this, &TRX7150View::reconnect);
+    QObject::connect(ui->pbCancelTransfer, &B::clicked, this, &TRX7150View::cancelTransfer);
 }

@@ -82,95 +82,19 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private slots:
-    // Live rows: jog while held, stop, pause.
-    void on_pbXF_pressed();
-    void on_pbXR_pressed();
-    void on_pbXF_released();
-    void on_pbXR_released();
-    void on_pbYF_pressed();
-    void on_pbYR_pressed();
-    void on_pbYF_released();
-    void on_pbYR_released();
-    void on_pbZF_pressed();
-    void on_pbZR_pressed();
-    void on_pbZF_released();
-    void on_pbZR_released();
-    void on_pbXStop_clicked();
-    void on_pbYStop_clicked();
-    void on_pbZStop_clicked();
-    void on_pbXPause_clicked();
-    void on_pbYPause_clicked();
-    void on_pbZPause_clicked();
-
-    // "Single-JOG" page.
-    void on_pbXAbsRun_clicked();
-    void on_pbXRelRun_clicked();
-    void on_pbXAbsRelStop_clicked();
-    void on_pbXHomeStart_clicked();
-    void on_pbXHomeStop_clicked();
-    void on_pbYAbsRun_clicked();
-    void on_pbYRelRun_clicked();
-    void on_pbYAbsRelStop_clicked();
-    void on_pbYHomeStart_clicked();
-    void on_pbYHomeStop_clicked();
-    void on_pbZAbsRun_clicked();
-    void on_pbZRelRun_clicked();
-    void on_pbZAbsRelStop_clicked();
-    void on_pbZHomeStart_clicked();
-    void on_pbZHomeStop_clicked();
-
-    // "Interply" page.
-    void on_pb2LineStart_2_clicked();
-    void on_pb3LineStart_2_clicked();
-    void on_pb2ArcStart_2_clicked();
-    void on_pb2LineStop_2_clicked();
-    void on_pb3LineStop_2_clicked();
-    void on_pb2ArcStop_2_clicked();
-    void on_pb2LinePause_clicked();
-    void on_pb3LinePause_clicked();
-    void on_pb2ArcPause_clicked();
-
-    // "IO&EXIO" page.
-    void on_cbOut0_clicked();
-    void on_cbOut1_clicked();
-    void on_cbOut2_clicked();
-    void on_cbOut3_clicked();
-    void on_pbNewExIo_clicked();
-
-    // "Para" page.
-    void on_pbUploadPara_clicked();
-    void on_pbDownloadPara_clicked();
-    void on_pbResetPara_clicked();
-
-    // "About" page.
-    void on_pbGetVersionText_clicked();
-    void on_pbUpdate_clicked();
-
-    // "Auto" page.
-    void on_pbNewLine_clicked();
-    void on_pbDelLine_clicked();
-    void on_pbUpLine_clicked();
-    void on_pbDownLine_clicked();
-    void on_pbOpenFile_clicked();
-    void on_pbNewFile_clicked();
-    void on_pbSaveFile_clicked();
-    void on_pbCloseFile_clicked();
-    void on_pbTranslateFile_clicked();
-    void on_pbDownloadFile_clicked();
-    void on_pbStartAutoRun_clicked();
-    void on_pbStopAutoRun_clicked();
-
-    // "Draw" page.
-    void on_pb_OpenDxf_clicked();
-
-    // "RealtimeCurve" page.
-    void on_pbCurvePause_toggled(bool paused);
-    void on_pbCurveExport_clicked();
-
-    // Link bar: state, reconnect, transfer progress, All Stop.
-    void on_pbAllStop_clicked();
-    void on_pbReconnect_clicked();
-    void on_pbCancelTransfer_clicked();
+    void curvesPaused(bool paused);
+    void exportCurve();
+    void startLine2();
+    void startLine3();
+    void startArc();
+    void readParameters();
+    void writeParameters();
+    void updateFirmware();
+    void downloadProgram();
+    void stopProgram();
+    void allStop();
+    void reconnect();
+    void cancelTransfer();
 
     void attachSession(ControllerSession *session);
     void sessionStatus(const machine_status &info);
@@ -189,15 +113,16 @@ protected:
 private:
     void setPageTitles();
     void setCurveTexts();
-    void jog(int axis, float direction);
+    void connectControls();
+    void jog(int axis, float direction, QAbstractButton *button);
     void jogReleased(int axis);
     void stopRunningJog();
     int endRunningJog();
     void showRecord(const machine_status &info);
     void accountRecord(const machine_status &info);
     void stopAxis(int axis);
-    void positionAxis(int axis, int mode);
-    void homeAxis(int axis);
+    void positionAxis(int axis, int mode, QAbstractButton *button);
+    void homeAxis(int axis, QAbstractButton *button);
     int togglePause(int &toggle, int axis);
     void toggleAxisPause(int axis);
     void toggleInterpolationPause(int group, QAbstractButton *button);
