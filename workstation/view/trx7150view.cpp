@@ -1288,10 +1288,8 @@ void TRX7150View::setAccessibleNames()
 void TRX7150View::setUpReadouts()
 {
     QFont digits = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    digits.setPixelSize(20);
+    digits.setPixelSize(17);
     digits.setBold(true);
-    const QFontMetrics metrics(digits);
-    const int width = metrics.horizontalAdvance(QStringLiteral("-00000000.000")) + 12;
     QHBoxLayout *const rows[] = {ui->horizontalLayoutXLive, ui->horizontalLayoutYLive, ui->horizontalLayoutZLive};
     QLineEdit *const positions[] = {ui->leXRealPos, ui->leYRealPos, ui->leZRealPos};
     QLineEdit *const speeds[] = {ui->leXRealSpeed, ui->leYRealSpeed, ui->leZRealSpeed};
@@ -1301,12 +1299,12 @@ void TRX7150View::setUpReadouts()
             readout->setFocusPolicy(Qt::NoFocus);
             readout->setFont(digits);
             readout->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            readout->setFixedWidth(width);
+            // Wide while there is room; the window can still shrink.
+            readout->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
             readout->setText(realText(0.0f));
             auto *unit = new QLabel(readout == positions[axis] ? QStringLiteral("mm") : QStringLiteral("mm/s"),
                                     this);
             unit->setObjectName(readout->objectName() + QStringLiteral("Unit"));
-            unit->setMinimumWidth(metrics.horizontalAdvance(QStringLiteral("mm/s")) / 2 + 8);
             rows[axis]->insertWidget(rows[axis]->indexOf(readout) + 1, unit);
         }
     }
@@ -1316,7 +1314,7 @@ void TRX7150View::setUpReadouts()
     ui->horizontalLayoutLink->insertWidget(1, m_recordAge);
 
     // All Stop: the largest and clearest button of the view.
-    ui->pbAllStop->setMinimumSize(180, 48);
+    ui->pbAllStop->setMinimumSize(160, 48);
     ui->pbAllStop->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     ui->pbAllStop->setStyleSheet(QStringLiteral(
         "QPushButton { color: white; background-color: rgb(200, 20, 20); font-weight: bold;"
