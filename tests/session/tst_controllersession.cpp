@@ -89,6 +89,9 @@ private slots:
     void cancelledDownloadStoresNothing();
     void stopCutsATransferShort();
     void registryOpensAndClosesSessions();
+    void failedCloseKeepsTheDevice();
+    void programStopGoesAheadOfQueuedRequests();
+    void programStopWhileDownIsFirstAfterReturn();
     void concurrentSessions();
 
 private:
@@ -463,6 +466,98 @@ void TestControllerSession::registryOpensAndClosesSessions()
     QCOMPARE(registry.close(3), -2);
     machine_status status{};
     QVERIFY(TRX7150_Get_Machine_Status(3, &status) != 0); // the library forgot it
+}
+
+// A close the library refuses leaves the device with the registry: the id
+// stays open, the session reopens its link and a second close works.
+void TestControllerSession::failedCloseKeepsTheDevice()
+{
+    TRX7150 registry;
+    QSignalSpy opened(&registry, &TRX7150::opened);
+    QCOMPARE(registry.open(4, "127.0.0.1", m_port), 0);
+    QVERIFY(opened.wait(kWaitMs));
+    ControllerSession *session = registry.session(4);
+    QVERIFY(session);
+    session->setPollInterval(60000);
+    QVERIFY(session->waitForIdle());
+    // The library forgets the id behind the session's back: its close fails.
+    QCOMPARE(TRX7150_Close_Device(4), 0);
+    QSignalSpy removed(&registry, &TRX7150::sessionRemoved);
+    const int result = registry.close(4);
+    QVERIFY(result < 0);
+    QCOMPARE(removed.count(), 0);
+    QCOMPARE(registry.session(4), session);
+    QVERIFY(TRX7150::openIds().contains(4));
+    // Still usable: the link comes back and requests go out.
+    waitForState(*session, LinkState::Connected);
+    machine_status status{};
+    QCOMPARE(TRX7150_Get_Machine_Status(4, &status), 0);
+    QCOMPARE(registry.close(4), 0);
+    QCOMPARE(removed.count(), 1);
+    QVERIFY(!TRX7150::openIds().contains(4));
+}
+
+// The program Stop is a stop: ahead of queued requests, a queued start dropped.
+void TestControllerSession::programStopGoesAheadOfQueuedRequests()
+{
+    auto session = openSession();
+    QVERIFY(session);
+    QVERIFY(session->waitForIdle());
+    QSignalSpy finished(session.get(), &ControllerSession::commandFinished);
+    m_sim->setPaused(true); // the first request waits; the rest queue behind it
+    session->setOutput(0, 1);
+    QTest::qWait(50);
+    session->setOutput(1, 1);
+    session->startProgram(QByteArrayLiteral("a.elo"));
+    session->stopProgram();
+    QVERIFY(session->programStopPending());
+    m_sim->clearRequests();
+    m_sim->setPaused(false);
+    QTRY_VERIFY_WITH_TIMEOUT(!session->programStopPending(), kWaitMs);
+    QVERIFY(session->waitForIdle());
+    const auto sent = commands(*m_sim);
+    QVERIFY(!sent.isEmpty());
+    // Whatever was on the wire goes first; then the stop, before the queued output.
+    int stopAt = -1, outputAt = -1;
+    for (int i = 0; i < sent.size(); ++i) {
+        if (sent.at(i).first == 0x16 && stopAt < 0)
+            stopAt = i;
+        if (sent.at(i) == qMakePair(0x0B, 1))
+            outputAt = i;
+        QVERIFY2(sent.at(i).first != 0x15, "the queued start was sent");
+    }
+    QVERIFY(stopAt >= 0);
+    QVERIFY(outputAt > stopAt);
+    bool reported = false;
+    for (const auto &call : finished)
+        reported = reported || (call.at(0).value<Command>() == Command::StopProgram && call.at(1).toInt() == 0);
+    QVERIFY(reported);
+}
+
+void TestControllerSession::programStopWhileDownIsFirstAfterReturn()
+{
+    auto session = openSession();
+    QVERIFY(session);
+    m_sim->stop();
+    QTRY_VERIFY_WITH_TIMEOUT(session->linkState() == LinkState::Lost, kWaitMs);
+    QSignalSpy finished(session.get(), &ControllerSession::commandFinished);
+    session->stopProgram();
+    QVERIFY(session->programStopPending());
+    QTest::qWait(100);
+    QCOMPARE(finished.count(), 0); // kept, not answered "not sent"
+
+    m_sim = std::make_unique<trxsim::SimulatorServer>();
+    std::string error;
+    QVERIFY2(m_sim->start("127.0.0.1", m_port, &error), error.c_str());
+    waitForState(*session, LinkState::Connected);
+    const auto requests = m_sim->requests();
+    QVERIFY(requests.size() >= 2);
+    QCOMPARE(int(requests.at(0).at(1)), 0x16);
+    QCOMPARE(int(requests.at(1).at(1)), int(kStatusCode));
+    QVERIFY(!session->programStopPending());
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, kWaitMs);
+    QCOMPARE(finished.first().at(0).value<Command>(), Command::StopProgram);
+    QCOMPARE(finished.first().at(1).toInt(), 0);
 }
 
 // Several sessions on several controllers at once, each with its own answers.

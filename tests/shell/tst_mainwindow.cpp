@@ -49,6 +49,7 @@ private slots:
     void connectionClosedBehindTheWindowIsReopened();
     void linkLossIsReportedOncePerChange();
     void closingWithUndeliveredStopAsks();
+    void failedCloseKeepsTheDeviceListed();
     void windowEndLeavesConnectionsOpen();
     void doubleClickOpensOneTabPerDevice();
     void closingTabKeepsOthers();
@@ -516,6 +517,31 @@ void TestMainWindow::closingWithUndeliveredStopAsks()
     QVERIFY(!window.registry()->session(0));
     QVERIFY(logLines(window).contains(
         QStringLiteral("Controller: 0 Closed With A Stop Not Delivered, Check The Machine")));
+}
+
+// A close the library refuses leaves the controller listed and usable; the
+// log says why in words, with the number in brackets.
+void TestMainWindow::failedCloseKeepsTheDeviceListed()
+{
+    MainWindow window;
+    connectThroughDialog(window, QStringLiteral("127.0.0.1"), QString::number(simPort(0)));
+    ControllerSession *session = window.registry()->session(0);
+    QVERIFY(session);
+    session->setPollInterval(60000);
+    QVERIFY(session->waitForIdle());
+    QCOMPARE(TRX7150_Close_Device(0), 0); // the library forgets the id behind the window
+    closeDevice(window, deviceItem(window, 0));
+    QCOMPARE(deviceItems(window).size(), 1);
+    QVERIFY(deviceItems(window).first().startsWith(QStringLiteral("TRX7150-0-")));
+    QCOMPARE(window.registry()->session(0), session);
+    QVERIFY2(lastLogLine(window).startsWith(QStringLiteral("Controller: 0 Close Fail: ")), qPrintable(lastLogLine(window)));
+    QVERIFY(lastLogLine(window).endsWith(QLatin1Char(')')));
+    // The session reopens its link; closing again succeeds.
+    QTRY_COMPARE_WITH_TIMEOUT(session->linkState(), ControllerSession::LinkState::Connected, 10000);
+    closeDevice(window, deviceItem(window, 0));
+    QVERIFY(deviceItems(window).isEmpty());
+    QVERIFY(!window.registry()->session(0));
+    QCOMPARE(lastLogLine(window), QStringLiteral("Close Success"));
 }
 
 void TestMainWindow::windowEndLeavesConnectionsOpen()

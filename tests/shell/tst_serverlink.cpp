@@ -146,7 +146,7 @@ void TestServerLink::consoleLinesSendTheLoginRecord()
     configure(window, QStringLiteral("127.0.0.1"), m_server->serverPort(), QStringLiteral("operator"),
               QStringLiteral("secret"));
     action(window, "actionLogin")->trigger();
-    QCOMPARE(lastLogLine(window), QStringLiteral("Log in Server Success"));
+    QTRY_COMPARE(lastLogLine(window), QStringLiteral("Log in Server Success"));
 
     // Whatever the line says, the same record goes out; an empty line too.
     typeLine(window, "hello");
@@ -161,10 +161,15 @@ void TestServerLink::twoLoginsInARow()
     MainWindow window;
     configure(window, QStringLiteral("127.0.0.1"), m_server->serverPort(), QStringLiteral("a"), QString());
     action(window, "actionLogin")->trigger();
+    // The attempt does not hold the window: a second login while it runs is
+    // refused at once, and the first one still succeeds.
+    action(window, "actionLogin")->trigger();
+    QCOMPARE(lastLogLine(window), QStringLiteral("Log in Server Failed"));
+    QTRY_COMPARE(lastLogLine(window), QStringLiteral("Log in Server Success"));
     action(window, "actionLogin")->trigger();
     const QStringList lines = logLines(window);
-    QCOMPARE(lines.mid(lines.size() - 2),
-             QStringList({"Log in Server Success", "Log in Server Failed"}));
+    QCOMPARE(lines.mid(lines.size() - 3),
+             QStringList({"Log in Server Failed", "Log in Server Success", "Log in Server Failed"}));
     // The first link is still the one in use.
     typeLine(window, "x");
     QCOMPARE(receive(108).toHex(), expectedRecord("a", "").toHex());
@@ -181,11 +186,11 @@ void TestServerLink::failedLoginThenLogin()
     MainWindow window;
     configure(window, QStringLiteral("127.0.0.1"), closedPort, QStringLiteral("a"), QString());
     action(window, "actionLogin")->trigger();
-    QCOMPARE(lastLogLine(window), QStringLiteral("Log in Server Failed"));
+    QTRY_COMPARE(lastLogLine(window), QStringLiteral("Log in Server Failed"));
 
     configure(window, QStringLiteral("127.0.0.1"), m_server->serverPort(), QStringLiteral("a"), QString());
     action(window, "actionLogin")->trigger();
-    QCOMPARE(lastLogLine(window), QStringLiteral("Log in Server Success"));
+    QTRY_COMPARE(lastLogLine(window), QStringLiteral("Log in Server Success"));
 }
 
 void TestServerLink::loginAgainAfterServerDroppedLink()
@@ -193,8 +198,8 @@ void TestServerLink::loginAgainAfterServerDroppedLink()
     MainWindow window;
     configure(window, QStringLiteral("127.0.0.1"), m_server->serverPort(), QStringLiteral("a"), QString());
     action(window, "actionLogin")->trigger();
-    QCOMPARE(lastLogLine(window), QStringLiteral("Log in Server Success"));
-    QVERIFY(m_server->waitForNewConnection(5000));
+    QTRY_COMPARE(lastLogLine(window), QStringLiteral("Log in Server Success"));
+    QVERIFY(m_server->hasPendingConnections() || m_server->waitForNewConnection(5000));
     QTcpSocket *first = m_server->nextPendingConnection();
     first->close();
 
@@ -205,9 +210,8 @@ void TestServerLink::loginAgainAfterServerDroppedLink()
     timer.start();
     while (!loggedIn && timer.elapsed() < 5000) {
         action(window, "actionLogin")->trigger();
+        QTest::qWait(50);
         loggedIn = lastLogLine(window) == QStringLiteral("Log in Server Success");
-        if (!loggedIn)
-            QTest::qWait(20);
     }
     QVERIFY(loggedIn);
     typeLine(window, "x");
@@ -224,8 +228,9 @@ void TestServerLink::consoleLineWithoutLinkSendsNothing()
     QCOMPARE(logLines(window).size(), linesBefore);
 
     action(window, "actionLogin")->trigger();
+    QTRY_COMPARE(lastLogLine(window), QStringLiteral("Log in Server Success"));
     action(window, "actionLogout")->trigger();
-    QVERIFY(m_server->waitForNewConnection(5000));
+    QVERIFY(m_server->hasPendingConnections() || m_server->waitForNewConnection(5000));
     QTcpSocket *peer = m_server->nextPendingConnection();
     typeLine(window, "x");
     QTest::qWait(100);
@@ -296,7 +301,7 @@ void TestServerLink::passwordIsNeverWritten()
     // A new run has address, port and user back, but no password.
     MainWindow window;
     action(window, "actionLogin")->trigger();
-    QCOMPARE(lastLogLine(window), QStringLiteral("Log in Server Success"));
+    QTRY_COMPARE(lastLogLine(window), QStringLiteral("Log in Server Success"));
     typeLine(window, "x");
     QCOMPARE(receive(108).toHex(), expectedRecord("kept", "").toHex());
 }

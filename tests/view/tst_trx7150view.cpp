@@ -1,6 +1,10 @@
 #include <QtTest>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
+#include <QDialog>
+#include <QPointer>
+#include <QRegularExpression>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLabel>
@@ -150,6 +154,16 @@ private slots:
     void escapeInCellEditorIsNotAllStop();
     void stopWhileLinkIsDownIsSentWhenItReturns();
     void runawayJogIsStoppedWhenLinkReturns();
+    void unreadableFieldsSendNothing_data();
+    void unreadableFieldsSendNothing();
+    void groupStopStopsEveryAxisOfItsGroup_data();
+    void groupStopStopsEveryAxisOfItsGroup();
+    void programStopWhileLinkIsDownGoesFirst();
+    void interpolationTargetsAreLabelledByAxes();
+    void escapeInEveryEditor_data();
+    void escapeInEveryEditor();
+    void controlsHaveAccessibleNames();
+    void readoutsGoStaleWhileLinkIsDown();
 
 private:
     std::unique_ptr<TRX7150View> makeView(bool withRegistry = true, int id = kDeviceId);
@@ -365,10 +379,11 @@ void TestTrx7150View::statusRecordIsShown_data()
     QTest::addColumn<quint32>("axisStatus");
     QTest::addColumn<QString>("pauseText");
 
-    QTest::newRow("fraction, inputs active") << 12.5f << "12.5" << 0u << "1111" << 0x1u << "Pause";
-    QTest::newRow("large, inputs idle") << 1234567.0f << "1.23457e+06" << 0xFu << "0000" << 0x2u << "Resume";
-    QTest::newRow("half, mixed") << 0.5f << "0.5" << 0x5u << "0101" << 0x3u << "Resume";
-    QTest::newRow("negative") << -40.25f << "-40.25" << 0x8u << "1110" << 0x8u << "Pause";
+    // Readouts keep three decimals, like a machine's display.
+    QTest::newRow("fraction, inputs active") << 12.5f << "12.500" << 0u << "1111" << 0x1u << "Pause";
+    QTest::newRow("large, inputs idle") << 1234567.0f << "1234567.000" << 0xFu << "0000" << 0x2u << "Resume";
+    QTest::newRow("half, mixed") << 0.5f << "0.500" << 0x5u << "0101" << 0x3u << "Resume";
+    QTest::newRow("negative") << -40.25f << "-40.250" << 0x8u << "1110" << 0x8u << "Pause";
 }
 
 void TestTrx7150View::statusRecordIsShown()
@@ -393,7 +408,7 @@ void TestTrx7150View::statusRecordIsShown()
 
     QCOMPARE(view->findChild<QLineEdit *>("leXRealPos")->text(), posText);
     QCOMPARE(view->findChild<QLineEdit *>("leZRealSpeed")->text(), posText);
-    QCOMPARE(view->findChild<QLineEdit *>("leYRealPos")->text(), QStringLiteral("0"));
+    QCOMPARE(view->findChild<QLineEdit *>("leYRealPos")->text(), QStringLiteral("0.000"));
     for (int i = 0; i < 4; ++i) {
         auto *box = view->findChild<QCheckBox *>(QStringLiteral("cbIn%1").arg(i));
         QCOMPARE(box->isChecked(), inputChecks.at(i) == QLatin1Char('1'));
@@ -472,7 +487,7 @@ void TestTrx7150View::statusRowAndFailedRefresh()
     view->refreshData();
     QCOMPARE(spy.count(), 1);
     QCOMPARE(spy.at(0), (QVariantList{QStringLiteral("TRX7150-77"), 0, 0, 0, 0, 0}));
-    QCOMPARE(view->findChild<QLineEdit *>("leYRealPos")->text(), QStringLiteral("7.5"));
+    QCOMPARE(view->findChild<QLineEdit *>("leYRealPos")->text(), QStringLiteral("7.500"));
     QVERIFY(m_messages.isEmpty());
 }
 
@@ -511,7 +526,7 @@ void TestTrx7150View::refreshShowsSimulatorState()
     const char *names[] = {"leXRealPos", "leYRealPos", "leZRealPos"};
     QTRY_VERIFY_WITH_TIMEOUT(spy.count() >= 3, kWaitMs);
     for (int axis = 0; axis < 3; ++axis) {
-        const QString expected = QStringLiteral("%1").arg(double(direct.real_pos[axis]), 0, 'g', -1);
+        const QString expected = QString::number(double(direct.real_pos[axis]), 'f', 3);
         QCOMPARE(view->findChild<QLineEdit *>(names[axis])->text(), expected);
     }
     QCOMPARE(spy.last().at(2).toInt(), int(direct.device_status));
@@ -549,14 +564,12 @@ void TestTrx7150View::buttonsSendTheirCommand_data()
         << Frames{jogFrame(0, 99999.0f, 20, 200, 200, 1), stopFrame(0)};
     QTest::newRow("Y- held then released") << "leYTargetSpeed=35;leYTargetAcc=150;leYTargetDec=120" << "press:pbYR release:pbYR"
         << Frames{jogFrame(1, -99999.0f, 35, 150, 120, 1), stopFrame(1)};
-    QTest::newRow("Z+ uses Z fields") << "leZTargetSpeed=abc" << "press:pbZF release:pbZF"
-        << Frames{jogFrame(2, 99999.0f, 0, 200, 200, 1), stopFrame(2)};
+    QTest::newRow("Z+ uses Z fields, decimal comma") << "leZTargetSpeed=7,5" << "press:pbZF release:pbZF"
+        << Frames{jogFrame(2, 99999.0f, 7.5f, 200, 200, 1), stopFrame(2)};
     QTest::newRow("Abs") << "leXTargetPos=12.5" << "click:pbXAbsRun"
         << Frames{jogFrame(0, 12.5f, 20, 200, 200, 2)};
     QTest::newRow("Rel") << "leXTargetPos=12.5" << "click:pbXRelRun"
         << Frames{jogFrame(0, 12.5f, 20, 200, 200, 1)};
-    QTest::newRow("Z Abs non-numeric target") << "leZTargetPos=x1" << "click:pbZAbsRun"
-        << Frames{jogFrame(2, 0, 20, 200, 200, 2)};
     QTest::newRow("positioning stop") << "" << "click:pbYAbsRelStop" << Frames{stopFrame(1)};
     QTest::newRow("homing stop") << "" << "click:pbZHomeStop" << Frames{stopFrame(2)};
     QTest::newRow("live row stops") << "" << "click:pbXStop click:pbYStop click:pbZStop"
@@ -565,12 +578,6 @@ void TestTrx7150View::buttonsSendTheirCommand_data()
         << Frames{homeFrame(0, 50, 200, 5, 2)};
     QTest::newRow("home dir 1") << "leYHomeDir=1;leYHomeSpeed=12.5;leYHomeFall=3" << "click:pbYHomeStart"
         << Frames{homeFrame(1, 12.5f, 200, 3, 1)};
-    QTest::newRow("home dir 0 becomes 1") << "leXHomeDir=0" << "click:pbXHomeStart"
-        << Frames{homeFrame(0, 50, 200, 5, 1)};
-    QTest::newRow("home dir 3 becomes 1") << "leZHomeDir=3" << "click:pbZHomeStart"
-        << Frames{homeFrame(2, 50, 200, 5, 1)};
-    QTest::newRow("home dir abc becomes 1") << "leXHomeDir=abc" << "click:pbXHomeStart"
-        << Frames{homeFrame(0, 50, 200, 5, 1)};
 
     const QString line2 = QStringLiteral("leX2LineTargetPos_2=30;leY2LineTargetPos_2=-40;");
     QTest::newRow("2Line X+Y mask 3") << line2 + "cbX2Line_2=1;cbY2Line_2=1" << "click:pb2LineStart_2"
@@ -591,8 +598,14 @@ void TestTrx7150View::buttonsSendTheirCommand_data()
         << Frames{arcFrame(3, 10, 0, 5, 0, 5, 10, 10, 10, 1)};
     QTest::newRow("2Arc X+Z") << arc + "cbX2Arc_2=1;cbZ2Arc_2=1" << "click:pb2ArcStart_2"
         << Frames{arcFrame(5, 10, 0, 5, 0, 5, 10, 10, 10, 1)};
-    QTest::newRow("interpolation stops stop X") << "" << "click:pb2LineStop_2 click:pb3LineStop_2 click:pb2ArcStop_2"
-        << Frames{stopFrame(0), stopFrame(0), stopFrame(0)};
+    // Each group's Stop stops the axes of its group.
+    QTest::newRow("2Line stop, Y+Z ticked") << "cbY2Line_2=1;cbZ2Line_2=1" << "click:pb2LineStop_2"
+        << Frames{stopFrame(1), stopFrame(2)};
+    QTest::newRow("3Line stop") << "" << "click:pb3LineStop_2" << Frames{stopFrame(0), stopFrame(1), stopFrame(2)};
+    QTest::newRow("2Arc stop, X+Z ticked") << "cbX2Arc_2=1;cbZ2Arc_2=1" << "click:pb2ArcStop_2"
+        << Frames{stopFrame(0), stopFrame(2)};
+    QTest::newRow("2Line stop, nothing ticked or started: every axis") << "" << "click:pb2LineStop_2"
+        << Frames{stopFrame(0), stopFrame(1), stopFrame(2)};
     QTest::newRow("OUT2 on then off") << "" << "click:cbOut2 click:cbOut2"
         << Frames{outputFrame(2, 1), outputFrame(2, 0)};
     QTest::newRow("OUT0 and OUT3") << "" << "click:cbOut0 click:cbOut3"
@@ -620,24 +633,28 @@ void TestTrx7150View::buttonsSendTheirCommand()
 void TestTrx7150View::pauseTogglesAlternate_data()
 {
     QTest::addColumn<QString>("button");
-    QTest::addColumn<int>("axis");
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QList<int>>("axes");
     QTest::addColumn<bool>("textFollowsClicks");
 
-    QTest::newRow("X") << "pbXPause" << 0 << false;
-    QTest::newRow("Y") << "pbYPause" << 1 << false;
-    QTest::newRow("Z") << "pbZPause" << 2 << false;
-    QTest::newRow("2Line") << "pb2LinePause" << 7 << true;
-    QTest::newRow("3Line") << "pb3LinePause" << 7 << true;
-    QTest::newRow("2Arc") << "pb2ArcPause" << 7 << true;
+    QTest::newRow("X") << "pbXPause" << "" << QList<int>{0} << false;
+    QTest::newRow("Y") << "pbYPause" << "" << QList<int>{1} << false;
+    QTest::newRow("Z") << "pbZPause" << "" << QList<int>{2} << false;
+    // A group pauses and resumes the axes of its group.
+    QTest::newRow("2Line X+Z") << "pb2LinePause" << "cbX2Line_2=1;cbZ2Line_2=1" << QList<int>{0, 2} << true;
+    QTest::newRow("3Line") << "pb3LinePause" << "" << QList<int>{0, 1, 2} << true;
+    QTest::newRow("2Arc Y+Z") << "pb2ArcPause" << "cbY2Arc_2=1;cbZ2Arc_2=1" << QList<int>{1, 2} << true;
 }
 
 void TestTrx7150View::pauseTogglesAlternate()
 {
     QFETCH(QString, button);
-    QFETCH(int, axis);
+    QFETCH(QString, setup);
+    QFETCH(QList<int>, axes);
     QFETCH(bool, textFollowsClicks);
 
     auto view = makeView();
+    apply(view.get(), setup);
     auto *pb = view->findChild<QPushButton *>(button);
     perform(view.get(), "click:" + button);
     if (textFollowsClicks)
@@ -646,8 +663,14 @@ void TestTrx7150View::pauseTogglesAlternate()
     if (textFollowsClicks)
         QCOMPARE(pb->text(), QStringLiteral("Pause"));
     perform(view.get(), "click:" + button);
-    QCOMPARE(commands(), (Frames{pauseFrame(axis), resumeFrame(axis), pauseFrame(axis)}));
-    TRX7150_Resume_Run(kDeviceId, axis);
+    Frames expected;
+    for (auto frame : {pauseFrame, resumeFrame, pauseFrame}) {
+        for (int axis : axes)
+            expected << frame(axis);
+    }
+    QCOMPARE(commands(), expected);
+    for (int axis : axes)
+        TRX7150_Resume_Run(kDeviceId, axis);
 }
 
 void TestTrx7150View::pauseTogglesArePerView()
@@ -658,7 +681,9 @@ void TestTrx7150View::pauseTogglesArePerView()
     perform(second.get(), QStringLiteral("click:pbXPause click:pb2ArcPause"));
     // The three interpolation groups keep separate toggles too.
     perform(second.get(), QStringLiteral("click:pb2LinePause"));
-    QCOMPARE(commands(), (Frames{pauseFrame(0), pauseFrame(7), pauseFrame(0), pauseFrame(7), pauseFrame(7)}));
+    // Nothing ticked: a two-axis group acts on every axis.
+    const Frames all{pauseFrame(0), pauseFrame(1), pauseFrame(2)};
+    QCOMPARE(commands(), Frames{pauseFrame(0)} + all + Frames{pauseFrame(0)} + all + all);
     waitAxesIdle();
 }
 
@@ -742,18 +767,22 @@ void TestTrx7150View::failedCommandsAreReported_data()
     // A wrong echo is -7; a reply that never comes is -6 (and the link is
     // reopened behind it).
     const int echo = int(Fault::WrongEcho), silence = int(Fault::Silence);
-    QTest::newRow("jog") << silence << 0x04 << "" << "press:pbXF" << "Controller: 0 Jog Fail, Err Code：-6" << QColor(Qt::red);
-    QTest::newRow("abs") << silence << 0x04 << "" << "click:pbYAbsRun" << "Controller: 0 Jog Fail, Err Code：-6" << QColor(Qt::red);
-    QTest::newRow("stop") << echo << 0x07 << "" << "click:pbZStop" << "Controller: 0 Stop Fail, Err Code：-7" << QColor(Qt::red);
-    QTest::newRow("home") << silence << 0x06 << "" << "click:pbXHomeStart" << "Controller: 0 Home Fail, Err Code：-6" << QColor(Qt::red);
-    QTest::newRow("pause") << silence << 0x19 << "" << "click:pbXPause" << "Controller: 0 Pause Fail, Err Code：-6" << QColor(Qt::red);
-    QTest::newRow("2Line") << echo << 0x0F << "cbX2Line_2=1;cbY2Line_2=1" << "click:pb2LineStart_2" << "Controller: 0 2Line Inter Fail, Err Code：-7" << QColor(Qt::red);
-    QTest::newRow("3Line") << echo << 0x11 << "" << "click:pb3LineStart_2" << "Controller: 0 3Line Inter Fail, Err Code：-7" << QColor(Qt::red);
-    QTest::newRow("2Arc") << echo << 0x10 << "cbX2Arc_2=1;cbY2Arc_2=1" << "click:pb2ArcStart_2" << "Controller: 0 2Arc Inter Fail, Err Code：-7" << QColor(Qt::red);
-    QTest::newRow("interpolation pause") << silence << 0x19 << "" << "click:pb3LinePause" << "Controller: 0 Pause Fail, Err Code：-6" << QColor(Qt::red);
-    QTest::newRow("output") << echo << 0x0B << "" << "click:cbOut1" << "Controller: 0 Output Fail, Err Code：-7" << QColor(Qt::red);
-    QTest::newRow("para read") << silence << 0x12 << "" << "click:pbUploadPara" << "Controller: 0 Para Read Fail" << QColor(Qt::black);
-    QTest::newRow("para write") << silence << 0x13 << "leIp=127.0.0.12" << "click:pbDownloadPara" << "Controller: 0 Para Set Fail" << QColor(Qt::red);
+    QTest::newRow("jog") << silence << 0x04 << "" << "press:pbXF" << "Controller: 0 Jog Fail: no complete reply from the controller (-6)" << QColor(Qt::red);
+    QTest::newRow("abs") << silence << 0x04 << "" << "click:pbYAbsRun" << "Controller: 0 Jog Fail: no complete reply from the controller (-6)" << QColor(Qt::red);
+    QTest::newRow("stop") << echo << 0x07 << "" << "click:pbZStop" << "Controller: 0 Stop Fail: the controller answered another command (-7)" << QColor(Qt::red);
+    QTest::newRow("home") << silence << 0x06 << "" << "click:pbXHomeStart" << "Controller: 0 Home Fail: no complete reply from the controller (-6)" << QColor(Qt::red);
+    QTest::newRow("pause") << silence << 0x19 << "" << "click:pbXPause" << "Controller: 0 Pause Fail: no complete reply from the controller (-6)" << QColor(Qt::red);
+    QTest::newRow("2Line") << echo << 0x0F << "cbX2Line_2=1;cbY2Line_2=1" << "click:pb2LineStart_2" << "Controller: 0 2Line Inter Fail: the controller answered another command (-7)" << QColor(Qt::red);
+    QTest::newRow("3Line") << echo << 0x11 << "" << "click:pb3LineStart_2" << "Controller: 0 3Line Inter Fail: the controller answered another command (-7)" << QColor(Qt::red);
+    QTest::newRow("2Arc") << echo << 0x10 << "cbX2Arc_2=1;cbY2Arc_2=1" << "click:pb2ArcStart_2" << "Controller: 0 2Arc Inter Fail: the controller answered another command (-7)" << QColor(Qt::red);
+    QTest::newRow("interpolation pause") << silence << 0x19 << "" << "click:pb3LinePause" << "Controller: 0 Pause Fail: no complete reply from the controller (-6)" << QColor(Qt::red);
+    QTest::newRow("output") << echo << 0x0B << "" << "click:cbOut1" << "Controller: 0 Output Fail: the controller answered another command (-7)" << QColor(Qt::red);
+    QTest::newRow("para read") << silence << 0x12 << "" << "click:pbUploadPara" << "Controller: 0 Para Read Fail: no complete reply from the controller (-6)" << QColor(Qt::red);
+    QString parameters = QStringLiteral("leIp=127.0.0.12;leId=1;le232Bound=9600;le485Bound=9600;lePort=8088");
+    for (const char *axis : {"X", "Y", "Z"})
+        parameters += QStringLiteral(";le%1Lead=5;le%1Div=1600;le%1Hometime=30;le%1SoftLimitMax=1000;le%1SoftLimitMin=-1000")
+                          .arg(QLatin1String(axis));
+    QTest::newRow("para write") << silence << 0x13 << parameters << "click:pbDownloadPara" << "Controller: 0 Para Set Fail: no complete reply from the controller (-6)" << QColor(Qt::red);
 }
 
 void TestTrx7150View::failedCommandsAreReported()
@@ -833,22 +862,27 @@ void TestTrx7150View::parameterRoundTrip()
     QCOMPARE(m_messages.size(), 1);
     QCOMPARE(m_messages.at(0).text, QStringLiteral("Controller: 0 Para Set Success"));
 
-    // Only a field the operator edited is converted from its text: retyped,
-    // the ID above the signed range turns into 0.
+    // An edited field is converted from its text within its own range: the
+    // ID is unsigned, so its largest value goes out as typed.
     auto *id = view->findChild<QLineEdit *>("leId");
     id->clear();
-    QTest::keyClicks(id, QStringLiteral("4294967295"));
+    QTest::keyClicks(id, QStringLiteral("4294967294"));
     m_server.clearRequests();
     perform(view.get(), QStringLiteral("click:pbDownloadPara"));
-    expected.id = 0;
+    expected.id = 4294967294u;
     QCOMPARE(commands(), Frames{QByteArray(Frame(0x13).raw(&expected, sizeof expected))});
 
-    // An emptied field is sent as 0.
-    view->findChild<QLineEdit *>("leXLead")->clear();
+    // An emptied field is never sent as 0: nothing is written, the field is named.
+    auto *lead = view->findChild<QLineEdit *>("leXLead");
+    lead->clear();
+    lead->setModified(true);
+    m_messages.clear();
     m_server.clearRequests();
     perform(view.get(), QStringLiteral("click:pbDownloadPara"));
-    expected.lead[0] = 0;
-    QCOMPARE(commands(), Frames{QByteArray(Frame(0x13).raw(&expected, sizeof expected))});
+    QVERIFY(commands().isEmpty());
+    QCOMPARE(m_messages.size(), 1);
+    QVERIFY2(m_messages.at(0).text.contains(QStringLiteral("X lead: empty")), qPrintable(m_messages.at(0).text));
+    QVERIFY(!m_messages.at(0).text.contains(QStringLiteral("Success")));
 
     QCOMPARE(TRX7150_Set_Device_Para(kDeviceId, &original), 0);
 }
@@ -875,7 +909,12 @@ void TestTrx7150View::parameterDownloadRefusesBadIp()
     device_para original;
     QCOMPARE(TRX7150_Get_Device_Para(kDeviceId, &original), 0);
     auto view = makeView(withRegistry);
+    if (withRegistry) {
+        perform(view.get(), QStringLiteral("click:pbUploadPara"));
+        m_messages.clear();
+    }
     apply(view.get(), QStringLiteral("leIp=") + ip);
+    view->findChild<QLineEdit *>("leIp")->setModified(true);
     m_server.clearRequests();
     perform(view.get(), QStringLiteral("click:pbDownloadPara"));
     if (!withRegistry) {
@@ -886,7 +925,8 @@ void TestTrx7150View::parameterDownloadRefusesBadIp()
     }
     QCOMPARE(m_messages.size(), 1);
     if (refused) {
-        QCOMPARE(m_messages.at(0).text, QStringLiteral("Controller: 0 Para Error, Can't Download"));
+        QVERIFY2(m_messages.at(0).text.startsWith(QStringLiteral("Controller: 0 Para Error, Can't Download: Parameter IP address")),
+                 qPrintable(m_messages.at(0).text));
         QVERIFY(commands().isEmpty());
         return;
     }
@@ -904,7 +944,7 @@ void TestTrx7150View::firmwareUpdate_data()
     QTest::newRow("accepted") << "accepted"
         << QStringList{"Controller: 0 Start Download File", "Controller: 0 Update Success"};
     QTest::newRow("transfer fails") << "fails"
-        << QStringList{"Controller: 0 Start Download File", "Controller: 0 Update Fail, Err Code：-6"};
+        << QStringList{"Controller: 0 Start Download File", "Controller: 0 Update Fail: no complete reply from the controller (-6)"};
     QTest::newRow("operator cancels") << "cancelled"
         << QStringList{"Controller: 0 Start Download File", "Controller: 0 Update Cancelled, Firmware Not Changed"};
     QTest::newRow("dialog cancelled") << "no file" << QStringList{};
@@ -1151,7 +1191,7 @@ void TestTrx7150View::absoluteMoveEndsAtTarget()
     view->show();
     apply(view.get(), QStringLiteral("leXTargetPos=12.5;leXTargetSpeed=100;leXTargetAcc=1000;leXTargetDec=1000"));
     perform(view.get(), QStringLiteral("click:pbXAbsRun"));
-    QTRY_COMPARE_WITH_TIMEOUT(view->findChild<QLineEdit *>("leXRealPos")->text(), QStringLiteral("12.5"), kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(view->findChild<QLineEdit *>("leXRealPos")->text(), QStringLiteral("12.500"), kWaitMs);
     QVERIFY(m_messages.isEmpty());
 }
 
@@ -1163,8 +1203,8 @@ void TestTrx7150View::twoAxisLineEndsAtTargets()
     apply(view.get(), QStringLiteral("leX2LineTargetPos_2=30;leY2LineTargetPos_2=-40;le2LineTargetSpeed_2=100;"
                                      "le2LineTargetAcc_2=1000;le2LineTargetDec_2=1000;cbX2Line_2=1;cbY2Line_2=1"));
     perform(view.get(), QStringLiteral("click:pb2LineStart_2"));
-    QTRY_COMPARE_WITH_TIMEOUT(view->findChild<QLineEdit *>("leXRealPos")->text(), QStringLiteral("30"), kWaitMs);
-    QTRY_COMPARE_WITH_TIMEOUT(view->findChild<QLineEdit *>("leYRealPos")->text(), QStringLiteral("-40"), kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(view->findChild<QLineEdit *>("leXRealPos")->text(), QStringLiteral("30.000"), kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(view->findChild<QLineEdit *>("leYRealPos")->text(), QStringLiteral("-40.000"), kWaitMs);
     QVERIFY(m_messages.isEmpty());
 }
 
@@ -1179,9 +1219,9 @@ void TestTrx7150View::hiddenViewShowsNewestRecordWhenShown()
     QSignalSpy rows(view.get(), &TRX7150View::status);
     QVERIFY(rows.wait(kWaitMs));
     QCOMPARE(rows.last().at(1).toInt(), 1);
-    QVERIFY(y->text().isEmpty());
+    QCOMPARE(y->text(), QStringLiteral("0.000"));
     view->show();
-    QCOMPARE(y->text(), QStringLiteral("42.5"));
+    QCOMPARE(y->text(), QStringLiteral("42.500"));
     m_server.withController([](trxsim::Controller &c) { c.motion().setPosition(1, 0); });
 }
 
@@ -1344,6 +1384,366 @@ void TestTrx7150View::stopWhileLinkIsDownIsSentWhenItReturns()
     QVERIFY(commands().contains(stopFrame(1)));
     QVERIFY(!view->findChild<QLabel *>("lbLinkState")->text().contains(QStringLiteral("stop pending")));
     QVERIFY(m_messages.isEmpty());
+}
+
+// A field that cannot be read sends nothing: the field turns red, its
+// tooltip gives the reason and one Print line names it.
+void TestTrx7150View::unreadableFieldsSendNothing_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("actions");
+    QTest::addColumn<QString>("name"); // accessible name in the message
+
+    const struct
+    {
+        const char *field, *setup, *actions, *name;
+    } fields[] = {
+        {"leXTargetPos", "", "click:pbXAbsRun", "X target position"},
+        {"leYTargetSpeed", "", "click:pbYRelRun", "Y target speed"},
+        {"leZTargetAcc", "", "press:pbZF release:pbZF", "Z acceleration"},
+        {"leXHomeSpeed", "", "click:pbXHomeStart", "X home speed"},
+        {"leX2LineTargetPos_2", "cbX2Line_2=1;cbY2Line_2=1", "click:pb2LineStart_2", "Two-axis line first target"},
+        {"le3LineTargetDec_2", "", "click:pb3LineStart_2", "Three-axis line deceleration"},
+        {"le2ArcTargetCenterY_2", "cbX2Arc_2=1;cbY2Arc_2=1", "click:pb2ArcStart_2", "Arc second centre"},
+    };
+    const char *texts[] = {"1O", "", "-", "1e99", "99999999", "12,5,0"};
+    for (const auto &f : fields) {
+        for (const char *text : texts)
+            QTest::newRow(qPrintable(QStringLiteral("%1 \"%2\"").arg(f.field, text)))
+                << f.field << text << f.setup << f.actions << f.name;
+    }
+    // Kind-specific ranges.
+    QTest::newRow("speed 0") << "leXTargetSpeed" << "0" << "" << "click:pbXAbsRun" << "X target speed";
+    QTest::newRow("home direction 3") << "leZHomeDir" << "3" << "" << "click:pbZHomeStart" << "Z home direction";
+    QTest::newRow("home direction abc") << "leXHomeDir" << "abc" << "" << "click:pbXHomeStart" << "X home direction";
+    QTest::newRow("arc radius -1") << "le2ArcTargetRadius_2" << "-1" << "cbX2Arc_2=1;cbY2Arc_2=1"
+                                   << "click:pb2ArcStart_2" << "Arc radius";
+    QTest::newRow("parameter lead 3000000000") << "leYLead" << "3000000000" << "leIp=127.0.0.1"
+                                               << "click:pbDownloadPara" << "Y lead";
+    QTest::newRow("parameter port abc") << "lePort" << "abc" << "leIp=127.0.0.1" << "click:pbDownloadPara"
+                                        << "Parameter port";
+}
+
+void TestTrx7150View::unreadableFieldsSendNothing()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, text);
+    QFETCH(QString, setup);
+    QFETCH(QString, actions);
+    QFETCH(QString, name);
+
+    auto view = makeView();
+    view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+    apply(view.get(), setup);
+    auto *edit = view->findChild<QLineEdit *>(field);
+    QVERIFY(edit);
+    edit->setText(text);
+    edit->setModified(true);
+    m_server.clearRequests();
+    perform(view.get(), actions);
+    // A held jog refused is still released with a stop; nothing else goes out.
+    for (const QByteArray &frame : commands())
+        QVERIFY2(frame.size() >= 2 && frame.at(1) == 0x07, frame.toHex().constData());
+    QCOMPARE(m_messages.size(), 1);
+    QVERIFY2(m_messages.at(0).text.contains(name + QStringLiteral(": ")), qPrintable(m_messages.at(0).text));
+    QCOMPARE(m_messages.at(0).color, QColor(Qt::red));
+    QVERIFY(!edit->toolTip().isEmpty());
+    QVERIFY(edit->styleSheet().contains(QStringLiteral("background-color")));
+    // Corrected, the mark goes.
+    edit->setText(QStringLiteral("1"));
+    QVERIFY(!edit->styleSheet().contains(QStringLiteral("rgb(255, 205, 205)")));
+    waitAxesIdle();
+}
+
+// A move of each interpolation group, stopped by the group's own Stop: every
+// axis of the group is idle within half a second.
+void TestTrx7150View::groupStopStopsEveryAxisOfItsGroup_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("stop");
+    QTest::addColumn<int>("mask");
+
+    const QString line = QStringLiteral("leX2LineTargetPos_2=900;leY2LineTargetPos_2=900;le2LineTargetSpeed_2=50;"
+                                        "le2LineTargetAcc_2=1000;le2LineTargetDec_2=1000;");
+    QTest::newRow("2Line X+Y") << line + "cbX2Line_2=1;cbY2Line_2=1" << "pb2LineStart_2" << "pb2LineStop_2" << 3;
+    QTest::newRow("2Line X+Z") << line + "cbX2Line_2=1;cbZ2Line_2=1" << "pb2LineStart_2" << "pb2LineStop_2" << 5;
+    QTest::newRow("2Line Y+Z") << line + "cbY2Line_2=1;cbZ2Line_2=1" << "pb2LineStart_2" << "pb2LineStop_2" << 6;
+    QTest::newRow("3Line") << "leX3LineTargetPos_2=900;leY3LineTargetPos_2=900;leZ3LineTargetPos_2=900;"
+                              "le3LineTargetSpeed_2=50;le3LineTargetAcc_2=1000;le3LineTargetDec_2=1000"
+                           << "pb3LineStart_2" << "pb3LineStop_2" << 7;
+    QTest::newRow("2Arc Y+Z") << "leX2ArcTargetPos_2=800;leY2ArcTargetPos_2=0;le2ArcTargetCenterX_2=400;"
+                                 "le2ArcTargetCenterY_2=0;le2ArcTargetRadius_2=400;le2ArcTargetSpeed_2=50;"
+                                 "le2ArcTargetAcc_2=1000;le2ArcTargetDec_2=1000;cbY2Arc_2=1;cbZ2Arc_2=1"
+                              << "pb2ArcStart_2" << "pb2ArcStop_2" << 6;
+}
+
+void TestTrx7150View::groupStopStopsEveryAxisOfItsGroup()
+{
+    QFETCH(QString, setup);
+    QFETCH(QString, start);
+    QFETCH(QString, stop);
+    QFETCH(int, mask);
+
+    waitAxesIdle();
+    m_server.withController([](trxsim::Controller &c) {
+        for (int axis = 0; axis < 3; ++axis)
+            c.motion().setPosition(axis, 0);
+    });
+    auto view = makeView();
+    view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+    apply(view.get(), setup);
+    perform(view.get(), QStringLiteral("click:") + start);
+    const auto groupIdle = [this, mask] {
+        bool idle = true;
+        m_server.withController([&](trxsim::Controller &c) {
+            for (int axis = 0; axis < 3; ++axis) {
+                if (mask & (1 << axis))
+                    idle = idle && c.motion().isIdle(axis);
+            }
+        });
+        return idle;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(!groupIdle(), kWaitMs);
+    QTest::qWait(200);
+    QElapsedTimer clock;
+    clock.start();
+    view->findChild<QPushButton *>(stop)->click();
+    QTRY_VERIFY_WITH_TIMEOUT(groupIdle(), 2000);
+    QVERIFY2(clock.elapsed() < 500, qPrintable(QString::number(clock.elapsed())));
+    settle();
+    QVERIFY(m_messages.isEmpty());
+    waitAxesIdle();
+}
+
+// The program Stop pressed while the link is down is kept, goes out first
+// when the link returns, and the status is read after it.
+void TestTrx7150View::programStopWhileLinkIsDownGoesFirst()
+{
+    auto view = makeView();
+    view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+    m_server.setPaused(true);
+    waitForLink(ControllerSession::LinkState::NotAnswering);
+    view->findChild<QPushButton *>("pbStopAutoRun")->click();
+    ControllerSession *session = m_registry->session(kDeviceId);
+    QVERIFY(session->programStopPending());
+    QVERIFY(view->findChild<QLabel *>("lbLinkState")->text().contains(QStringLiteral("stop pending")));
+    m_server.clearRequests();
+    m_server.setPaused(false);
+    waitForLink(ControllerSession::LinkState::Connected);
+    settle();
+    // A status read that was on the wire when the link went quiet may come
+    // first; after it the program stop, then a status read.
+    QList<int> codes;
+    for (const auto &request : m_server.requests())
+        codes << int(request.at(1));
+    const int stopAt = codes.indexOf(0x16);
+    QVERIFY2(stopAt >= 0, qPrintable(QStringLiteral("%1 requests").arg(codes.size())));
+    for (int i = 0; i < stopAt; ++i)
+        QCOMPARE(codes.at(i), 0x03);
+    QVERIFY(codes.indexOf(0x03, stopAt) > stopAt);
+    QVERIFY(!session->programStopPending());
+    QVERIFY(!view->findChild<QLabel *>("lbLinkState")->text().contains(QStringLiteral("stop pending")));
+    for (const Message &message : m_messages)
+        QVERIFY2(!message.text.contains(QStringLiteral("Fail")), qPrintable(message.text));
+}
+
+void TestTrx7150View::interpolationTargetsAreLabelledByAxes()
+{
+    auto view = makeView(false);
+    auto *first = view->findChild<QLabel *>("lbX2LineTargetPos");
+    auto *second = view->findChild<QLabel *>("lbY2LineTargetPos");
+    apply(view.get(), QStringLiteral("cbY2Line_2=1;cbZ2Line_2=1"));
+    QCOMPARE(first->text(), QStringLiteral("Y Tar Pos:"));
+    QCOMPARE(second->text(), QStringLiteral("Z Tar Pos:"));
+    apply(view.get(), QStringLiteral("cbY2Line_2=0;cbX2Line_2=1"));
+    QCOMPARE(first->text(), QStringLiteral("X Tar Pos:"));
+    QCOMPARE(second->text(), QStringLiteral("Z Tar Pos:"));
+    apply(view.get(), QStringLiteral("cbX2Arc_2=1;cbZ2Arc_2=1"));
+    QCOMPARE(view->findChild<QLabel *>("lbY2ArcTargetPos")->text(), QStringLiteral("Z Tar Pos:"));
+}
+
+// Escape in every kind of editor, with X moving: the workstation survives;
+// Escape closes an open editor (a pop-up, a list, a dialog) and is All Stop
+// anywhere else; All Stop's button always stops.
+void TestTrx7150View::escapeInEveryEditor_data()
+{
+    QTest::addColumn<QString>("editor");
+    QTest::addColumn<bool>("button"); // All Stop's button instead of Escape
+    QTest::addColumn<bool>("allStop"); // Escape reaches All Stop
+
+    const struct
+    {
+        const char *editor;
+        bool allStop;
+    } kinds[] = {
+        {"cell editor", false},      {"function chooser", false}, {"function chooser list", false},
+        {"function type-ahead", false}, {"line edit", true},      {"combo pop-up", false},
+        {"dialog", false},
+    };
+    for (const auto &kind : kinds) {
+        QTest::newRow(qPrintable(QStringLiteral("Esc in %1").arg(kind.editor))) << kind.editor << false << kind.allStop;
+        QTest::newRow(qPrintable(QStringLiteral("button with %1").arg(kind.editor))) << kind.editor << true << true;
+    }
+}
+
+void TestTrx7150View::escapeInEveryEditor()
+{
+    QFETCH(QString, editor);
+    QFETCH(bool, button);
+    QFETCH(bool, allStop);
+
+    waitAxesIdle();
+    auto view = makeView();
+    view->show();
+    view->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(view.get()));
+    apply(view.get(), QStringLiteral("leXTargetPos=100000;leXTargetSpeed=20"));
+    perform(view.get(), QStringLiteral("click:pbXAbsRun"));
+    const auto xIdle = [this] {
+        bool idle = false;
+        m_server.withController([&](trxsim::Controller &c) { idle = c.motion().isIdle(0); });
+        return idle;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(!xIdle(), kWaitMs);
+
+    auto *pages = view->findChild<QTabWidget *>("tw");
+    QPointer<QWidget> target;
+    std::unique_ptr<QDialog> dialog;
+    if (editor == QLatin1String("line edit")) {
+        pages->setCurrentIndex(0);
+        target = view->findChild<QLineEdit *>("leYTargetPos");
+        target->setFocus();
+    } else if (editor == QLatin1String("combo pop-up")) {
+        pages->setCurrentIndex(0);
+        auto *list = new QComboBox(pages->currentWidget());
+        list->addItems({QStringLiteral("one"), QStringLiteral("two")});
+        list->show();
+        list->setFocus();
+        list->showPopup();
+        QTRY_VERIFY(list->view()->isVisible());
+        target = list->view();
+    } else if (editor == QLatin1String("dialog")) {
+        dialog = std::make_unique<QDialog>(view.get());
+        dialog->setObjectName(QStringLiteral("escapeDialog"));
+        dialog->setModal(true);
+        dialog->show();
+        dialog->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+        target = dialog.get();
+    } else {
+        pages->setCurrentIndex(4);
+        view->createNewFile(QStringLiteral("escape"));
+        perform(view.get(), QStringLiteral("click:pbNewLine"));
+        auto *table = view->findChild<QTabWidget *>("programTab")->currentWidget()->findChild<QTableWidget *>();
+        QVERIFY(table);
+        const int column = editor == QLatin1String("cell editor") ? 2 : 0; // functions in column 0
+        QTableWidgetItem *cell = table->item(0, column);
+        if (!cell) {
+            cell = new QTableWidgetItem;
+            table->setItem(0, column, cell);
+        }
+        table->setCurrentItem(cell);
+        table->editItem(cell);
+        QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget() != table);
+        target = QApplication::focusWidget();
+        auto *chooser = qobject_cast<QComboBox *>(target->parentWidget()) ? qobject_cast<QComboBox *>(target->parentWidget())
+                                                                         : qobject_cast<QComboBox *>(target.data());
+        if (editor == QLatin1String("function chooser list")) {
+            QVERIFY(chooser);
+            chooser->showPopup();
+            QTRY_VERIFY(chooser->view()->isVisible());
+            target = chooser->view();
+        } else if (editor == QLatin1String("function type-ahead")) {
+            QVERIFY(chooser && chooser->lineEdit());
+            QTest::keyClicks(chooser->lineEdit(), QStringLiteral("L"));
+            if (chooser->completer() && chooser->completer()->popup()->isVisible())
+                target = chooser->completer()->popup();
+        }
+    }
+    QVERIFY(target);
+    if (editor.endsWith(QLatin1String("pop-up")) || editor.endsWith(QLatin1String("list")))
+        QVERIFY(QApplication::activePopupWidget());
+    m_server.clearRequests();
+    if (button)
+        view->findChild<QPushButton *>("pbAllStop")->click();
+    else
+        QTest::keyClick(target.data(), Qt::Key_Escape);
+    settle();
+    const Frames allStopFrames{QByteArray(Frame(0x16)), stopFrame(0), stopFrame(1), stopFrame(2)};
+    if (allStop) {
+        QCOMPARE(commands(), allStopFrames);
+        QTRY_VERIFY_WITH_TIMEOUT(xIdle(), kWaitMs);
+    } else {
+        QVERIFY(commands().isEmpty());
+        QVERIFY(!xIdle());
+        // The editor or pop-up is gone (or the dialog closed); All Stop's button still stops.
+        QTRY_VERIFY(!target || !target->isVisible());
+        view->findChild<QPushButton *>("pbAllStop")->click();
+        settle();
+        QCOMPARE(commands(), allStopFrames);
+        QTRY_VERIFY_WITH_TIMEOUT(xIdle(), kWaitMs);
+    }
+    if (dialog)
+        dialog->close();
+    waitAxesIdle();
+}
+
+// Every control the operator uses is named for a screen reader, in English,
+// beginning with its axis or group.
+void TestTrx7150View::controlsHaveAccessibleNames()
+{
+    auto view = makeView(false);
+    for (QWidget *control : view->findChildren<QWidget *>()) {
+        if (!qobject_cast<QAbstractButton *>(control) && !qobject_cast<QLineEdit *>(control)
+            && !qobject_cast<QComboBox *>(control))
+            continue;
+        if (control->objectName().isEmpty() || control->objectName().startsWith(QLatin1String("qt_")))
+            continue; // parts Qt builds inside its own widgets
+        if (qobject_cast<QTableWidget *>(control->parentWidget()))
+            continue;
+        QVERIFY2(!control->accessibleName().isEmpty(), qPrintable(control->objectName()));
+    }
+    const QStringList names = {"X target position", "X absolute move", "Two-axis line Y",
+                               "Two-axis line first target", "Two-axis line stop", "Program stop"};
+    for (const QString &name : names) {
+        bool found = false;
+        for (QWidget *control : view->findChildren<QWidget *>())
+            found = found || control->accessibleName() == name;
+        QVERIFY2(found, qPrintable(name));
+    }
+}
+
+// While the link is down the readouts are marked stale with the time of the
+// last record; they read as current again once it is back.
+void TestTrx7150View::readoutsGoStaleWhileLinkIsDown()
+{
+    auto view = makeView();
+    view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+    QSignalSpy rows(view.get(), &TRX7150View::status);
+    QVERIFY(rows.wait(kWaitMs));
+    auto *age = view->findChild<QLabel *>("lbRecordAge");
+    QVERIFY(age);
+    QVERIFY(!age->isVisible());
+    auto *x = view->findChild<QLineEdit *>("leXRealPos");
+    QVERIFY(x->isReadOnly());
+    const QString current = x->styleSheet();
+    m_server.setPaused(true);
+    waitForLink(ControllerSession::LinkState::NotAnswering);
+    QCoreApplication::processEvents();
+    QVERIFY(age->isVisible());
+    QVERIFY2(age->text().contains(QRegularExpression(QStringLiteral("\\d\\d:\\d\\d:\\d\\d"))), qPrintable(age->text()));
+    QVERIFY(x->styleSheet() != current);
+    m_server.setPaused(false);
+    waitForLink(ControllerSession::LinkState::Connected);
+    QTRY_VERIFY_WITH_TIMEOUT(!age->isVisible(), kWaitMs);
+    QCOMPARE(x->styleSheet(), current);
 }
 
 QTEST_MAIN(TestTrx7150View)

@@ -144,6 +144,37 @@
     </message>
 </context>
 <context>
+    <name>FieldValue</name>
+    <message>
+        <source>empty: type a number</source>
+        <translation>为空：请输入数字</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a whole number</source>
+        <translation>“%1”不是整数</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a number</source>
+        <translation>“%1”不是数字</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is out of range</source>
+        <translation>“%1”超出范围</translation>
+    </message>
+    <message>
+        <source>%1 is outside %2 to %3</source>
+        <translation>%1 不在 %2 到 %3 之间</translation>
+    </message>
+    <message>
+        <source>must be above 0</source>
+        <translation>必须大于 0</translation>
+    </message>
+    <message>
+        <source>must be 1 or 2</source>
+        <translation>必须为 1 或 2</translation>
+    </message>
+</context>
+<context>
     <name>JobHistoryPage</name>
     <message>
         <source>Job History</source>
@@ -487,24 +518,8 @@
         <translation>继续</translation>
     </message>
     <message>
-        <source>Controller: %1 %2 Fail, Err Code：%3</source>
-        <translation>控制器：%1 %2失败，错误码：%3</translation>
-    </message>
-    <message>
-        <source>Controller: %1 Para Read Fail</source>
-        <translation>控制器：%1 参数读取失败</translation>
-    </message>
-    <message>
         <source>Controller: %1 Para Read Success</source>
         <translation>控制器：%1 参数读取成功</translation>
-    </message>
-    <message>
-        <source>Controller: %1 Para Error, Can&apos;t Download</source>
-        <translation>控制器：%1 参数错误，无法下载</translation>
-    </message>
-    <message>
-        <source>Controller: %1 Para Set Fail</source>
-        <translation>控制器：%1 参数设置失败</translation>
     </message>
     <message>
         <source>Controller: %1 Para Set Success</source>
@@ -521,10 +536,6 @@
     <message>
         <source>Controller: %1 Start Download File</source>
         <translation>控制器：%1 开始下载文件</translation>
-    </message>
-    <message>
-        <source>Controller: %1 Update Fail, Err Code：%2</source>
-        <translation>控制器：%1 升级失败，错误码：%2</translation>
     </message>
     <message>
         <source>Controller: %1 Update Success</source>
@@ -1425,6 +1436,166 @@ Write the program all the same?</source>
     <message>
         <source>The program has %1 rows; the compiler takes at most %2: it cannot be compiled</source>
         <translation>程序有 %1 行；编译器最多接受 %2 行：无法编译</translation>
+    </message>
+    <message>
+        <source>done</source>
+        <translation>完成</translation>
+    </message>
+    <message>
+        <source>the connection could not be started, or nothing was open</source>
+        <translation>无法启动连接，或没有打开的连接</translation>
+    </message>
+    <message>
+        <source>the controller is not connected under this id</source>
+        <translation>此编号下没有连接控制器</translation>
+    </message>
+    <message>
+        <source>the connection could not be set up</source>
+        <translation>无法建立连接</translation>
+    </message>
+    <message>
+        <source>already connected, or the controller did not answer the connection</source>
+        <translation>已经连接，或控制器没有应答连接</translation>
+    </message>
+    <message>
+        <source>not sent: the link to the controller is down</source>
+        <translation>未发送：与控制器的连接已断开</translation>
+    </message>
+    <message>
+        <source>no complete reply from the controller</source>
+        <translation>控制器没有完整应答</translation>
+    </message>
+    <message>
+        <source>the controller answered another command</source>
+        <translation>控制器应答了另一条命令</translation>
+    </message>
+    <message>
+        <source>a value the request needs is missing</source>
+        <translation>缺少请求所需的值</translation>
+    </message>
+    <message>
+        <source>the file cannot be read</source>
+        <translation>无法读取文件</translation>
+    </message>
+    <message>
+        <source>the RS-485 data is too long</source>
+        <translation>RS-485 数据过长</translation>
+    </message>
+    <message>
+        <source>a value does not fit the request</source>
+        <translation>数值超出请求所能容纳的范围</translation>
+    </message>
+    <message>
+        <source>not supported by this controller</source>
+        <translation>此控制器不支持</translation>
+    </message>
+    <message>
+        <source>busy: a transfer holds the connection</source>
+        <translation>忙：传输正在占用连接</translation>
+    </message>
+    <message>
+        <source>refused: nothing accepts connections on this port of the address</source>
+        <translation>被拒绝：该地址的此端口上没有程序接受连接</translation>
+    </message>
+    <message>
+        <source>timed out: the controller did not answer</source>
+        <translation>超时：控制器没有应答</translation>
+    </message>
+    <message>
+        <source>system error: %1</source>
+        <translation>系统错误：%1</translation>
+    </message>
+    <message>
+        <source>unknown result</source>
+        <translation>未知结果</translation>
+    </message>
+    <message>
+        <source>Jog</source>
+        <translation>点动</translation>
+    </message>
+    <message>
+        <source>2Line Inter</source>
+        <translation>两轴直线插补</translation>
+    </message>
+    <message>
+        <source>3Line Inter</source>
+        <translation>三轴直线插补</translation>
+    </message>
+    <message>
+        <source>2Arc Inter</source>
+        <translation>两轴圆弧插补</translation>
+    </message>
+    <message>
+        <source>Output</source>
+        <translation>输出</translation>
+    </message>
+    <message>
+        <source>Para Read</source>
+        <translation>参数读取</translation>
+    </message>
+    <message>
+        <source>Para Set</source>
+        <translation>参数设置</translation>
+    </message>
+    <message>
+        <source>Version Read</source>
+        <translation>版本读取</translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <translation>下载</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>开始</translation>
+    </message>
+    <message>
+        <source>Program Stop</source>
+        <translation>程序停止</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>All Stop</source>
+        <translation>全部停止</translation>
+    </message>
+    <message>
+        <source>Controller: %1 %2 Fail: %3</source>
+        <translation>控制器：%1 %2失败：%3</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>Controller: %1 %2 Not Sent, Check: %3</source>
+        <translation>控制器：%1 %2 未发送，请检查：%3</translation>
+    </message>
+    <message>
+        <source>%1 Tar Pos:</source>
+        <translation>%1 目标位置:</translation>
+    </message>
+    <message>
+        <source>%1: empty or longer than %2 characters</source>
+        <translation>%1：为空或超过 %2 个字符</translation>
+    </message>
+    <message>
+        <source>Controller: %1 Para Error, Can&apos;t Download: %2</source>
+        <translation>控制器：%1 参数错误，无法下载：%2</translation>
+    </message>
+    <message>
+        <source>Update</source>
+        <translation>升级</translation>
+    </message>
+    <message>
+        <source>Stale: last record %1</source>
+        <translation>数据过期：最后记录于 %1</translation>
+    </message>
+    <message>
+        <source>No record yet</source>
+        <translation>尚无记录</translation>
     </message>
 </context>
 <context>

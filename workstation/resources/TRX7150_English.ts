@@ -144,6 +144,37 @@
     </message>
 </context>
 <context>
+    <name>FieldValue</name>
+    <message>
+        <source>empty: type a number</source>
+        <translation>empty: type a number</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a whole number</source>
+        <translation>&quot;%1&quot; is not a whole number</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a number</source>
+        <translation>&quot;%1&quot; is not a number</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is out of range</source>
+        <translation>&quot;%1&quot; is out of range</translation>
+    </message>
+    <message>
+        <source>%1 is outside %2 to %3</source>
+        <translation>%1 is outside %2 to %3</translation>
+    </message>
+    <message>
+        <source>must be above 0</source>
+        <translation>must be above 0</translation>
+    </message>
+    <message>
+        <source>must be 1 or 2</source>
+        <translation>must be 1 or 2</translation>
+    </message>
+</context>
+<context>
     <name>JobHistoryPage</name>
     <message>
         <source>Job History</source>
@@ -487,24 +518,8 @@
         <translation>Resume</translation>
     </message>
     <message>
-        <source>Controller: %1 %2 Fail, Err Code：%3</source>
-        <translation>Controller: %1 %2 Fail, Err Code：%3</translation>
-    </message>
-    <message>
-        <source>Controller: %1 Para Read Fail</source>
-        <translation>Controller: %1 Para Read Fail</translation>
-    </message>
-    <message>
         <source>Controller: %1 Para Read Success</source>
         <translation>Controller: %1 Para Read Success</translation>
-    </message>
-    <message>
-        <source>Controller: %1 Para Error, Can&apos;t Download</source>
-        <translation>Controller: %1 Para Error, Can&apos;t Download</translation>
-    </message>
-    <message>
-        <source>Controller: %1 Para Set Fail</source>
-        <translation>Controller: %1 Para Set Fail</translation>
     </message>
     <message>
         <source>Controller: %1 Para Set Success</source>
@@ -521,10 +536,6 @@
     <message>
         <source>Controller: %1 Start Download File</source>
         <translation>Controller: %1 Start Download File</translation>
-    </message>
-    <message>
-        <source>Controller: %1 Update Fail, Err Code：%2</source>
-        <translation>Controller: %1 Update Fail, Err Code：%2</translation>
     </message>
     <message>
         <source>Controller: %1 Update Success</source>
@@ -1425,6 +1436,166 @@ Write the program all the same?</translation>
     <message>
         <source>The program has %1 rows; the compiler takes at most %2: it cannot be compiled</source>
         <translation>The program has %1 rows; the compiler takes at most %2: it cannot be compiled</translation>
+    </message>
+    <message>
+        <source>done</source>
+        <translation>done</translation>
+    </message>
+    <message>
+        <source>the connection could not be started, or nothing was open</source>
+        <translation>the connection could not be started, or nothing was open</translation>
+    </message>
+    <message>
+        <source>the controller is not connected under this id</source>
+        <translation>the controller is not connected under this id</translation>
+    </message>
+    <message>
+        <source>the connection could not be set up</source>
+        <translation>the connection could not be set up</translation>
+    </message>
+    <message>
+        <source>already connected, or the controller did not answer the connection</source>
+        <translation>already connected, or the controller did not answer the connection</translation>
+    </message>
+    <message>
+        <source>not sent: the link to the controller is down</source>
+        <translation>not sent: the link to the controller is down</translation>
+    </message>
+    <message>
+        <source>no complete reply from the controller</source>
+        <translation>no complete reply from the controller</translation>
+    </message>
+    <message>
+        <source>the controller answered another command</source>
+        <translation>the controller answered another command</translation>
+    </message>
+    <message>
+        <source>a value the request needs is missing</source>
+        <translation>a value the request needs is missing</translation>
+    </message>
+    <message>
+        <source>the file cannot be read</source>
+        <translation>the file cannot be read</translation>
+    </message>
+    <message>
+        <source>the RS-485 data is too long</source>
+        <translation>the RS-485 data is too long</translation>
+    </message>
+    <message>
+        <source>a value does not fit the request</source>
+        <translation>a value does not fit the request</translation>
+    </message>
+    <message>
+        <source>not supported by this controller</source>
+        <translation>not supported by this controller</translation>
+    </message>
+    <message>
+        <source>busy: a transfer holds the connection</source>
+        <translation>busy: a transfer holds the connection</translation>
+    </message>
+    <message>
+        <source>refused: nothing accepts connections on this port of the address</source>
+        <translation>refused: nothing accepts connections on this port of the address</translation>
+    </message>
+    <message>
+        <source>timed out: the controller did not answer</source>
+        <translation>timed out: the controller did not answer</translation>
+    </message>
+    <message>
+        <source>system error: %1</source>
+        <translation>system error: %1</translation>
+    </message>
+    <message>
+        <source>unknown result</source>
+        <translation>unknown result</translation>
+    </message>
+    <message>
+        <source>Jog</source>
+        <translation>Jog</translation>
+    </message>
+    <message>
+        <source>2Line Inter</source>
+        <translation>2Line Inter</translation>
+    </message>
+    <message>
+        <source>3Line Inter</source>
+        <translation>3Line Inter</translation>
+    </message>
+    <message>
+        <source>2Arc Inter</source>
+        <translation>2Arc Inter</translation>
+    </message>
+    <message>
+        <source>Output</source>
+        <translation>Output</translation>
+    </message>
+    <message>
+        <source>Para Read</source>
+        <translation>Para Read</translation>
+    </message>
+    <message>
+        <source>Para Set</source>
+        <translation>Para Set</translation>
+    </message>
+    <message>
+        <source>Version Read</source>
+        <translation>Version Read</translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <translation>Download</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>Program Stop</source>
+        <translation>Program Stop</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>All Stop</source>
+        <translation>All Stop</translation>
+    </message>
+    <message>
+        <source>Controller: %1 %2 Fail: %3</source>
+        <translation>Controller: %1 %2 Fail: %3</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Controller: %1 %2 Not Sent, Check: %3</source>
+        <translation>Controller: %1 %2 Not Sent, Check: %3</translation>
+    </message>
+    <message>
+        <source>%1 Tar Pos:</source>
+        <translation>%1 Tar Pos:</translation>
+    </message>
+    <message>
+        <source>%1: empty or longer than %2 characters</source>
+        <translation>%1: empty or longer than %2 characters</translation>
+    </message>
+    <message>
+        <source>Controller: %1 Para Error, Can&apos;t Download: %2</source>
+        <translation>Controller: %1 Para Error, Can&apos;t Download: %2</translation>
+    </message>
+    <message>
+        <source>Update</source>
+        <translation>Update</translation>
+    </message>
+    <message>
+        <source>Stale: last record %1</source>
+        <translation>Stale: last record %1</translation>
+    </message>
+    <message>
+        <source>No record yet</source>
+        <translation>No record yet</translation>
     </message>
 </context>
 <context>

@@ -80,6 +80,7 @@ struct ControllerSession::Worker
     std::deque<Job> jobs;
     int pendingStopAxes = 0;   // stops waiting for their turn or for the link
     bool pendingProgramStop = false;
+    bool programStopRequested = false; // the operator's program Stop: its result is reported
     bool allStopRequested = false;
     int heldJogAxes = 0;       // jogs started by a held button and not yet stopped
     bool statusWanted = false;
@@ -197,6 +198,19 @@ struct ControllerSession::Worker
         }
         libraryOpen = true;
         linkUp = true;
+        runUntilQuit(lock);
+    }
+
+    // After a close that failed: the device stays the session's, and the
+    // link is reopened as after a drop.
+    void runAgain()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        runUntilQuit(lock);
+    }
+
+    void runUntilQuit(std::unique_lock<std::mutex> &lock)
+    {
         loop(lock);
         // Leaving: pending stops were sent above while the link was up.
         if (!leaveOpen && libraryOpen && !closedByOwner) {
@@ -349,6 +363,10 @@ struct ControllerSession::Worker
                 return;
             }
             pendingProgramStop = false;
+            if (programStopRequested) {
+                programStopRequested = false;
+                postFinished(Command::StopProgram, code);
+            }
             if (code != 0 && firstFailure == 0)
                 firstFailure = code;
         }
@@ -498,6 +516,31 @@ int ControllerSession::close()
     return result;
 }
 
+void ControllerSession::restartAfterFailedClose()
+{
+    if (m_worker->thread.joinable())
+        return;
+    {
+        std::lock_guard<std::mutex> lock(m_worker->mutex);
+        Worker &w = *m_worker;
+        w.quit = false;
+        w.leaveOpen = true;
+        w.finished = false;
+        w.closing = false;
+        w.closedByOwner = false;
+        w.libraryOpen = false;
+        w.linkUp = false;
+        w.resync = false;
+        w.reopenDue = true;
+        w.backoff = 0;
+        w.nextAttempt = Clock::now();
+        w.closeResult = 0;
+    }
+    deliverLinkState(LinkState::Lost);
+    std::shared_ptr<Worker> worker = m_worker;
+    worker->thread = std::thread([worker] { worker->runAgain(); });
+}
+
 void ControllerSession::setPollInterval(int ms)
 {
     std::lock_guard<std::mutex> lock(m_worker->mutex);
@@ -547,6 +590,13 @@ void ControllerSession::stopAxis(int axis)
     m_worker->requestStops(axisBit(axis), false);
 }
 
+void ControllerSession::stopAxes(int mask)
+{
+    if ((mask & kAllAxes) == 0)
+        return;
+    m_worker->requestStops(mask & kAllAxes, false);
+}
+
 void ControllerSession::allStop()
 {
     {
@@ -566,6 +616,40 @@ void ControllerSession::resume(int axis)
     // Resuming sets axes moving again: a stop drops a queued resume.
     const int axes = axis == 7 ? kAllAxes : axisBit(axis);
     m_worker->request(Command::Resume, axes, [=](int32_t id) { return TRX7150_Resume_Run(id, axis); });
+}
+
+void ControllerSession::pauseAxes(int mask)
+{
+    m_worker->request(Command::Pause, 0, [mask](int32_t id) {
+        int first = 0;
+        for (int axis = 0; axis < 3; ++axis) {
+            if ((mask & (1 << axis)) == 0)
+                continue;
+            const int code = TRX7150_Pause_Run(id, axis);
+            if (code != 0 && first == 0)
+                first = code;
+            if (linkFailed(code))
+                break;
+        }
+        return first;
+    });
+}
+
+void ControllerSession::resumeAxes(int mask)
+{
+    m_worker->request(Command::Resume, mask & kAllAxes, [mask](int32_t id) {
+        int first = 0;
+        for (int axis = 0; axis < 3; ++axis) {
+            if ((mask & (1 << axis)) == 0)
+                continue;
+            const int code = TRX7150_Resume_Run(id, axis);
+            if (code != 0 && first == 0)
+                first = code;
+            if (linkFailed(code))
+                break;
+        }
+        return first;
+    });
 }
 
 void ControllerSession::line2(int mask, float target1, float target2, float speed,
@@ -675,7 +759,15 @@ void ControllerSession::startProgram(const QByteArray &name)
 
 void ControllerSession::stopProgram()
 {
-    m_worker->request(Command::StopProgram, 0, [](int32_t id) { return TRX7150_Stop_Auto_Run(id); });
+    std::lock_guard<std::mutex> lock(m_worker->mutex);
+    m_worker->pendingProgramStop = true;
+    m_worker->programStopRequested = true;
+    // A queued start must not begin after the stop.
+    auto &jobs = m_worker->jobs;
+    jobs.erase(std::remove_if(jobs.begin(), jobs.end(),
+                              [](const Worker::Job &job) { return job.command == Command::StartProgram; }),
+               jobs.end());
+    m_worker->wake.notify_one();
 }
 
 void ControllerSession::deleteProgram(const QByteArray &name)
@@ -697,6 +789,12 @@ int ControllerSession::pendingStops() const
 {
     std::lock_guard<std::mutex> lock(m_worker->mutex);
     return m_worker->pendingStopAxes;
+}
+
+bool ControllerSession::programStopPending() const
+{
+    std::lock_guard<std::mutex> lock(m_worker->mutex);
+    return m_worker->pendingProgramStop;
 }
 
 bool ControllerSession::waitForIdle(int timeoutMs)

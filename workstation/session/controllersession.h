@@ -84,6 +84,9 @@ public:
     // library's result (0 also when the link was down and nothing was open).
     // A call still waiting on a silent controller is cut short.
     int close();
+    // After close() failed: the session is the device's again and reopens
+    // its link as after a drop (Lost, then Reconnecting, then Connected).
+    void restartAfterFailedClose();
 
     LinkState linkState() const { return m_linkState; }
     bool isLinkUp() const { return m_linkState == LinkState::Connected; }
@@ -101,11 +104,17 @@ public:
              bool held = false);
     void home(int axis, float speed, float accDec, float fall, int direction);
     void stopAxis(int axis);
+    // Stops every axis of `mask` (bits 0-2), as stopAxis() does for one.
+    void stopAxes(int mask);
     // Ends a running program and stops all three axes (and with them any
     // interpolation).
     void allStop();
     void pause(int axis);
     void resume(int axis);
+    // Pause or resume each axis of `mask` (bits 0-2) as one request: one
+    // result, the first failure.
+    void pauseAxes(int mask);
+    void resumeAxes(int mask);
     void line2(int mask, float target1, float target2, float speed, float acceleration,
                float deceleration);
     void line3(int mask, float x, float y, float z, float speed, float acceleration, float deceleration);
@@ -127,6 +136,9 @@ public:
 
     // Program names go out as given (the caller chooses the encoding).
     void startProgram(const QByteArray &name);
+    // A stop like the axis stops: it goes ahead of queued requests (a queued
+    // start is dropped), stays pending while the link is down and is sent
+    // first when it returns; commandFinished(StopProgram) tells its result.
     void stopProgram();
     void deleteProgram(const QByteArray &name);
 
@@ -135,6 +147,8 @@ public:
 
     // Axes (bits 0-2) whose stop is waiting for the link.
     int pendingStops() const;
+    // True while a program stop is waiting for its turn or for the link.
+    bool programStopPending() const;
 
     // For tests and benchmarks: blocks until every queued request has run
     // and its results have been delivered, or the time is up.

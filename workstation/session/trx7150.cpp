@@ -68,9 +68,15 @@ int TRX7150::close(int id)
     if (session == nullptr)
         return -2;
     const int result = session->close();
+    if (result != 0) {
+        // A failed close leaves the device connected as far as the
+        // workstation is concerned: it stays usable and can be closed again.
+        TRACE << "close " << id << " failed: " << result;
+        session->restartAfterFailedClose();
+        return result;
+    }
     m_sessions.remove(id);
-    if (result == 0)
-        openIdList().removeOne(id);
+    openIdList().removeOne(id);
     emit sessionRemoved(id);
     delete session;
     return result;

@@ -22,8 +22,9 @@ public:
     // -4 when a session with this id exists already, -8 for a null address.
     int open(int id, const char *addr, int port);
     // Closes the session's connection and deletes the session; the library's
-    // result (0, or -1/-2 when the library no longer knew the id). -2 when
-    // no session has this id.
+    // result. On a failure (-1/-2 when the library no longer knew the id)
+    // the session stays, reopens its link and the id stays open. -2 when no
+    // session has this id.
     int close(int id);
 
     // The session of `id` once its connection is open, otherwise null.

@@ -4,6 +4,7 @@
 #include "shelltrace.h"
 
 #include <QTcpSocket>
+#include <QTimer>
 #include <QtEndian>
 
 #include <cstring>
@@ -20,7 +21,18 @@ constexpr int ValueOffset = PasswordOffset + ServerSettings::FieldSize;
 constexpr qint32 LoginValue = 1;
 } // namespace
 
-ConnectServer::ConnectServer(QObject *parent) : QObject(parent), m_socket(new QTcpSocket) {}
+ConnectServer::ConnectServer(QObject *parent)
+    : QObject(parent), m_socket(new QTcpSocket), m_connectTimer(new QTimer(this))
+{
+    m_connectTimer->setSingleShot(true);
+    m_connectTimer->setInterval(ConnectTimeoutMs);
+    QObject::connect(m_connectTimer, &QTimer::timeout, this, [this] { attemptEnded(-1); });
+    QObject::connect(m_socket, &QTcpSocket::connected, this, [this] { attemptEnded(0); });
+    QObject::connect(m_socket, &QAbstractSocket::errorOccurred, this, [this] {
+        if (m_connectTimer->isActive())
+            attemptEnded(-1);
+    });
+}
 
 ConnectServer::~ConnectServer()
 {
@@ -42,17 +54,25 @@ int ConnectServer::connectToServer(const QString &host, int port)
         m_socket->close();
     if (m_socket->isOpen())
         return -2;
-    m_socket->connectToHost(host, static_cast<quint16>(port), QIODevice::ReadWrite,
-                            QAbstractSocket::AnyIPProtocol);
-    const bool connected = m_socket->waitForConnected(1000);
     QObject::connect(m_socket, &QTcpSocket::readyRead, this, &ConnectServer::readData,
                      Qt::UniqueConnection);
-    if (!connected) {
+    m_connectTimer->start();
+    m_socket->connectToHost(host, static_cast<quint16>(port), QIODevice::ReadWrite,
+                            QAbstractSocket::AnyIPProtocol);
+    return 0;
+}
+
+void ConnectServer::attemptEnded(int result)
+{
+    if (!m_connectTimer->isActive())
+        return; // reported already
+    m_connectTimer->stop();
+    if (result != 0) {
         // Leave the socket closed so that the next attempt starts afresh.
         m_socket->abort();
-        return -1;
     }
-    return 0;
+    TRACE << "login attempt: " << result;
+    emit loginFinished(result);
 }
 
 int ConnectServer::disconnectFromServer()

@@ -7,6 +7,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
+#include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -42,6 +43,11 @@ void takeScreenshot(MainWindow *window, const QString &file)
         if (connected) {
             tree->setCurrentItem(top->child(0));
             emit tree->itemDoubleClicked(top->child(0), 0);
+            // SCREENSHOT_PAGE=N shows the view's page N (0 Single-JOG, 4 Auto, ...).
+            bool pageGiven = false;
+            const int page = qEnvironmentVariableIntValue("SCREENSHOT_PAGE", &pageGiven);
+            if (auto *pages = window->findChild<QTabWidget *>(QStringLiteral("tw")); pages && pageGiven)
+                pages->setCurrentIndex(page);
         }
         QTimer::singleShot(1500, window, [window, file]() {
             QScreen *screen = window->screen();

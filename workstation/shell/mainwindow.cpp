@@ -3,6 +3,7 @@
 
 #include "centerwidget.h"
 #include "connectfailure.h"
+#include "controllerresult.h"
 #include "connectserver.h"
 #include "debugmessage.h"
 #include "devicelistdock.h"
@@ -53,6 +54,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     m_connectDevice = new ConnectDevice;
     m_registry = new TRX7150;
     m_connectServer = new ConnectServer;
+    connect(m_connectServer, &ConnectServer::loginFinished, this, &MainWindow::reportLogin);
     m_serverSettings = ServerSettings::load();
     m_serverSettingsDialog = new ServerSettingsDialog(this);
 
@@ -452,7 +454,11 @@ void MainWindow::slofOfCloseConnectDevice(bool check)
         if (!confirmCloseWithPendingStop(parts.at(1).toInt(nullptr, 10)))
             return;
         TRACE << "close TRX7150 device";
-        slotOfCloseDevice(TRX7150_DEVICE_TYPE, parts.at(1).toInt(nullptr, 10));
+        const int id = parts.at(1).toInt(nullptr, 10);
+        slotOfCloseDevice(TRX7150_DEVICE_TYPE, id);
+        // A failed close leaves the controller connected: it stays listed.
+        if (m_registry->session(id))
+            return;
         m_deviceListDock->removeCurrentItem(m_treeName);
         refreshWelcome();
     }
@@ -463,7 +469,7 @@ void MainWindow::slofOfCloseConnectDevice(bool check)
 bool MainWindow::confirmCloseWithPendingStop(int id)
 {
     ControllerSession *session = m_registry->session(id);
-    if (!session || session->pendingStops() == 0)
+    if (!session || (session->pendingStops() == 0 && !session->programStopPending()))
         return true;
     const auto answer = QMessageBox::warning(
         this, QObject::tr("Close Controller"),
@@ -488,6 +494,8 @@ void MainWindow::slotOfCloseDevice(int deviceType, int id)
         const int result = m_registry->close(id);
         if (result != 0) {
             TRACE << "close device fail " << result;
+            m_debugMessage->addTextToStatusDock(
+                ControllerResult::failure(id, QObject::tr("Close"), result), Qt::red);
         } else {
             TRACE << "close device success";
             delete m_deviceList.takeAt(i);
@@ -503,8 +511,15 @@ void MainWindow::slotOfLogin()
         slotOfServerSettings();
         return;
     }
+    // The attempt runs without holding the window; loginFinished() reports it.
     const int result = m_connectServer->connectToServer(m_serverSettings.serverAddress,
                                                         m_serverSettings.serverPort);
+    if (result != 0)
+        reportLogin(result);
+}
+
+void MainWindow::reportLogin(int result)
+{
     m_debugMessage->addTextToStatusDock(result != 0 ? QObject::tr("Log in Server Failed")
                                                     : QObject::tr("Log in Server Success"),
                                         Qt::black);

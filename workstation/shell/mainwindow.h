@@ -74,6 +74,7 @@ private:
     void deviceOpened(int id, int code);
     bool confirmCloseWithPendingStop(int id);
     void reportLinkState(int id, int state);
+    void reportLogin(int result);
 
     Ui::MainWindow *ui;
     QList<QDockWidget *> m_dockList;

@@ -11,10 +11,12 @@
 #include <QLoggingCategory>
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QHash>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QLabel>
+#include <QTime>
 #include <QKeyEvent>
 #include <QMessageBox>
-#include <QShortcut>
 #include <QVBoxLayout>
 #include <QtCharts/QChartView>
 
@@ -22,7 +24,9 @@
 #include <type_traits>
 #include <cstring>
 
+#include "controllerresult.h"
 #include "drawpage.h"
+#include "fieldcheck.h"
 #include "newfile.h"
 #include "programpage.h"
 #include "speedcurve.h"
@@ -41,7 +45,6 @@ constexpr float kJogDistance = 99999.0f;
 constexpr int kStopMode = 1;
 constexpr int kModeRelative = 1;
 constexpr int kModeAbsolute = 2;
-constexpr int kInterpolationAxis = 7;
 constexpr int kFileNameSlot = int(sizeof(machine_status::file_name[0]));
 constexpr int kIpField = int(sizeof(device_para::ip));
 
@@ -95,16 +98,6 @@ std::array<AxisParaFields, 3> axisParaFields(const Ui::TRX7150View *ui)
     }};
 }
 
-float fieldFloat(const QLineEdit *edit)
-{
-    return edit->text().toFloat(); // not a number: 0
-}
-
-int fieldInt(const QLineEdit *edit)
-{
-    return edit->text().toInt(nullptr, 10); // not a number or out of range: 0
-}
-
 // Axis mask of a two-axis move from its three check boxes; -1 when fewer
 // than two axes are checked.
 int twoAxisMask(bool x, bool y, bool z)
@@ -118,10 +111,18 @@ int twoAxisMask(bool x, bool y, bool z)
     return -1;
 }
 
+// A readout: fixed decimals, so digits stay in their columns.
 QString realText(float value)
 {
-    return QStringLiteral("%1").arg(double(value), 0, 'g', -1, QLatin1Char(' '));
+    return QString::number(double(value), 'f', 3);
 }
+
+int maskOf(const QAbstractButton *x, const QAbstractButton *y, const QAbstractButton *z)
+{
+    return (x->isChecked() ? 1 : 0) | (y->isChecked() ? 2 : 0) | (z->isChecked() ? 4 : 0);
+}
+
+const char *const kAxisNames[] = {"X", "Y", "Z"};
 
 } // namespace
 
@@ -137,10 +138,6 @@ TRX7150View::TRX7150View(QWidget *parent)
 
     qRegisterMetaType<machine_status>("struct machine_status");
 
-    // All Stop from every page; an open cell editor keeps its own Escape.
-    m_allStopShortcut = new QShortcut(QKeySequence(Qt::Key_Escape), this, nullptr, nullptr,
-                                      Qt::WidgetWithChildrenShortcut);
-    QObject::connect(m_allStopShortcut, &QShortcut::activated, this, &TRX7150View::allStopShortcut);
     ui->pgTransfer->hide();
     ui->pbCancelTransfer->hide();
     showLinkState();
@@ -174,6 +171,16 @@ TRX7150View::TRX7150View(QWidget *parent)
     ui->leLibVersion->setReadOnly(true);
     ui->leControllerProductNum->setReadOnly(true);
     ui->leSoftVersion->setText(QStringLiteral("20210902"));
+
+    connectControls();
+    setUpFields();
+    setAccessibleNames();
+    setUpReadouts();
+    arrangeProgramButtons();
+    for (QAbstractButton *box : {ui->cbX2Line_2, ui->cbY2Line_2, ui->cbZ2Line_2, ui->cbX2Arc_2,
+                                 ui->cbY2Arc_2, ui->cbZ2Arc_2})
+        QObject::connect(box, &QAbstractButton::toggled, this, &TRX7150View::labelInterpolationTargets);
+    labelInterpolationTargets();
 
     setTextSize(10);
 
@@ -295,10 +302,11 @@ void TRX7150View::showLinkState()
     QString text = QObject::tr("Controller: %1 %2")
                        .arg(m_deviceId)
                        .arg(ControllerSession::linkStateText(state));
-    const int pending = m_session ? m_session->pendingStops() : 0;
-    if (pending != 0)
+    const bool pending = m_session && (m_session->pendingStops() != 0 || m_session->programStopPending());
+    if (pending)
         text += QObject::tr(" (stop pending)");
     ui->lbLinkState->setText(text);
+    showReadoutsCurrent(up);
     ui->lbLinkState->setStyleSheet(up ? QString()
                                       : QStringLiteral("color: white; background-color: rgb(200, 30, 30);"
                                                        " font-weight: bold; padding: 2px;"));
@@ -356,7 +364,7 @@ void TRX7150View::setCurveTexts()
         m_posCurve->setTexts(QObject::tr("X Y ZPos Curve"), QObject::tr("X Position"), QObject::tr("Y Position"));
 }
 
-void TRX7150View::on_pbCurvePause_toggled(bool paused)
+void TRX7150View::curvesPaused(bool paused)
 {
     for (SpeedCurve *curve : {m_speedCurve, m_posCurve}) {
         if (curve)
@@ -371,7 +379,7 @@ QString TRX7150View::askCurveExportPath(const QString &suggested)
 }
 
 // Writes the chart on screen (speed or position) as CSV.
-void TRX7150View::on_pbCurveExport_clicked()
+void TRX7150View::exportCurve()
 {
     SpeedCurve *curve = ui->tbCurve->currentIndex() == 1 ? m_posCurve : m_speedCurve;
     if (!curve)
@@ -434,6 +442,8 @@ void TRX7150View::showEvent(QShowEvent *event)
 
 void TRX7150View::showRecord(const machine_status &info)
 {
+    m_lastRecordTime = QTime::currentTime();
+    showReadoutsCurrent(!m_session || m_session->isLinkUp());
     QLineEdit *const positions[] = {ui->leXRealPos, ui->leYRealPos, ui->leZRealPos};
     QLineEdit *const speeds[] = {ui->leXRealSpeed, ui->leYRealSpeed, ui->leZRealSpeed};
     for (int axis = 0; axis < 3; ++axis) {
@@ -518,6 +528,7 @@ void TRX7150View::changeEvent(QEvent *event)
         ui->pb2LinePause->setText(m_interpolationPaused[0] ? QObject::tr("Resume") : QObject::tr("Pause"));
         ui->pb3LinePause->setText(m_interpolationPaused[1] ? QObject::tr("Resume") : QObject::tr("Pause"));
         ui->pb2ArcPause->setText(m_interpolationPaused[2] ? QObject::tr("Resume") : QObject::tr("Pause"));
+        labelInterpolationTargets();
         // The buttons the Draw page adds in code.
         if (auto *fit = findChild<QPushButton *>(QStringLiteral("pbFitDxf")))
             fit->setText(QObject::tr("Fit"));
@@ -543,30 +554,46 @@ void TRX7150View::hideEvent(QHideEvent *event)
 
 bool TRX7150View::eventFilter(QObject *watched, QEvent *event)
 {
+    // A held jog button would take Escape as its release; it is All Stop.
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+            if (!key->isAutoRepeat())
+                allStop();
+            return true;
+        }
+    }
     if (event->type() == QEvent::FocusOut || event->type() == QEvent::Hide)
         stopRunningJog();
     return QWidget::eventFilter(watched, event);
 }
 
-void TRX7150View::reportFailure(const QString &command, int code)
+// A command whose fields cannot be read is not sent: one line names them.
+void TRX7150View::refuse(const QAbstractButton *button, const QStringList &problems)
 {
-    emit debugMessage(QObject::tr("Controller: %1 %2 Fail, Err Code：%3")
+    const QString command = button ? button->accessibleName() : QString();
+    VIEW_TRACE() << "not sent: " << command << " " << problems.join(QStringLiteral("; "));
+    emit debugMessage(QObject::tr("Controller: %1 %2 Not Sent, Check: %3")
                           .arg(m_deviceId)
-                          .arg(command)
-                          .arg(code),
+                          .arg(command, problems.join(QStringLiteral("; "))),
                       kRed);
 }
 
 // ---- manual axis control ----------------------------------------------------
 
-void TRX7150View::jog(int axis, float direction)
+void TRX7150View::jog(int axis, float direction, QAbstractButton *button)
 {
     if (!m_session)
         return;
     const AxisFields fields = axisFields(ui, axis);
-    const float dec = fieldFloat(fields.targetDec);
-    const float acc = fieldFloat(fields.targetAcc);
-    const float speed = fieldFloat(fields.targetSpeed);
+    FieldCheck check;
+    const float speed = check.real(fields.targetSpeed);
+    const float acc = check.real(fields.targetAcc);
+    const float dec = check.real(fields.targetDec);
+    if (!check.passed()) {
+        refuse(button, check.problems());
+        return;
+    }
     m_jogAxis = axis;
     m_jogInterruptedAxis = -1;
     m_session->jog(axis, direction * kJogDistance, speed, acc, dec, kModeRelative, true);
@@ -619,27 +646,35 @@ void TRX7150View::stopAxis(int axis)
         showLinkState();
 }
 
-void TRX7150View::positionAxis(int axis, int mode)
+void TRX7150View::positionAxis(int axis, int mode, QAbstractButton *button)
 {
     if (!m_session)
         return;
     const AxisFields fields = axisFields(ui, axis);
-    const float pos = fieldFloat(fields.targetPos);
-    const float speed = fieldFloat(fields.targetSpeed);
-    const float acc = fieldFloat(fields.targetAcc);
-    const float dec = fieldFloat(fields.targetDec);
+    FieldCheck check;
+    const float pos = check.real(fields.targetPos);
+    const float speed = check.real(fields.targetSpeed);
+    const float acc = check.real(fields.targetAcc);
+    const float dec = check.real(fields.targetDec);
+    if (!check.passed()) {
+        refuse(button, check.problems());
+        return;
+    }
     m_session->jog(axis, pos, speed, acc, dec, mode);
 }
 
-void TRX7150View::homeAxis(int axis)
+void TRX7150View::homeAxis(int axis, QAbstractButton *button)
 {
     const AxisFields fields = axisFields(ui, axis);
-    const float speed = fieldFloat(fields.homeSpeed);
-    const float accDec = fieldFloat(fields.homeAccDec);
-    const float fall = fieldFloat(fields.homeFall);
-    int dir = fieldInt(fields.homeDir);
-    if (dir != 1 && dir != 2)
-        dir = 1;
+    FieldCheck check;
+    const float speed = check.real(fields.homeSpeed);
+    const float accDec = check.real(fields.homeAccDec);
+    const int dir = int(check.integer(fields.homeDir));
+    const float fall = check.real(fields.homeFall);
+    if (!check.passed()) {
+        refuse(button, check.problems());
+        return;
+    }
     if (!m_session)
         return;
     m_session->home(axis, speed, accDec, fall, dir);
@@ -665,50 +700,18 @@ void TRX7150View::toggleAxisPause(int axis)
     togglePause(m_axisPaused[axis], axis);
 }
 
-void TRX7150View::on_pbXF_pressed() { jog(0, +1.0f); }
-void TRX7150View::on_pbXR_pressed() { jog(0, -1.0f); }
-void TRX7150View::on_pbXF_released() { jogReleased(0); }
-void TRX7150View::on_pbXR_released() { jogReleased(0); }
-void TRX7150View::on_pbYF_pressed() { jog(1, +1.0f); }
-void TRX7150View::on_pbYR_pressed() { jog(1, -1.0f); }
-void TRX7150View::on_pbYF_released() { jogReleased(1); }
-void TRX7150View::on_pbYR_released() { jogReleased(1); }
-void TRX7150View::on_pbZF_pressed() { jog(2, +1.0f); }
-void TRX7150View::on_pbZR_pressed() { jog(2, -1.0f); }
-void TRX7150View::on_pbZF_released() { jogReleased(2); }
-void TRX7150View::on_pbZR_released() { jogReleased(2); }
-void TRX7150View::on_pbXStop_clicked() { stopAxis(0); }
-void TRX7150View::on_pbYStop_clicked() { stopAxis(1); }
-void TRX7150View::on_pbZStop_clicked() { stopAxis(2); }
-void TRX7150View::on_pbXPause_clicked() { toggleAxisPause(0); }
-void TRX7150View::on_pbYPause_clicked() { toggleAxisPause(1); }
-void TRX7150View::on_pbZPause_clicked() { toggleAxisPause(2); }
 
-void TRX7150View::on_pbXAbsRun_clicked() { positionAxis(0, kModeAbsolute); }
-void TRX7150View::on_pbXRelRun_clicked() { positionAxis(0, kModeRelative); }
-void TRX7150View::on_pbXAbsRelStop_clicked() { stopAxis(0); }
-void TRX7150View::on_pbXHomeStart_clicked() { homeAxis(0); }
-void TRX7150View::on_pbXHomeStop_clicked() { stopAxis(0); }
-void TRX7150View::on_pbYAbsRun_clicked() { positionAxis(1, kModeAbsolute); }
-void TRX7150View::on_pbYRelRun_clicked() { positionAxis(1, kModeRelative); }
-void TRX7150View::on_pbYAbsRelStop_clicked() { stopAxis(1); }
-void TRX7150View::on_pbYHomeStart_clicked() { homeAxis(1); }
-void TRX7150View::on_pbYHomeStop_clicked() { stopAxis(1); }
-void TRX7150View::on_pbZAbsRun_clicked() { positionAxis(2, kModeAbsolute); }
-void TRX7150View::on_pbZRelRun_clicked() { positionAxis(2, kModeRelative); }
-void TRX7150View::on_pbZAbsRelStop_clicked() { stopAxis(2); }
-void TRX7150View::on_pbZHomeStart_clicked() { homeAxis(2); }
-void TRX7150View::on_pbZHomeStop_clicked() { stopAxis(2); }
 
 // ---- interpolation and I/O ----------------------------------------------------
 
-void TRX7150View::on_pb2LineStart_2_clicked()
+void TRX7150View::startLine2()
 {
-    const float x = fieldFloat(ui->leX2LineTargetPos_2);
-    const float y = fieldFloat(ui->leY2LineTargetPos_2);
-    const float speed = fieldFloat(ui->le2LineTargetSpeed_2);
-    const float acc = fieldFloat(ui->le2LineTargetAcc_2);
-    const float dec = fieldFloat(ui->le2LineTargetDec_2);
+    FieldCheck check;
+    const float x = check.real(ui->leX2LineTargetPos_2);
+    const float y = check.real(ui->leY2LineTargetPos_2);
+    const float speed = check.real(ui->le2LineTargetSpeed_2);
+    const float acc = check.real(ui->le2LineTargetAcc_2);
+    const float dec = check.real(ui->le2LineTargetDec_2);
     const int mask = twoAxisMask(ui->cbX2Line_2->isChecked(), ui->cbY2Line_2->isChecked(),
                                  ui->cbZ2Line_2->isChecked());
     if (mask < 0) {
@@ -718,34 +721,45 @@ void TRX7150View::on_pb2LineStart_2_clicked()
                           kRed);
         return;
     }
+    if (!check.passed()) {
+        refuse(ui->pb2LineStart_2, check.problems());
+        return;
+    }
     if (!m_session)
         return;
+    m_groupStarted[0] = mask;
     m_session->line2(mask, x, y, speed, acc, dec);
 }
 
-void TRX7150View::on_pb3LineStart_2_clicked()
+void TRX7150View::startLine3()
 {
-    const float x = fieldFloat(ui->leX3LineTargetPos_2);
-    const float y = fieldFloat(ui->leY3LineTargetPos_2);
-    const float z = fieldFloat(ui->leZ3LineTargetPos_2);
-    const float speed = fieldFloat(ui->le3LineTargetSpeed_2);
-    const float acc = fieldFloat(ui->le3LineTargetAcc_2);
-    const float dec = fieldFloat(ui->le3LineTargetDec_2);
+    FieldCheck check;
+    const float x = check.real(ui->leX3LineTargetPos_2);
+    const float y = check.real(ui->leY3LineTargetPos_2);
+    const float z = check.real(ui->leZ3LineTargetPos_2);
+    const float speed = check.real(ui->le3LineTargetSpeed_2);
+    const float acc = check.real(ui->le3LineTargetAcc_2);
+    const float dec = check.real(ui->le3LineTargetDec_2);
+    if (!check.passed()) {
+        refuse(ui->pb3LineStart_2, check.problems());
+        return;
+    }
     if (!m_session)
         return;
     m_session->line3(0, x, y, z, speed, acc, dec);
 }
 
-void TRX7150View::on_pb2ArcStart_2_clicked()
+void TRX7150View::startArc()
 {
-    const float x = fieldFloat(ui->leX2ArcTargetPos_2);
-    const float y = fieldFloat(ui->leY2ArcTargetPos_2);
-    const float centerX = fieldFloat(ui->le2ArcTargetCenterX_2);
-    const float centerY = fieldFloat(ui->le2ArcTargetCenterY_2);
-    const float radius = fieldFloat(ui->le2ArcTargetRadius_2);
-    const float speed = fieldFloat(ui->le2ArcTargetSpeed_2);
-    const float acc = fieldFloat(ui->le2ArcTargetAcc_2);
-    const float dec = fieldFloat(ui->le2ArcTargetDec_2);
+    FieldCheck check;
+    const float x = check.real(ui->leX2ArcTargetPos_2);
+    const float y = check.real(ui->leY2ArcTargetPos_2);
+    const float centerX = check.real(ui->le2ArcTargetCenterX_2);
+    const float centerY = check.real(ui->le2ArcTargetCenterY_2);
+    const float radius = check.real(ui->le2ArcTargetRadius_2);
+    const float speed = check.real(ui->le2ArcTargetSpeed_2);
+    const float acc = check.real(ui->le2ArcTargetAcc_2);
+    const float dec = check.real(ui->le2ArcTargetDec_2);
     const int mask = twoAxisMask(ui->cbX2Arc_2->isChecked(), ui->cbY2Arc_2->isChecked(),
                                  ui->cbZ2Arc_2->isChecked());
     if (mask < 0) {
@@ -755,27 +769,85 @@ void TRX7150View::on_pb2ArcStart_2_clicked()
                           kRed);
         return;
     }
+    if (!check.passed()) {
+        refuse(ui->pb2ArcStart_2, check.problems());
+        return;
+    }
     const int dir = ui->cb2ArcDir->isChecked() ? 2 : 1;
     if (!m_session)
         return;
+    m_groupStarted[2] = mask;
     m_session->arc2(mask, x, y, centerX, centerY, radius, speed, acc, dec, dir);
 }
 
-void TRX7150View::on_pb2LineStop_2_clicked() { stopAxis(0); }
-void TRX7150View::on_pb3LineStop_2_clicked() { stopAxis(0); }
-void TRX7150View::on_pb2ArcStop_2_clicked() { stopAxis(0); }
+// The axes an interpolation group may have set moving: those of its last
+// start and those ticked now (a two-axis group with fewer than two ticked
+// still stops what it started).
+int TRX7150View::groupAxes(int group) const
+{
+    switch (group) {
+    case 0:
+        return m_groupStarted[0] | maskOf(ui->cbX2Line_2, ui->cbY2Line_2, ui->cbZ2Line_2);
+    case 2:
+        return m_groupStarted[2] | maskOf(ui->cbX2Arc_2, ui->cbY2Arc_2, ui->cbZ2Arc_2);
+    default:
+        return 0x7;
+    }
+}
 
+void TRX7150View::stopGroup(int group)
+{
+    // Nothing known of the group: stop all its possible axes.
+    int axes = groupAxes(group);
+    if (axes == 0)
+        axes = 0x7;
+    if (!m_session)
+        return;
+    m_session->stopAxes(axes);
+    if (!m_session->isLinkUp())
+        showLinkState();
+}
+
+
+// Pause and Resume act on each axis of the group.
 void TRX7150View::toggleInterpolationPause(int group, QAbstractButton *button)
 {
     if (!m_session)
         return;
-    const int paused = togglePause(m_interpolationPaused[group], kInterpolationAxis);
-    button->setText(paused ? QObject::tr("Resume") : QObject::tr("Pause"));
+    const int axes = groupAxes(group) == 0 ? 0x7 : groupAxes(group);
+    const bool pause = m_interpolationPaused[group] == 0;
+    if (pause)
+        m_session->pauseAxes(axes);
+    else
+        m_session->resumeAxes(axes);
+    m_interpolationPaused[group] = pause ? 1 : 0;
+    button->setText(pause ? QObject::tr("Resume") : QObject::tr("Pause"));
 }
 
-void TRX7150View::on_pb2LinePause_clicked() { toggleInterpolationPause(0, ui->pb2LinePause); }
-void TRX7150View::on_pb3LinePause_clicked() { toggleInterpolationPause(1, ui->pb3LinePause); }
-void TRX7150View::on_pb2ArcPause_clicked() { toggleInterpolationPause(2, ui->pb2ArcPause); }
+// The two target fields of a two-axis group are named by the axes ticked.
+void TRX7150View::labelInterpolationTargets()
+{
+    const auto label = [](int mask, QLabel *first, QLabel *second, QLineEdit *firstEdit,
+                          QLineEdit *secondEdit, const QString &group) {
+        QStringList axes;
+        for (int axis = 0; axis < 3; ++axis) {
+            if (mask & (1 << axis))
+                axes << QLatin1String(kAxisNames[axis]);
+        }
+        const QString a = axes.size() >= 1 ? axes.at(0) : QStringLiteral("1");
+        const QString b = axes.size() >= 2 ? axes.at(1) : QStringLiteral("2");
+        first->setText(QObject::tr("%1 Tar Pos:").arg(a));
+        second->setText(QObject::tr("%1 Tar Pos:").arg(b));
+        firstEdit->setAccessibleDescription(QStringLiteral("%1 first target, axis %2").arg(group, a));
+        secondEdit->setAccessibleDescription(QStringLiteral("%1 second target, axis %2").arg(group, b));
+    };
+    label(maskOf(ui->cbX2Line_2, ui->cbY2Line_2, ui->cbZ2Line_2), ui->lbX2LineTargetPos,
+          ui->lbY2LineTargetPos, ui->leX2LineTargetPos_2, ui->leY2LineTargetPos_2,
+          QStringLiteral("Two-axis line"));
+    label(maskOf(ui->cbX2Arc_2, ui->cbY2Arc_2, ui->cbZ2Arc_2), ui->lbX2ArcTargetPos,
+          ui->lbY2ArcTargetPos, ui->leX2ArcTargetPos_2, ui->leY2ArcTargetPos_2, QStringLiteral("Arc"));
+}
+
 
 void TRX7150View::setOutput(int output, QAbstractButton *box)
 {
@@ -785,22 +857,9 @@ void TRX7150View::setOutput(int output, QAbstractButton *box)
     m_session->setOutput(output, level);
 }
 
-void TRX7150View::on_cbOut0_clicked()
-{
-    VIEW_TRACE() << "OUT0 " << (ui->cbOut0->isChecked() ? "on" : "off");
-    setOutput(0, ui->cbOut0);
-}
-void TRX7150View::on_cbOut1_clicked() { setOutput(1, ui->cbOut1); }
-void TRX7150View::on_cbOut2_clicked() { setOutput(2, ui->cbOut2); }
-void TRX7150View::on_cbOut3_clicked() { setOutput(3, ui->cbOut3); }
-
-void TRX7150View::on_pbNewExIo_clicked()
-{
-}
-
 // ---- parameters ---------------------------------------------------------------
 
-void TRX7150View::on_pbUploadPara_clicked()
+void TRX7150View::readParameters()
 {
     if (!m_session)
         return;
@@ -810,7 +869,8 @@ void TRX7150View::on_pbUploadPara_clicked()
 void TRX7150View::showParameters(int result, const device_para &para)
 {
     if (result != 0) {
-        emit debugMessage(QObject::tr("Controller: %1 Para Read Fail").arg(m_deviceId), kBlack);
+        emit debugMessage(ControllerResult::failure(m_deviceId, ControllerSession::Command::ReadParameters, result),
+                          kRed);
         return;
     }
 
@@ -832,38 +892,26 @@ void TRX7150View::showParameters(int result, const device_para &para)
     emit debugMessage(QObject::tr("Controller: %1 Para Read Success").arg(m_deviceId), kBlack);
 }
 
-void TRX7150View::on_pbDownloadPara_clicked()
+void TRX7150View::writeParameters()
 {
     // Fields not edited since the last read go back as read, byte for byte;
-    // only an edited field is converted from its text.
+    // only an edited field is converted from its text, and every one of
+    // them must be readable before anything is written.
     const auto edited = [this](const QLineEdit *edit) { return !m_hasPara || edit->isModified(); };
     const QString ip = ui->leIp->text();
-    if (ip.isEmpty() || (edited(ui->leIp) && ip.toLatin1().size() >= kIpField)) {
-        VIEW_TRACE() << "IP text refused: " << ip.size() << " characters";
-        emit debugMessage(QObject::tr("Controller: %1 Para Error, Can't Download").arg(m_deviceId),
-                          kBlack);
-        return;
-    }
-    if (!m_session)
-        return;
-
+    FieldCheck check;
     device_para para;
     if (m_hasPara)
         para = m_para;
     else
         std::memset(&para, 0, sizeof para);
-    const auto convert = [&edited](const QLineEdit *edit, auto &field) {
+    const auto convert = [&edited, &check](QLineEdit *edit, auto &field) {
         if (edited(edit))
-            field = std::remove_reference_t<decltype(field)>(fieldInt(edit));
+            field = std::remove_reference_t<decltype(field)>(check.integer(edit));
     };
     convert(ui->leId, para.id);
     convert(ui->le232Bound, para.rs232_baud);
     convert(ui->le485Bound, para.rs485_baud);
-    if (edited(ui->leIp)) {
-        const QByteArray ipBytes = ip.toLatin1();
-        std::memset(para.ip, 0, sizeof para.ip);
-        std::memcpy(para.ip, ipBytes.constData(), size_t(ipBytes.size()));
-    }
     convert(ui->lePort, para.port);
     const std::array<AxisParaFields, 3> axes = axisParaFields(ui);
     for (int axis = 0; axis < 3; ++axis) {
@@ -873,13 +921,30 @@ void TRX7150View::on_pbDownloadPara_clicked()
         convert(axes[axis].limitMax, para.soft_limit_max[axis]);
         convert(axes[axis].limitMin, para.soft_limit_min[axis]);
     }
+    QStringList problems = check.problems();
+    if (ip.isEmpty() || (edited(ui->leIp) && ip.toLatin1().size() >= kIpField)) {
+        VIEW_TRACE() << "IP text refused: " << ip.size() << " characters";
+        problems.prepend(QObject::tr("%1: empty or longer than %2 characters")
+                             .arg(ui->leIp->accessibleName())
+                             .arg(kIpField - 1));
+    }
+    if (!problems.isEmpty()) {
+        emit debugMessage(QObject::tr("Controller: %1 Para Error, Can't Download: %2")
+                              .arg(m_deviceId)
+                              .arg(problems.join(QStringLiteral("; "))),
+                          kRed);
+        return;
+    }
+    if (!m_session)
+        return;
+    if (edited(ui->leIp)) {
+        const QByteArray ipBytes = ip.toLatin1();
+        std::memset(para.ip, 0, sizeof para.ip);
+        std::memcpy(para.ip, ipBytes.constData(), size_t(ipBytes.size()));
+    }
 
     m_paraSent = para;
     m_session->writeParameters(para);
-}
-
-void TRX7150View::on_pbResetPara_clicked()
-{
 }
 
 // ---- versions and firmware ------------------------------------------------------
@@ -900,12 +965,7 @@ void TRX7150View::showVersion(int result, const version_info &info)
     ui->leLibVersion->setText(QStringLiteral("%1").arg(info.library_version, 0, 10));
 }
 
-void TRX7150View::on_pbGetVersionText_clicked()
-{
-    refreshVersionInfo();
-}
-
-void TRX7150View::on_pbUpdate_clicked()
+void TRX7150View::updateFirmware()
 {
     const QString path = QFileDialog::getOpenFileName(this, QObject::tr("Open Device Firm"), QString(),
                                                       QObject::tr("Firm(*.bin)"));
@@ -951,10 +1011,7 @@ void TRX7150View::transferFinished(int type, int code, bool cancelled)
                                   .arg(m_deviceId),
                               kRed);
         else if (code != 0)
-            emit debugMessage(QObject::tr("Controller: %1 Update Fail, Err Code：%2")
-                                  .arg(m_deviceId)
-                                  .arg(code),
-                              kRed);
+            emit debugMessage(ControllerResult::failure(m_deviceId, QObject::tr("Update"), code), kRed);
         else
             emit debugMessage(QObject::tr("Controller: %1 Update Success").arg(m_deviceId), kBlack);
     } else if (finishedType == 2) {
@@ -962,19 +1019,19 @@ void TRX7150View::transferFinished(int type, int code, bool cancelled)
     }
 }
 
-void TRX7150View::on_pbCancelTransfer_clicked()
+void TRX7150View::cancelTransfer()
 {
     if (m_session)
         m_session->cancelTransfer();
 }
 
-void TRX7150View::on_pbReconnect_clicked()
+void TRX7150View::reconnect()
 {
     if (m_session)
         m_session->reconnectNow();
 }
 
-void TRX7150View::on_pbAllStop_clicked()
+void TRX7150View::allStop()
 {
     // All Stop stops the held jog's axis with the others.
     const int jogging = endRunningJog();
@@ -988,21 +1045,19 @@ void TRX7150View::on_pbAllStop_clicked()
         showLinkState();
 }
 
-void TRX7150View::allStopShortcut()
+// Escape that nothing in front used is All Stop. An open cell editor, a
+// drop-down or type-ahead list and a dialog take their Escape themselves
+// (they close without a change), so it never reaches the view; anywhere
+// else in the view it travels up from the focused control to here.
+void TRX7150View::keyPressEvent(QKeyEvent *event)
 {
-    // An open cell editor takes its Escape back (it closes without change).
-    QWidget *focus = QApplication::focusWidget();
-    for (QWidget *w = focus; w && w != this; w = w->parentWidget()) {
-        if (qobject_cast<QAbstractItemView *>(w)) {
-            if (focus != w) {
-                QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-                QCoreApplication::sendEvent(focus, &press);
-                return;
-            }
-            break;
-        }
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        if (!event->isAutoRepeat())
+            allStop();
+        return;
     }
-    on_pbAllStop_clicked();
+    QWidget::keyPressEvent(event);
 }
 
 // Results of the requests made from the pages; successes stay silent.
@@ -1012,21 +1067,15 @@ void TRX7150View::commandFinished(ControllerSession::Command command, int code)
     switch (command) {
     case C::Jog: case C::Home: case C::Stop: case C::Pause: case C::Resume: case C::Line2:
     case C::Line3: case C::Arc2: case C::Output: case C::AllStop: {
-        static const QHash<int, QString> words = {
-            {int(C::Jog), QStringLiteral("Jog")},       {int(C::Home), QStringLiteral("Home")},
-            {int(C::Stop), QStringLiteral("Stop")},     {int(C::Pause), QStringLiteral("Pause")},
-            {int(C::Resume), QStringLiteral("Resume")}, {int(C::Line2), QStringLiteral("2Line Inter")},
-            {int(C::Line3), QStringLiteral("3Line Inter")}, {int(C::Arc2), QStringLiteral("2Arc Inter")},
-            {int(C::Output), QStringLiteral("Output")}, {int(C::AllStop), QStringLiteral("All Stop")}};
         if (code != 0)
-            reportFailure(words.value(int(command)), code);
+            emit debugMessage(ControllerResult::failure(m_deviceId, command, code), kRed);
         if (command == C::Stop || command == C::AllStop)
             showLinkState(); // a pending stop went out
         break;
     }
     case C::WriteParameters:
         if (code != 0)
-            emit debugMessage(QObject::tr("Controller: %1 Para Set Fail").arg(m_deviceId), kRed);
+            emit debugMessage(ControllerResult::failure(m_deviceId, command, code), kRed);
         else {
             // The controller holds what was sent: it is the new reference.
             m_para = m_paraSent;
@@ -1038,6 +1087,8 @@ void TRX7150View::commandFinished(ControllerSession::Command command, int code)
         break;
     case C::StartProgram: case C::StopProgram: case C::DeleteProgram:
         m_programPage->programCommandFinished(int(command), code);
+        if (command == C::StopProgram)
+            showLinkState(); // a pending program stop went out
         break;
     default:
         break;
@@ -1057,28 +1108,349 @@ void TRX7150View::tableWidgetItemDoubleClick(QTableWidgetItem *item, QPoint pos)
 }
 void TRX7150View::saveCurrentFile(QString dir) { m_programPage->saveCurrentFile(dir); }
 
-void TRX7150View::on_pbNewLine_clicked() { m_programPage->newLine(); }
-void TRX7150View::on_pbDelLine_clicked() { m_programPage->delLine(); }
-void TRX7150View::on_pbUpLine_clicked() { m_programPage->upLine(); }
-void TRX7150View::on_pbDownLine_clicked() { m_programPage->downLine(); }
-void TRX7150View::on_pbOpenFile_clicked() { m_programPage->openFile(); }
-void TRX7150View::on_pbNewFile_clicked() { m_newFileDialog->show(); }
-void TRX7150View::on_pbSaveFile_clicked() { m_programPage->saveFile(); }
-void TRX7150View::on_pbCloseFile_clicked() { m_programPage->deleteStoredProgram(m_session); }
-void TRX7150View::on_pbTranslateFile_clicked() { m_programPage->compile(); }
-void TRX7150View::on_pbDownloadFile_clicked()
+void TRX7150View::downloadProgram()
 {
     if (m_programPage->download(m_session)) {
         m_transferType = 2;
         showTransferProgress(0, 0);
     }
 }
-void TRX7150View::on_pbStartAutoRun_clicked() { m_programPage->startAutoRun(m_session); }
-void TRX7150View::on_pbStopAutoRun_clicked() { m_programPage->stopAutoRun(m_session); }
+void TRX7150View::stopProgram()
+{
+    m_programPage->stopAutoRun(m_session);
+    if (m_session && !m_session->isLinkUp())
+        showLinkState();
+}
 
 // ---- drawing import -----------------------------------------------------------------
 
-void TRX7150View::on_pb_OpenDxf_clicked()
+// ---- fields and names -----------------------------------------------------------
+
+void TRX7150View::setUpFields()
 {
-    m_drawPage->openDxf();
+    for (int axis = 0; axis < 3; ++axis) {
+        const AxisFields f = axisFields(ui, axis);
+        FieldCheck::setUp(f.targetPos, FieldKind::Position);
+        FieldCheck::setUp(f.targetSpeed, FieldKind::Speed);
+        FieldCheck::setUp(f.targetAcc, FieldKind::Acceleration);
+        FieldCheck::setUp(f.targetDec, FieldKind::Acceleration);
+        FieldCheck::setUp(f.homeSpeed, FieldKind::Speed);
+        FieldCheck::setUp(f.homeAccDec, FieldKind::Acceleration);
+        FieldCheck::setUp(f.homeDir, FieldKind::HomeDirection);
+        FieldCheck::setUp(f.homeFall, FieldKind::Position);
+    }
+    for (QLineEdit *edit : {ui->leX2LineTargetPos_2, ui->leY2LineTargetPos_2, ui->leX3LineTargetPos_2,
+                            ui->leY3LineTargetPos_2, ui->leZ3LineTargetPos_2, ui->leX2ArcTargetPos_2,
+                            ui->leY2ArcTargetPos_2, ui->le2ArcTargetCenterX_2, ui->le2ArcTargetCenterY_2})
+        FieldCheck::setUp(edit, FieldKind::Position);
+    for (QLineEdit *edit : {ui->le2LineTargetSpeed_2, ui->le3LineTargetSpeed_2, ui->le2ArcTargetSpeed_2})
+        FieldCheck::setUp(edit, FieldKind::Speed);
+    for (QLineEdit *edit : {ui->le2LineTargetAcc_2, ui->le2LineTargetDec_2, ui->le3LineTargetAcc_2,
+                            ui->le3LineTargetDec_2, ui->le2ArcTargetAcc_2, ui->le2ArcTargetDec_2})
+        FieldCheck::setUp(edit, FieldKind::Acceleration);
+    // The arc runs about its centre; the radius may be 0.
+    FieldCheck::setUp(ui->le2ArcTargetRadius_2, FieldKind::Offset);
+
+    for (QLineEdit *edit : {ui->leId, ui->le232Bound, ui->le485Bound})
+        FieldCheck::setUp(edit, FieldKind::UInt32);
+    FieldCheck::setUp(ui->lePort, FieldKind::Port);
+    for (const AxisParaFields &f : axisParaFields(ui)) {
+        for (QLineEdit *edit : {f.lead, f.div, f.homeTime, f.limitMax, f.limitMin})
+            FieldCheck::setUp(edit, FieldKind::Int32);
+    }
+}
+
+// What a screen reader announces, and how tests and scripts find a control:
+// English, beginning with the axis or the group (listed in the README).
+void TRX7150View::setAccessibleNames()
+{
+    const auto name = [this](const char *objectName, const QString &accessible) {
+        if (auto *widget = findChild<QWidget *>(QLatin1String(objectName)))
+            widget->setAccessibleName(accessible);
+    };
+    name("lbLinkState", QStringLiteral("Link state"));
+    name("pbReconnect", QStringLiteral("Link reconnect"));
+    name("pgTransfer", QStringLiteral("Transfer progress"));
+    name("pbCancelTransfer", QStringLiteral("Transfer cancel"));
+    name("pbAllStop", QStringLiteral("All stop"));
+    name("tw", QStringLiteral("Pages"));
+    for (int axis = 0; axis < 3; ++axis) {
+        const QString a = QLatin1String(kAxisNames[axis]);
+        const auto axisName = [&name, &a](const QString &pattern, const QString &accessible) {
+            name(pattern.arg(a).toLatin1().constData(), QStringLiteral("%1 %2").arg(a, accessible));
+        };
+        axisName(QStringLiteral("le%1RealPos"), QStringLiteral("position"));
+        axisName(QStringLiteral("le%1RealSpeed"), QStringLiteral("speed"));
+        axisName(QStringLiteral("pb%1F"), QStringLiteral("forward jog"));
+        axisName(QStringLiteral("pb%1R"), QStringLiteral("reverse jog"));
+        axisName(QStringLiteral("pb%1Stop"), QStringLiteral("stop"));
+        axisName(QStringLiteral("pb%1Pause"), QStringLiteral("pause"));
+        axisName(QStringLiteral("le%1TargetPos"), QStringLiteral("target position"));
+        axisName(QStringLiteral("le%1TargetSpeed"), QStringLiteral("target speed"));
+        axisName(QStringLiteral("le%1TargetAcc"), QStringLiteral("acceleration"));
+        axisName(QStringLiteral("le%1TargetDec"), QStringLiteral("deceleration"));
+        axisName(QStringLiteral("pb%1AbsRun"), QStringLiteral("absolute move"));
+        axisName(QStringLiteral("pb%1RelRun"), QStringLiteral("relative move"));
+        axisName(QStringLiteral("pb%1AbsRelStop"), QStringLiteral("move stop"));
+        axisName(QStringLiteral("le%1HomeSpeed"), QStringLiteral("home speed"));
+        axisName(QStringLiteral("le%1HomeAccDec"), QStringLiteral("home acceleration"));
+        axisName(QStringLiteral("le%1HomeDir"), QStringLiteral("home direction"));
+        axisName(QStringLiteral("le%1HomeFall"), QStringLiteral("home fall"));
+        axisName(QStringLiteral("pb%1HomeStart"), QStringLiteral("home start"));
+        axisName(QStringLiteral("pb%1HomeStop"), QStringLiteral("home stop"));
+        axisName(QStringLiteral("cb%1LimitP"), QStringLiteral("positive limit"));
+        axisName(QStringLiteral("cb%1LimitN"), QStringLiteral("negative limit"));
+        axisName(QStringLiteral("le%1Lead"), QStringLiteral("lead"));
+        axisName(QStringLiteral("le%1Div"), QStringLiteral("subdivision"));
+        axisName(QStringLiteral("le%1Hometime"), QStringLiteral("home time"));
+        axisName(QStringLiteral("le%1SoftLimitMax"), QStringLiteral("soft limit maximum"));
+        axisName(QStringLiteral("le%1SoftLimitMin"), QStringLiteral("soft limit minimum"));
+        // ("%12" would be read as the twelfth argument: the names are joined.)
+        name(QString(QStringLiteral("cb") + a + QStringLiteral("2Line_2")).toLatin1().constData(),
+             QStringLiteral("Two-axis line %1").arg(a));
+        name(QString(QStringLiteral("le") + a + QStringLiteral("3LineTargetPos_2")).toLatin1().constData(),
+             QStringLiteral("Three-axis line %1 target").arg(a));
+        name(QString(QStringLiteral("cb") + a + QStringLiteral("2Arc_2")).toLatin1().constData(),
+             QStringLiteral("Arc %1").arg(a));
+    }
+    const struct
+    {
+        const char *prefix;   // object names: le<prefix>..., pb<prefix>...
+        const char *group;    // accessible names begin with it
+    } groups[] = {{"2Line", "Two-axis line"}, {"3Line", "Three-axis line"}, {"2Arc", "Arc"}};
+    for (const auto &g : groups) {
+        const QString group = QLatin1String(g.group);
+        const QString p = QLatin1String(g.prefix);
+        name(QStringLiteral("le%1TargetSpeed_2").arg(p).toLatin1().constData(), group + QStringLiteral(" speed"));
+        name(QStringLiteral("le%1TargetAcc_2").arg(p).toLatin1().constData(), group + QStringLiteral(" acceleration"));
+        name(QStringLiteral("le%1TargetDec_2").arg(p).toLatin1().constData(), group + QStringLiteral(" deceleration"));
+        name(QStringLiteral("pb%1Start_2").arg(p).toLatin1().constData(), group + QStringLiteral(" start"));
+        name(QStringLiteral("pb%1Stop_2").arg(p).toLatin1().constData(), group + QStringLiteral(" stop"));
+        name(QStringLiteral("pb%1Pause").arg(p).toLatin1().constData(), group + QStringLiteral(" pause"));
+    }
+    name("leX2LineTargetPos_2", QStringLiteral("Two-axis line first target"));
+    name("leY2LineTargetPos_2", QStringLiteral("Two-axis line second target"));
+    name("leX2ArcTargetPos_2", QStringLiteral("Arc first target"));
+    name("leY2ArcTargetPos_2", QStringLiteral("Arc second target"));
+    name("le2ArcTargetCenterX_2", QStringLiteral("Arc first centre"));
+    name("le2ArcTargetCenterY_2", QStringLiteral("Arc second centre"));
+    name("le2ArcTargetRadius_2", QStringLiteral("Arc radius"));
+    name("cb2ArcDir", QStringLiteral("Arc direction"));
+    for (int i = 0; i < 4; ++i) {
+        name(QStringLiteral("cbIn%1").arg(i).toLatin1().constData(), QStringLiteral("Input %1").arg(i));
+        name(QStringLiteral("cbOut%1").arg(i).toLatin1().constData(), QStringLiteral("Output %1").arg(i));
+    }
+    name("pbNewExIo", QStringLiteral("Expansion I/O new"));
+    name("leId", QStringLiteral("Parameter id"));
+    name("le232Bound", QStringLiteral("Parameter RS-232 baud rate"));
+    name("le485Bound", QStringLiteral("Parameter RS-485 baud rate"));
+    name("leIp", QStringLiteral("Parameter IP address"));
+    name("lePort", QStringLiteral("Parameter port"));
+    name("pbUploadPara", QStringLiteral("Parameters read"));
+    name("pbDownloadPara", QStringLiteral("Parameters write"));
+    name("pbResetPara", QStringLiteral("Parameters reset"));
+    name("programTab", QStringLiteral("Program tabs"));
+    name("cbFileList", QStringLiteral("Program stored list"));
+    name("pbStartAutoRun", QStringLiteral("Program start"));
+    name("pbStopAutoRun", QStringLiteral("Program stop"));
+    name("pbOpenFile", QStringLiteral("Program open"));
+    name("pbNewFile", QStringLiteral("Program new"));
+    name("pbSaveFile", QStringLiteral("Program save"));
+    name("pbCloseFile", QStringLiteral("Program delete stored"));
+    name("pbNewLine", QStringLiteral("Program new line"));
+    name("pbDelLine", QStringLiteral("Program delete line"));
+    name("pbUpLine", QStringLiteral("Program line up"));
+    name("pbDownLine", QStringLiteral("Program line down"));
+    name("pbTranslateFile", QStringLiteral("Program compile"));
+    name("pbDownloadFile", QStringLiteral("Program download"));
+    name("pbCurvePause", QStringLiteral("Curves pause"));
+    name("pbCurveExport", QStringLiteral("Curves export"));
+    name("tbCurve", QStringLiteral("Curves pages"));
+    name("leSoftVersion", QStringLiteral("About host version"));
+    name("leControllerVersion", QStringLiteral("About firmware version"));
+    name("leLibVersion", QStringLiteral("About library version"));
+    name("leControllerProductNum", QStringLiteral("About serial number"));
+    name("textEdit", QStringLiteral("About imprint"));
+    name("pbGetVersionText", QStringLiteral("About read imprint"));
+    name("pbUpdate", QStringLiteral("About firmware update"));
+    name("graph", QStringLiteral("Draw preview"));
+    name("pbLine", QStringLiteral("Draw line"));
+    name("pbArc", QStringLiteral("Draw arc"));
+    name("pb_OpenDxf", QStringLiteral("Draw open DXF"));
+    name("pbFitDxf", QStringLiteral("Draw fit"));
+    name("pbCancelDxf", QStringLiteral("Draw cancel"));
+}
+
+// ---- readouts ------------------------------------------------------------------
+
+// Positions and speeds read like a machine's display: read-only, large
+// fixed-decimal digits in aligned columns, each with its unit.
+void TRX7150View::setUpReadouts()
+{
+    QFont digits = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    digits.setPixelSize(17);
+    digits.setBold(true);
+    QHBoxLayout *const rows[] = {ui->horizontalLayoutXLive, ui->horizontalLayoutYLive, ui->horizontalLayoutZLive};
+    QLineEdit *const positions[] = {ui->leXRealPos, ui->leYRealPos, ui->leZRealPos};
+    QLineEdit *const speeds[] = {ui->leXRealSpeed, ui->leYRealSpeed, ui->leZRealSpeed};
+    for (int axis = 0; axis < 3; ++axis) {
+        for (QLineEdit *readout : {positions[axis], speeds[axis]}) {
+            readout->setReadOnly(true);
+            readout->setFocusPolicy(Qt::NoFocus);
+            readout->setFont(digits);
+            readout->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            // Wide while there is room; the window can still shrink.
+            readout->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+            readout->setText(realText(0.0f));
+            auto *unit = new QLabel(readout == positions[axis] ? QStringLiteral("mm") : QStringLiteral("mm/s"),
+                                    this);
+            unit->setObjectName(readout->objectName() + QStringLiteral("Unit"));
+            rows[axis]->insertWidget(rows[axis]->indexOf(readout) + 1, unit);
+        }
+    }
+    m_recordAge = new QLabel(this);
+    m_recordAge->setObjectName(QStringLiteral("lbRecordAge"));
+    m_recordAge->setAccessibleName(QStringLiteral("Readouts last record"));
+    ui->horizontalLayoutLink->insertWidget(1, m_recordAge);
+
+    // All Stop: the largest and clearest button of the view.
+    ui->pbAllStop->setMinimumSize(160, 48);
+    ui->pbAllStop->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    ui->pbAllStop->setStyleSheet(QStringLiteral(
+        "QPushButton { color: white; background-color: rgb(200, 20, 20); font-weight: bold;"
+        " font-size: 20px; border: 3px solid rgb(120, 0, 0); border-radius: 6px; padding: 4px 16px; }"
+        "QPushButton:pressed { background-color: rgb(140, 0, 0); }"));
+    showReadoutsCurrent(false);
+}
+
+// While the link is down the readouts hold the last record: greyed, with
+// its time beside the link line.
+void TRX7150View::showReadoutsCurrent(bool current)
+{
+    if (!m_recordAge)
+        return;
+    // Every record passes here: nothing to do while the state holds.
+    if (current == m_readoutsCurrent && m_readoutsStyled && (current || m_recordAge->property("shownTime") == m_lastRecordTime))
+        return;
+    m_readoutsCurrent = current;
+    m_readoutsStyled = true;
+    m_recordAge->setProperty("shownTime", m_lastRecordTime);
+    const QString style = current
+                              ? QStringLiteral("QLineEdit { color: rgb(120, 255, 120); background-color: rgb(20, 20, 20); }")
+                              : QStringLiteral("QLineEdit { color: rgb(150, 150, 150); background-color: rgb(60, 60, 60); }");
+    for (QLineEdit *readout : {ui->leXRealPos, ui->leYRealPos, ui->leZRealPos, ui->leXRealSpeed,
+                               ui->leYRealSpeed, ui->leZRealSpeed})
+        readout->setStyleSheet(style);
+    if (current) {
+        m_recordAge->clear();
+        m_recordAge->hide();
+    } else {
+        m_recordAge->setText(m_lastRecordTime.isValid()
+                                 ? QObject::tr("Stale: last record %1").arg(m_lastRecordTime.toString(QStringLiteral("hh:mm:ss")))
+                                 : QObject::tr("No record yet"));
+        m_recordAge->show();
+    }
+}
+
+// The program page's buttons in two columns: at 1366 x 768 every one of
+// them, Compile and Download included, stays on screen beside a program
+// table of useful height, so the page never has to scroll.
+void TRX7150View::arrangeProgramButtons()
+{
+    QLayout *column = ui->verticalLayoutAutoColumn;
+    const int at = ui->horizontalLayoutAuto->indexOf(column);
+    ui->horizontalLayoutAuto->removeItem(column);
+    delete column; // its spacers and inner layouts; the buttons stay
+    auto *grid = new QGridLayout;
+    grid->setObjectName(QStringLiteral("gridLayoutAutoButtons"));
+    grid->addWidget(ui->cbFileList, 0, 0, 1, 2);
+    const QPair<QWidget *, QWidget *> rows[] = {
+        {ui->pbStartAutoRun, ui->pbStopAutoRun}, {ui->pbOpenFile, ui->pbNewFile},
+        {ui->pbSaveFile, ui->pbCloseFile},       {ui->pbNewLine, ui->pbDelLine},
+        {ui->pbUpLine, ui->pbDownLine},          {ui->pbTranslateFile, ui->pbDownloadFile}};
+    int row = 1;
+    for (const auto &pair : rows) {
+        grid->addWidget(pair.first, row, 0);
+        grid->addWidget(pair.second, row, 1);
+        ++row;
+    }
+    grid->setRowStretch(row, 1);
+    ui->horizontalLayoutAuto->insertLayout(at < 0 ? 1 : at, grid);
+}
+
+// ---- wiring -----------------------------------------------------------------------
+
+void TRX7150View::connectControls()
+{
+    using B = QAbstractButton;
+    struct AxisControls
+    {
+        QAbstractButton *forward, *reverse, *stop, *pause, *absolute, *relative, *moveStop, *homeStart, *homeStop;
+    };
+    const AxisControls axes[] = {
+        {ui->pbXF, ui->pbXR, ui->pbXStop, ui->pbXPause, ui->pbXAbsRun, ui->pbXRelRun, ui->pbXAbsRelStop,
+         ui->pbXHomeStart, ui->pbXHomeStop},
+        {ui->pbYF, ui->pbYR, ui->pbYStop, ui->pbYPause, ui->pbYAbsRun, ui->pbYRelRun, ui->pbYAbsRelStop,
+         ui->pbYHomeStart, ui->pbYHomeStop},
+        {ui->pbZF, ui->pbZR, ui->pbZStop, ui->pbZPause, ui->pbZAbsRun, ui->pbZRelRun, ui->pbZAbsRelStop,
+         ui->pbZHomeStart, ui->pbZHomeStop},
+    };
+    for (int axis = 0; axis < 3; ++axis) {
+        const AxisControls &c = axes[axis];
+        QAbstractButton *forward = c.forward, *reverse = c.reverse, *absolute = c.absolute,
+                        *relative = c.relative, *homeStart = c.homeStart;
+        QObject::connect(forward, &B::pressed, this, [this, axis, forward] { jog(axis, +1.0f, forward); });
+        QObject::connect(reverse, &B::pressed, this, [this, axis, reverse] { jog(axis, -1.0f, reverse); });
+        for (QAbstractButton *direction : {forward, reverse})
+            QObject::connect(direction, &B::released, this, [this, axis] { jogReleased(axis); });
+        for (QAbstractButton *stop : {c.stop, c.moveStop, c.homeStop})
+            QObject::connect(stop, &B::clicked, this, [this, axis] { stopAxis(axis); });
+        QObject::connect(c.pause, &B::clicked, this, [this, axis] { toggleAxisPause(axis); });
+        QObject::connect(absolute, &B::clicked, this,
+                         [this, axis, absolute] { positionAxis(axis, kModeAbsolute, absolute); });
+        QObject::connect(relative, &B::clicked, this,
+                         [this, axis, relative] { positionAxis(axis, kModeRelative, relative); });
+        QObject::connect(homeStart, &B::clicked, this, [this, axis, homeStart] { homeAxis(axis, homeStart); });
+    }
+
+    QObject::connect(ui->pb2LineStart_2, &B::clicked, this, &TRX7150View::startLine2);
+    QObject::connect(ui->pb3LineStart_2, &B::clicked, this, &TRX7150View::startLine3);
+    QObject::connect(ui->pb2ArcStart_2, &B::clicked, this, &TRX7150View::startArc);
+    QObject::connect(ui->pb2LineStop_2, &B::clicked, this, [this] { stopGroup(0); });
+    QObject::connect(ui->pb3LineStop_2, &B::clicked, this, [this] { stopGroup(1); });
+    QObject::connect(ui->pb2ArcStop_2, &B::clicked, this, [this] { stopGroup(2); });
+    QObject::connect(ui->pb2LinePause, &B::clicked, this, [this] { toggleInterpolationPause(0, ui->pb2LinePause); });
+    QObject::connect(ui->pb3LinePause, &B::clicked, this, [this] { toggleInterpolationPause(1, ui->pb3LinePause); });
+    QObject::connect(ui->pb2ArcPause, &B::clicked, this, [this] { toggleInterpolationPause(2, ui->pb2ArcPause); });
+
+    QAbstractButton *const outputs[] = {ui->cbOut0, ui->cbOut1, ui->cbOut2, ui->cbOut3};
+    for (int output = 0; output < 4; ++output) {
+        QAbstractButton *box = outputs[output];
+        QObject::connect(box, &B::clicked, this, [this, output, box] { setOutput(output, box); });
+    }
+
+    QObject::connect(ui->pbUploadPara, &B::clicked, this, &TRX7150View::readParameters);
+    QObject::connect(ui->pbDownloadPara, &B::clicked, this, &TRX7150View::writeParameters);
+    QObject::connect(ui->pbGetVersionText, &B::clicked, this, &TRX7150View::refreshVersionInfo);
+    QObject::connect(ui->pbUpdate, &B::clicked, this, &TRX7150View::updateFirmware);
+
+    QObject::connect(ui->pbNewLine, &B::clicked, m_programPage, [this] { m_programPage->newLine(); });
+    QObject::connect(ui->pbDelLine, &B::clicked, m_programPage, [this] { m_programPage->delLine(); });
+    QObject::connect(ui->pbUpLine, &B::clicked, m_programPage, [this] { m_programPage->upLine(); });
+    QObject::connect(ui->pbDownLine, &B::clicked, m_programPage, [this] { m_programPage->downLine(); });
+    QObject::connect(ui->pbOpenFile, &B::clicked, m_programPage, [this] { m_programPage->openFile(); });
+    QObject::connect(ui->pbNewFile, &B::clicked, this, [this] { m_newFileDialog->show(); });
+    QObject::connect(ui->pbSaveFile, &B::clicked, m_programPage, [this] { m_programPage->saveFile(); });
+    QObject::connect(ui->pbCloseFile, &B::clicked, this, [this] { m_programPage->deleteStoredProgram(m_session); });
+    QObject::connect(ui->pbTranslateFile, &B::clicked, m_programPage, [this] { m_programPage->compile(); });
+    QObject::connect(ui->pbDownloadFile, &B::clicked, this, &TRX7150View::downloadProgram);
+    QObject::connect(ui->pbStartAutoRun, &B::clicked, this, [this] { m_programPage->startAutoRun(m_session); });
+    QObject::connect(ui->pbStopAutoRun, &B::clicked, this, &TRX7150View::stopProgram);
+    QObject::connect(ui->pb_OpenDxf, &B::clicked, m_drawPage, [this] { m_drawPage->openDxf(); });
+
+    QObject::connect(ui->pbCurvePause, &B::toggled, this, &TRX7150View::curvesPaused);
+    QObject::connect(ui->pbCurveExport, &B::clicked, this, &TRX7150View::exportCurve);
+    QObject::connect(ui->pbAllStop, &B::clicked, this, &TRX7150View::allStop);
+    QObject::connect(ui->pbReconnect, &B::clicked, this, &TRX7150View::reconnect);
+    QObject::connect(ui->pbCancelTransfer, &B::clicked, this, &TRX7150View::cancelTransfer);
 }

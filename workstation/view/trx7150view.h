@@ -3,6 +3,7 @@
 
 #include <QColor>
 #include <QElapsedTimer>
+#include <QTime>
 #include <QMetaType>
 #include <QPoint>
 #include <QPointer>
@@ -17,7 +18,7 @@ class DrawPage;
 class NewFile;
 class ProgramPage;
 class QAbstractButton;
-class QShortcut;
+class QLabel;
 class QTableWidgetItem;
 class SpeedCurve;
 class TRX7150;
@@ -78,98 +79,22 @@ protected:
     void hideEvent(QHideEvent *event) override;
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private slots:
-    // Live rows: jog while held, stop, pause.
-    void on_pbXF_pressed();
-    void on_pbXR_pressed();
-    void on_pbXF_released();
-    void on_pbXR_released();
-    void on_pbYF_pressed();
-    void on_pbYR_pressed();
-    void on_pbYF_released();
-    void on_pbYR_released();
-    void on_pbZF_pressed();
-    void on_pbZR_pressed();
-    void on_pbZF_released();
-    void on_pbZR_released();
-    void on_pbXStop_clicked();
-    void on_pbYStop_clicked();
-    void on_pbZStop_clicked();
-    void on_pbXPause_clicked();
-    void on_pbYPause_clicked();
-    void on_pbZPause_clicked();
-
-    // "Single-JOG" page.
-    void on_pbXAbsRun_clicked();
-    void on_pbXRelRun_clicked();
-    void on_pbXAbsRelStop_clicked();
-    void on_pbXHomeStart_clicked();
-    void on_pbXHomeStop_clicked();
-    void on_pbYAbsRun_clicked();
-    void on_pbYRelRun_clicked();
-    void on_pbYAbsRelStop_clicked();
-    void on_pbYHomeStart_clicked();
-    void on_pbYHomeStop_clicked();
-    void on_pbZAbsRun_clicked();
-    void on_pbZRelRun_clicked();
-    void on_pbZAbsRelStop_clicked();
-    void on_pbZHomeStart_clicked();
-    void on_pbZHomeStop_clicked();
-
-    // "Interply" page.
-    void on_pb2LineStart_2_clicked();
-    void on_pb3LineStart_2_clicked();
-    void on_pb2ArcStart_2_clicked();
-    void on_pb2LineStop_2_clicked();
-    void on_pb3LineStop_2_clicked();
-    void on_pb2ArcStop_2_clicked();
-    void on_pb2LinePause_clicked();
-    void on_pb3LinePause_clicked();
-    void on_pb2ArcPause_clicked();
-
-    // "IO&EXIO" page.
-    void on_cbOut0_clicked();
-    void on_cbOut1_clicked();
-    void on_cbOut2_clicked();
-    void on_cbOut3_clicked();
-    void on_pbNewExIo_clicked();
-
-    // "Para" page.
-    void on_pbUploadPara_clicked();
-    void on_pbDownloadPara_clicked();
-    void on_pbResetPara_clicked();
-
-    // "About" page.
-    void on_pbGetVersionText_clicked();
-    void on_pbUpdate_clicked();
-
-    // "Auto" page.
-    void on_pbNewLine_clicked();
-    void on_pbDelLine_clicked();
-    void on_pbUpLine_clicked();
-    void on_pbDownLine_clicked();
-    void on_pbOpenFile_clicked();
-    void on_pbNewFile_clicked();
-    void on_pbSaveFile_clicked();
-    void on_pbCloseFile_clicked();
-    void on_pbTranslateFile_clicked();
-    void on_pbDownloadFile_clicked();
-    void on_pbStartAutoRun_clicked();
-    void on_pbStopAutoRun_clicked();
-
-    // "Draw" page.
-    void on_pb_OpenDxf_clicked();
-
-    // "RealtimeCurve" page.
-    void on_pbCurvePause_toggled(bool paused);
-    void on_pbCurveExport_clicked();
-
-    // Link bar: state, reconnect, transfer progress, All Stop.
-    void on_pbAllStop_clicked();
-    void on_pbReconnect_clicked();
-    void on_pbCancelTransfer_clicked();
-    void allStopShortcut();
+    void curvesPaused(bool paused);
+    void exportCurve();
+    void startLine2();
+    void startLine3();
+    void startArc();
+    void readParameters();
+    void writeParameters();
+    void updateFirmware();
+    void downloadProgram();
+    void stopProgram();
+    void allStop();
+    void reconnect();
+    void cancelTransfer();
 
     void attachSession(ControllerSession *session);
     void sessionStatus(const machine_status &info);
@@ -188,20 +113,29 @@ protected:
 private:
     void setPageTitles();
     void setCurveTexts();
-    void jog(int axis, float direction);
+    void connectControls();
+    void jog(int axis, float direction, QAbstractButton *button);
     void jogReleased(int axis);
     void stopRunningJog();
     int endRunningJog();
     void showRecord(const machine_status &info);
     void accountRecord(const machine_status &info);
     void stopAxis(int axis);
-    void positionAxis(int axis, int mode);
-    void homeAxis(int axis);
+    void positionAxis(int axis, int mode, QAbstractButton *button);
+    void homeAxis(int axis, QAbstractButton *button);
     int togglePause(int &toggle, int axis);
     void toggleAxisPause(int axis);
     void toggleInterpolationPause(int group, QAbstractButton *button);
     void setOutput(int output, QAbstractButton *box);
-    void reportFailure(const QString &command, int code);
+    void refuse(const QAbstractButton *button, const QStringList &problems);
+    int groupAxes(int group) const;
+    void stopGroup(int group);
+    void labelInterpolationTargets();
+    void setUpFields();
+    void setAccessibleNames();
+    void setUpReadouts();
+    void arrangeProgramButtons();
+    void showReadoutsCurrent(bool current);
     void setMotionControlsEnabled(bool enabled);
     void emitLinkOnlyStatus();
 
@@ -213,7 +147,6 @@ private:
     DrawPage *m_drawPage = nullptr;  // child of the view
     TRX7150 *m_registry = nullptr;
     QPointer<ControllerSession> m_session;
-    QShortcut *m_allStopShortcut = nullptr;
     int m_deviceId = 0;
     int m_transferType = 0; // 1 firmware, 2 program while a transfer runs
     machine_status m_deferredRecord{};
@@ -226,6 +159,11 @@ private:
 
     int m_axisPaused[3] = {0, 0, 0};          // pause toggles of X, Y, Z
     int m_interpolationPaused[3] = {0, 0, 0}; // 2-axis line, 3-axis line, arc
+    int m_groupStarted[3] = {0, 0x7, 0};      // axes of each group's last start
+    QLabel *m_recordAge = nullptr; // time of the record shown while the link is down
+    QTime m_lastRecordTime;
+    bool m_readoutsCurrent = false;
+    bool m_readoutsStyled = false;
     int m_jogAxis = -1;            // axis jogging while its button is held, -1 none
     int m_jogInterruptedAxis = -1; // jog stopped before its button was released
     int m_refreshCount = 0;
