@@ -1,6 +1,7 @@
 #include "programcompiler.h"
 
 #include "functiontable.h"
+#include "programfunction.h"
 #include "wholefile.h"
 
 #include <QLoggingCategory>
@@ -54,7 +55,7 @@ void ProgramCompiler::encodeRecord(const ProgramRow &row, int index, char *recor
     std::memset(record, 0, RecordSize);
     putLe16(record, row.code);
     putLe16(record + 2, static_cast<uint16_t>(index));
-    if (row.code == 0)
+    if (programFunction(row.code) == ProgramFunction::None)
         return;
     FunctionTable::Kinds kinds;
     if (!FunctionTable::kindsOfCode(row.code, kinds))
