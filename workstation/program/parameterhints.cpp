@@ -195,3 +195,28 @@ QVector<ParameterHints::Problem> ParameterHints::problems(const QVector<ProgramR
     }
     return out;
 }
+
+QVector<ParameterHints::Problem> ParameterHints::problems(const ProgramRowSource &rows, int limit, int *total)
+{
+    QVector<Problem> out;
+    int count = 0;
+    const int n = rows.rowCount();
+    for (int r = 0; r < n; ++r) {
+        const ProgramRow row = rows.rowAt(r);
+        if (row.code == 0)
+            continue;
+        for (int p = 0; p < ParamCount; ++p) {
+            QString text = problem(row.code, p, row.texts[p]);
+            if (text.isEmpty())
+                continue;
+            ++count;
+            if (limit < 0 || out.size() < limit)
+                out.append({r, p, std::move(text)});
+            else if (total == nullptr)
+                return out;
+        }
+    }
+    if (total)
+        *total = count;
+    return out;
+}

@@ -1,6 +1,6 @@
 #include "tableeditcommand.h"
 
-#include "mytablewidget.h"
+#include "programtable.h"
 
 #include <QCoreApplication>
 
@@ -13,12 +13,12 @@ QString ui(const char *text)
 
 } // namespace
 
-TableEditCommand::TableEditCommand(MyTableWidget *table, Kind kind, const QString &label)
+TableEditCommand::TableEditCommand(ProgramTable *table, Kind kind, const QString &label)
     : QUndoCommand(label), m_table(table), m_kind(kind)
 {
 }
 
-TableEditCommand *TableEditCommand::text(MyTableWidget *table, int row, int column, const QString &before,
+TableEditCommand *TableEditCommand::text(ProgramTable *table, int row, int column, const QString &before,
                                          const QString &after)
 {
     auto *c = new TableEditCommand(table, Kind::Text, ui("Edit Row %1").arg(row + 1));
@@ -29,7 +29,7 @@ TableEditCommand *TableEditCommand::text(MyTableWidget *table, int row, int colu
     return c;
 }
 
-TableEditCommand *TableEditCommand::function(MyTableWidget *table, int row, uint16_t before, uint16_t after)
+TableEditCommand *TableEditCommand::function(ProgramTable *table, int row, uint16_t before, uint16_t after)
 {
     auto *c = new TableEditCommand(table, Kind::Function, ui("Function Of Row %1").arg(row + 1));
     c->m_row = row;
@@ -38,7 +38,7 @@ TableEditCommand *TableEditCommand::function(MyTableWidget *table, int row, uint
     return c;
 }
 
-TableEditCommand *TableEditCommand::insertRows(MyTableWidget *table, int at, const QVector<ProgramRow> &rows,
+TableEditCommand *TableEditCommand::insertRows(ProgramTable *table, int at, const QVector<ProgramRow> &rows,
                                                const QString &label)
 {
     auto *c = new TableEditCommand(table, Kind::Insert, label);
@@ -47,7 +47,7 @@ TableEditCommand *TableEditCommand::insertRows(MyTableWidget *table, int at, con
     return c;
 }
 
-TableEditCommand *TableEditCommand::removeRows(MyTableWidget *table, const QVector<int> &rows,
+TableEditCommand *TableEditCommand::removeRows(ProgramTable *table, const QVector<int> &rows,
                                                const QVector<ProgramRow> &contents, const QString &label)
 {
     auto *c = new TableEditCommand(table, Kind::Remove, label);
@@ -56,7 +56,7 @@ TableEditCommand *TableEditCommand::removeRows(MyTableWidget *table, const QVect
     return c;
 }
 
-TableEditCommand *TableEditCommand::moveRow(MyTableWidget *table, int row, int delta)
+TableEditCommand *TableEditCommand::moveRow(ProgramTable *table, int row, int delta)
 {
     auto *c = new TableEditCommand(table, Kind::Move, ui("Move Row %1").arg(row + 1));
     c->m_row = row;
