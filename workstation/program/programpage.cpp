@@ -24,6 +24,7 @@
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QSplitter>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolTip>
@@ -45,6 +46,8 @@ constexpr int kBackgroundSaveRows = 200000;
 // Until the preview reads rows through ProgramRowSource, larger programs are
 // not copied into it.
 constexpr int kPreviewCopyRows = 200000;
+// The property of the program tabs that names their page.
+const char kPageProperty[] = "trxProgramPage";
 // Rows with values the functions cannot take that a refused download lists.
 constexpr int kRefusedRowsShown = 5;
 
@@ -56,11 +59,57 @@ ProgramPage::ProgramPage(QTabWidget *programTab, QComboBox *cbFileList, QWidget 
 {
     // cbFileList shows the current tab's program whenever the controller
     // holds it, so that it shows what "Start" runs.
-    if (m_programTab != nullptr)
+    if (m_programTab != nullptr) {
         QObject::connect(m_programTab, &QTabWidget::currentChanged, this, &ProgramPage::offerCurrentProgram);
-    if (m_cbFileList != nullptr)
+        // Found from the window by pageWithin().
+        m_programTab->setProperty(kPageProperty, QVariant::fromValue<QObject *>(this));
+    }
+    if (m_cbFileList != nullptr) {
         QObject::connect(m_cbFileList, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
                          &ProgramPage::updateProgramControls);
+        // The list growing after a download (the program was stored)
+        // offers the current tab's program once its texts are in place.
+        QObject::connect(m_cbFileList->model(), &QAbstractItemModel::rowsInserted, this, [this]() {
+            if (!m_offerAfterDownload)
+                return;
+            QTimer::singleShot(0, this, [this]() {
+                if (!m_offerAfterDownload)
+                    return;
+                m_offerAfterDownload = false;
+                offerCurrentProgram();
+            });
+        });
+    }
+}
+
+ProgramPage *ProgramPage::pageWithin(QWidget *widget)
+{
+    if (widget == nullptr)
+        return nullptr;
+    const QList<QTabWidget *> tabs = widget->findChildren<QTabWidget *>();
+    for (QTabWidget *tab : tabs) {
+        if (auto *page = qobject_cast<ProgramPage *>(tab->property(kPageProperty).value<QObject *>()))
+            return page;
+    }
+    return nullptr;
+}
+
+void ProgramPage::reveal()
+{
+    if (m_programTab == nullptr)
+        return;
+    // Every tab or stack on the way up shows the part that holds the tabs.
+    QWidget *child = m_programTab;
+    for (QWidget *parent = child->parentWidget(); parent != nullptr; child = parent, parent = parent->parentWidget()) {
+        auto *stack = qobject_cast<QStackedWidget *>(parent);
+        if (stack == nullptr || stack->indexOf(child) < 0)
+            continue;
+        // A tab widget's own stack follows its tab bar.
+        if (auto *tabs = qobject_cast<QTabWidget *>(stack->parentWidget()))
+            tabs->setCurrentWidget(child);
+        else
+            stack->setCurrentWidget(child);
+    }
 }
 
 PathPreview *ProgramPage::previewAt(int index) const
@@ -625,6 +674,7 @@ void ProgramPage::downloadFinished(int code, bool cancelled)
     TRACE << "download finished" << code << cancelled;
     if (!cancelled && code == 0) {
         m_downloadToCheck.clear();
+        m_offerAfterDownload = true;
         emit storedProgramsChanged();
         tell(uiText("Download Success"));
         return;
@@ -642,6 +692,10 @@ void ProgramPage::downloadFinished(int code, bool cancelled)
 
 void ProgramPage::storedProgramsRead(const QStringList &names)
 {
+    if (m_offerAfterDownload) {
+        m_offerAfterDownload = false;
+        offerCurrentProgram();
+    }
     if (m_downloadToCheck.isEmpty())
         return;
     const QString name = m_downloadToCheck;

@@ -104,6 +104,11 @@ public:
     // file name does not fit the name slot); empty when it can.
     static QString controllerNameProblem(const QString &name);
 
+    // The page whose program tabs lie within widget (a device view), or null.
+    static ProgramPage *pageWithin(QWidget *widget);
+    // Brings the program tabs to the front of the pages and tabs that hold them.
+    void reveal();
+
     // The table of the current tab, or null.
     ProgramTable *currentTable() const;
     // The table of tab index, or null.
@@ -168,6 +173,8 @@ private:
     qint64 m_backgroundBytes = 4 * 1024 * 1024;
     // A failed or cancelled download whose outcome the next list read tells.
     QString m_downloadToCheck;
+    // A download stored the program: the list, once read, offers it.
+    bool m_offerAfterDownload = false;
 };
 
 #endif
