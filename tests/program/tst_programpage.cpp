@@ -2,12 +2,15 @@
 // parameter hints, undo, the clipboard, files, compile, download, the rule
 // that no stale program is downloaded, and the path preview.
 #include "programtable.h"
+#include "functiontable.h"
 #include "newfile.h"
 #include "parameterdelegate.h"
 #include "pathpreview.h"
 #include "programcompiler.h"
 #include "programfile.h"
+#include "programopener.h"
 #include "programpage.h"
+#include "programrowstore.h"
 #include "rowclipboard.h"
 
 #include "controllersession.h"
@@ -26,6 +29,7 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 #include <QUndoStack>
 #include <QtTest>
 
@@ -40,12 +44,17 @@ public:
     QString dirAnswer;
     QMessageBox::StandardButton unsavedAnswer = QMessageBox::Cancel;
     int unsavedAsked = 0;
+    int dirAsked = 0;
     bool deleteAnswer = true;
     QStringList deleteAsked;
 
 protected:
     QString askOpenPath() override { return openAnswer; }
-    QString askSaveDir() override { return dirAnswer; }
+    QString askSaveDir() override
+    {
+        ++dirAsked;
+        return dirAnswer;
+    }
     QMessageBox::StandardButton askUnsavedChanges(const QString &) override
     {
         ++unsavedAsked;
@@ -205,6 +214,16 @@ private slots:
 
     void closeTab_data();
     void closeTab();
+
+    void modifiedTabShowsStar();
+    void saveAsksForTheFolderOnce();
+    void returnTakesTheHighlightedFunction();
+    void headerHintsShortenedWithFullTooltip();
+    void largeFileOpensInTheBackground();
+    void largeFileOpenCancelled();
+    void programOpenedFromMemory();
+    void undoRedoOnALargeProgram();
+    void filesWaitForAView();
 
 private:
     ProgramTable *programWithRows(const QString &name, int rows);
@@ -1438,6 +1457,229 @@ void TstProgramPage::closeTab()
         QVERIFY(readAll(path).contains("edited"));
     m_page->removeFileTab(5);   // no such tab
     QCOMPARE(m_tabs->count(), closed ? 1 : 2);
+}
+
+// ---- Editor details --------------------------------------------------------------
+
+void TstProgramPage::modifiedTabShowsStar()
+{
+    ProgramTable *t = programWithRows("p", 1);
+    QCOMPARE(m_tabs->tabText(0), QString("p*"));   // rows made, never saved
+    m_page->saveCurrentFile(m_dir->path());
+    QCOMPARE(m_tabs->tabText(0), QString("p"));
+    t->setCellText(0, 1, "5");
+    QCOMPARE(m_tabs->tabText(0), QString("p*"));
+    t->undoStack()->undo();   // back to what was saved
+    QCOMPARE(m_tabs->tabText(0), QString("p"));
+    t->undoStack()->redo();
+    m_page->saveFile();   // saved into its folder
+    QCOMPARE(m_tabs->tabText(0), QString("p"));
+}
+
+void TstProgramPage::saveAsksForTheFolderOnce()
+{
+    ProgramTable *t = programWithRows("p", 1);
+    m_page->dirAnswer = m_dir->path();
+    m_page->saveFile();
+    QCOMPARE(m_page->dirAsked, 1);
+    t->setCellText(0, 5, "again");
+    QTemporaryDir other;
+    m_page->dirAnswer = other.path();
+    m_page->saveFile();
+    QCOMPARE(m_page->dirAsked, 1);
+    QVERIFY(readAll(m_dir->filePath("p.trx")).contains("again"));
+    QVERIFY(!QFile::exists(other.filePath("p.trx")));
+}
+
+void TstProgramPage::returnTakesTheHighlightedFunction()
+{
+    ProgramTable *t = programWithRows("p", 1);
+    m_tabs->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_tabs));
+    t->setCurrentCell(0, 0);
+    t->setFocus();
+    QTest::keyClick(t, Qt::Key_F2);
+    QComboBox *editor = functionEditor(t);
+    QVERIFY(editor);
+    editor->lineEdit()->selectAll();
+    QTest::keyClicks(editor->lineEdit(), "wait");   // "Wait", "Wait Axis Done", ...
+    QAbstractItemView *popup = editor->completer()->popup();
+    if (!popup->isVisible())
+        QSKIP("the completion list does not show on this platform");
+    // The second entry highlighted, Return: that function, the editor closed.
+    popup->setCurrentIndex(popup->model()->index(1, 0));
+    const QString highlighted = popup->currentIndex().data().toString();
+    QTest::keyClick(popup, Qt::Key_Return);
+    QTRY_VERIFY(functionEditor(t) == nullptr);
+    uint16_t code = 0;
+    QVERIFY(FunctionTable::codeOfText(highlighted, code));
+    QCOMPARE(int(t->functionCode(0)), int(code));
+    QVERIFY(code != 0x302);   // not the first entry, "Wait" itself
+}
+
+void TstProgramPage::headerHintsShortenedWithFullTooltip()
+{
+    ProgramTable *t = programWithRows("p", 1);
+    t->setFunction(0, 0x201);   // Para1: "axis mask (1 X, 2 Y, 4 Z, added)"
+    t->setCurrentCell(0, 1);
+    QAbstractItemModel *m = t->model();
+    const QString full = m->headerData(1, Qt::Horizontal, Qt::ToolTipRole).toString();
+    QCOMPARE(full, QString("axis mask (1 X, 2 Y, 4 Z, added)"));
+    QCOMPARE(m->headerData(1, Qt::Horizontal).toString(), QString("Para1\naxis mask") + QChar(0x2026));
+    // A short meaning is shown whole.
+    QCOMPARE(m->headerData(2, Qt::Horizontal).toString(), QString("Para2\nX distance (units)"));
+}
+
+// A program file of n rows: Sleep rows with their index as remark.
+QString writeProgramFile(const QString &path, int n)
+{
+    QVector<ProgramRow> rows(n);
+    for (int i = 0; i < n; ++i) {
+        rows[i].code = 0x301;
+        rows[i].texts[0] = QString::number(i % 1000);
+        rows[i].texts[4] = QString::number(i);
+    }
+    ProgramFile::write(path, rows, nullptr);
+    return path;
+}
+
+void TstProgramPage::largeFileOpensInTheBackground()
+{
+    const QString path = writeProgramFile(m_dir->filePath("large.trx"), 100000);
+    m_page->setBackgroundBytes(0);
+    m_page->openFilePath(path);
+    QCOMPARE(m_tabs->count(), 1);
+    ProgramTable *t = m_page->currentTable();
+    QVERIFY(t);
+    // Being read: shown as it comes, not editable, progress with Cancel.
+    QVERIFY(t->property("busy").toBool());
+    QCOMPARE(t->editTriggers(), QAbstractItemView::NoEditTriggers);
+    QVERIFY(m_tabs->widget(0)->findChild<QPushButton *>("programProgressCancel"));
+    QTRY_VERIFY(!t->property("busy").toBool());
+    QCOMPARE(t->rowCount(), 100000);
+    QCOMPARE(t->cellText(99999, 5), QString("99999"));
+    QVERIFY(!t->program().hasUnsavedChanges());
+    QCOMPARE(m_tabs->tabText(0), QString("large"));
+    QVERIFY(t->editTriggers() != QAbstractItemView::NoEditTriggers);
+    QVERIFY(!m_tabs->widget(0)->findChild<QWidget *>("programProgress")->isVisibleTo(m_tabs->widget(0)));
+    QCOMPARE(texts(), QStringList{"Open File Success"});
+    // Saved back, the same bytes.
+    const QByteArray before = readAll(path);
+    m_page->saveFile();
+    QCOMPARE(readAll(path), before);
+}
+
+void TstProgramPage::largeFileOpenCancelled()
+{
+    const QString path = writeProgramFile(m_dir->filePath("large.trx"), 300000);
+    m_page->setBackgroundBytes(0);
+    m_page->openFilePath(path);
+    auto *cancel = m_tabs->widget(0)->findChild<QPushButton *>("programProgressCancel");
+    QVERIFY(cancel);
+    cancel->click();
+    QTRY_COMPARE(m_tabs->count(), 0);
+    QCOMPARE(texts(), QStringList{QString("Open Cancelled, File Path：%1").arg(path)});
+}
+
+void TstProgramPage::programOpenedFromMemory()
+{
+    QVector<ProgramRow> rows(3);
+    rows[1].code = 0x301;
+    rows[1].texts[0] = "20";
+    // No file is read: the folder holds none.
+    m_page->openRows("drawn", m_dir->path(), rows);
+    ProgramTable *t = m_page->currentTable();
+    QVERIFY(t);
+    QCOMPARE(t->objectName(), QString("drawn"));
+    QCOMPARE(t->program().rows(), rows);
+    QCOMPARE(t->fileDir(), m_dir->path());
+    QVERIFY(!t->program().hasUnsavedChanges());
+    QVERIFY(!t->program().isCompiled());
+    QCOMPARE(m_tabs->tabText(0), QString("drawn"));
+    QCOMPARE(t->cellText(0, 0), QString("---"));
+}
+
+void TstProgramPage::undoRedoOnALargeProgram()
+{
+    const QString path = writeProgramFile(m_dir->filePath("large.trx"), 200000);
+    m_page->openFilePath(path);
+    ProgramTable *t = m_page->currentTable();
+    QVERIFY(t);
+    QCOMPARE(t->rowCount(), 200000);
+    QVector<ProgramRowStore::Records> states;
+    auto remember = [&]() { states.append(t->program().takeSnapshot()); };
+    remember();
+    t->insertEmptyRows(100000, 3);
+    remember();
+    t->removeRowsAt({0, 5, 199999, 150000});
+    remember();
+    t->swapRows(42, 43);
+    remember();
+    t->setCellText(100001, 5, "inserted");
+    remember();
+    t->swapRows(100001, 100000);
+    remember();
+    QVector<ProgramRow> pasted(2);
+    pasted[0].code = 0x302;
+    t->insertRowsWithContent(7, pasted, "paste");
+    remember();
+    t->removeRowsAt({t->rowCount() - 1});
+    remember();
+    const ProgramRow last = t->program().rowAt(t->rowCount() - 1);
+    for (int i = states.size() - 2; i >= 0; --i) {
+        t->undoStack()->undo();
+        QVERIFY2(t->program().store().sameAs(states.at(i)), qPrintable(QString("after undo to state %1").arg(i)));
+    }
+    QVERIFY(!t->program().hasUnsavedChanges());
+    QCOMPARE(t->program().store().row(0).texts[4], QString("0"));
+    for (int i = 1; i < states.size(); ++i) {
+        t->undoStack()->redo();
+        QVERIFY2(t->program().store().sameAs(states.at(i)), qPrintable(QString("after redo to state %1").arg(i)));
+    }
+    QCOMPARE(t->program().rowAt(t->rowCount() - 1), last);
+    QCOMPARE(t->cellText(100000, 5), QString("inserted"));
+}
+
+void TstProgramPage::filesWaitForAView()
+{
+    const QString first = writeProgramFile(m_dir->filePath("first.trx"), 2);
+    const QString second = writeProgramFile(m_dir->filePath("second.trx"), 3);
+    QTabWidget views;
+    ProgramOpener opener(&views);
+    QStringList said;
+    QObject::connect(&opener, &ProgramOpener::debugMessage, &opener,
+                     [&said](const QString &text) { said << text; });
+    opener.open({first, second});
+    QCOMPARE(opener.waiting().size(), 2);
+    QCOMPARE(said.size(), 1);
+    QVERIFY(said.first().contains("first.trx"));
+
+    // A view that is not a device view, then a device view: they open there.
+    views.addTab(new QLabel("welcome"), "other");
+    QCOMPARE(opener.waiting().size(), 2);
+    auto *view = new QWidget;
+    auto *layout = new QVBoxLayout(view);
+    auto *pages = new QTabWidget;
+    pages->addTab(new QLabel("manual"), "Manual");
+    auto *programTabs = new QTabWidget;
+    pages->addTab(programTabs, "Auto");
+    layout->addWidget(pages);
+    QComboBox files;
+    TestPage page(programTabs, &files, view);
+    views.addTab(view, "TRX7150-1");
+    views.setCurrentIndex(1);
+    QVERIFY(opener.waiting().isEmpty());
+    QCOMPARE(programTabs->count(), 2);
+    QCOMPARE(page.tableAt(1)->objectName(), QString("second"));
+    QCOMPARE(page.tableAt(1)->rowCount(), 3);
+    QCOMPARE(pages->currentWidget(), programTabs);   // brought to the front
+    QCOMPARE(ProgramPage::pageWithin(view), &page);
+
+    // With a view open, files open at once.
+    views.setCurrentIndex(0);
+    opener.open({first});
+    QCOMPARE(programTabs->count(), 3);
+    QCOMPARE(views.currentIndex(), 1);
 }
 
 QTEST_MAIN(TstProgramPage)
