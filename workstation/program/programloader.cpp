@@ -4,7 +4,6 @@
 
 #include <QElapsedTimer>
 #include <QMetaObject>
-#include <QPointer>
 #include <QThread>
 
 ProgramLoader::ProgramLoader(QObject *parent) : QObject(parent)
@@ -44,8 +43,7 @@ bool ProgramLoader::startReading(const QString &path)
         return false;
     m_cancel = std::make_shared<std::atomic<bool>>(false);
     const std::shared_ptr<std::atomic<bool>> cancel = m_cancel;
-    QPointer<ProgramLoader> self(this);
-    run(QThread::create([this, self, path, cancel]() {
+    run(QThread::create([this, path, cancel]() {
         // Progress at most every 50 ms: the window has better things to do.
         QElapsedTimer sinceProgress;
         sinceProgress.start();
@@ -68,12 +66,14 @@ bool ProgramLoader::startReading(const QString &path)
             cancel.get());
         auto rest = std::make_shared<ProgramRowStore>(std::move(result.rows));
         const bool cancelled = cancel->load();
-        QMetaObject::invokeMethod(this, [this, rest, result = std::move(result), cancelled]() {
+        const bool opened = result.opened;
+        const QString error = result.error;
+        const QStringList problems = result.problems;
+        QMetaObject::invokeMethod(this, [this, rest, opened, error, problems, cancelled]() {
             if (!cancelled && !rest->isEmpty())
                 emit rowsRead(rest);
-            emit finished(result.opened && !cancelled, cancelled, result.error, result.problems);
+            emit finished(opened && !cancelled, cancelled, error, problems);
         }, Qt::QueuedConnection);
-        (void)self;
     }));
     return true;
 }

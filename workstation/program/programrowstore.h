@@ -40,6 +40,11 @@ public:
     static constexpr uint16_t FreshRow = 1;
 
     ProgramRowStore();
+    // Copies would share text blocks; frozenCopy() says when that is meant.
+    ProgramRowStore(const ProgramRowStore &) = delete;
+    ProgramRowStore &operator=(const ProgramRowStore &) = delete;
+    ProgramRowStore(ProgramRowStore &&) = default;
+    ProgramRowStore &operator=(ProgramRowStore &&) = default;
 
     int size() const { return m_records.size(); }
     bool isEmpty() const { return m_records.isEmpty(); }
