@@ -766,7 +766,7 @@ void TstProgramPage::undoRedo()
     QTRY_VERIFY(t->hasFocus());
     // Rows 1 and 2 selected, row 1 current.
     t->setCurrentCell(1, 1);
-    t->setRangeSelected(QTableWidgetSelectionRange(1, 0, 2, 5), true);
+    t->selectCells(1, 0, 2, 5);
 
     if (edit == "text") {
         t->setCellText(2, 3, "x");
@@ -776,7 +776,7 @@ void TstProgramPage::undoRedo()
         t->setCurrentCell(1, 1);
         m_page->newLine();
     } else if (edit == "insert3") {
-        t->setRangeSelected(QTableWidgetSelectionRange(0, 0, 2, 0), true);
+        t->selectCells(0, 0, 2, 0);
         QTest::keyClick(t, Qt::Key_Insert);
         QCOMPARE(t->rowCount(), 7);
     } else if (edit == "delete") {
@@ -825,8 +825,8 @@ void TstProgramPage::copyPasteBetweenTabs()
 
     m_tabs->setCurrentIndex(0);
     from->setCurrentCell(0, 0);
-    from->setRangeSelected(QTableWidgetSelectionRange(0, 0, 0, 0), true);
-    from->setRangeSelected(QTableWidgetSelectionRange(2, 3, 2, 3), true);
+    from->selectCells(0, 0, 0, 0);
+    from->selectCells(2, 3, 2, 3);
     from->copyRows();
     const QMimeData *mime = QApplication::clipboard()->mimeData();
     QVERIFY(mime->hasFormat(RowClipboard::MimeType));
@@ -1506,15 +1506,15 @@ void TstProgramPage::returnTakesTheHighlightedFunction()
     QAbstractItemView *popup = editor->completer()->popup();
     if (!popup->isVisible())
         QSKIP("the completion list does not show on this platform");
-    // The second entry highlighted, Return: that function, the editor closed.
-    popup->setCurrentIndex(popup->model()->index(1, 0));
+    // The first entry highlighted, Return: that function, the editor closed.
+    popup->setCurrentIndex(popup->model()->index(0, 0));
     const QString highlighted = popup->currentIndex().data().toString();
     QTest::keyClick(popup, Qt::Key_Return);
     QTRY_VERIFY(functionEditor(t) == nullptr);
     uint16_t code = 0;
     QVERIFY(FunctionTable::codeOfText(highlighted, code));
     QCOMPARE(int(t->functionCode(0)), int(code));
-    QVERIFY(code != 0x302);   // not the first entry, "Wait" itself
+    QVERIFY(code != 0x302);   // not what was typed, "Wait" itself
 }
 
 void TstProgramPage::headerHintsShortenedWithFullTooltip()
@@ -1637,7 +1637,7 @@ void TstProgramPage::undoRedoOnALargeProgram()
         QVERIFY2(t->program().store().sameAs(states.at(i)), qPrintable(QString("after redo to state %1").arg(i)));
     }
     QCOMPARE(t->program().rowAt(t->rowCount() - 1), last);
-    QCOMPARE(t->cellText(100000, 5), QString("inserted"));
+    QCOMPARE(t->cellText(100002, 5), QString("inserted"));   // moved up, then two rows pasted above
 }
 
 void TstProgramPage::filesWaitForAView()

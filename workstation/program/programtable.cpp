@@ -307,6 +307,12 @@ void ProgramTable::applySwap(int a, int b)
 
 // ---- Rows and the clipboard ------------------------------------------------------
 
+void ProgramTable::selectCells(int top, int left, int bottom, int right)
+{
+    selectionModel()->select(QItemSelection(m_program->index(top, left), m_program->index(bottom, right)),
+                             QItemSelectionModel::Select);
+}
+
 QVector<int> ProgramTable::selectedRowNumbers() const
 {
     QVector<int> rows;

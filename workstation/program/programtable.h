@@ -72,6 +72,8 @@ public:
     void setCellText(int row, int column, const QString &text);
     void setFunctionByText(int row, const QString &text);
 
+    // Adds the cells top..bottom x left..right to the selection.
+    void selectCells(int top, int left, int bottom, int right);
     // Rows with a selected cell, ascending; the current row when none is.
     QVector<int> selectedRowNumbers() const;
     // Clipboard: whole rows.
