@@ -29,6 +29,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <memory>
 
 namespace {
@@ -99,6 +100,13 @@ QVector<ProgramRow> makeRows(int n)
     return rows;
 }
 
+qint64 threadCpuNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
 // The longest time one event took on the window's thread (top level only).
 class TimedApplication : public QApplication
 {
@@ -113,12 +121,24 @@ public:
         }
         QElapsedTimer timer;
         timer.start();
+        const qint64 cpuBefore = threadCpuNs();
+        const int type = event->type();
+        const QByteArray what = receiver->metaObject()->className();
         const bool done = QApplication::notify(receiver, event);
-        longestNs = std::max(longestNs, timer.nsecsElapsed());
+        const qint64 took = timer.nsecsElapsed();
+        longestCpuNs = std::max(longestCpuNs, threadCpuNs() - cpuBefore);
+        if (took > longestNs) {
+            longestNs = took;
+            longestWhat = what + " event " + QByteArray::number(type);
+        }
         --m_depth;
         return done;
     }
     qint64 longestNs = 0;
+    // The most processor time one event took: not lengthened by other
+    // processes taking the processor away.
+    qint64 longestCpuNs = 0;
+    QByteArray longestWhat;   // receiver and event type of the longest
 
 private:
     int m_depth = 0;
@@ -195,6 +215,7 @@ void BM_OpenInEditor(benchmark::State &state)
 {
     const QString path = fixture().path;
     double rssGrowth = 0;
+    double firstGrowth = -1;
     for (auto _ : state) {
         Editor editor;
         ProgramPage &page = editor.page;
@@ -204,11 +225,16 @@ void BM_OpenInEditor(benchmark::State &state)
         state.PauseTiming();
         if (page.currentTable() == nullptr || page.currentTable()->rowCount() != kRows)
             state.SkipWithError("program not opened");
-        rssGrowth = qMax(rssGrowth, procStatusMiB("VmRSS") - before);
+        rssGrowth = procStatusMiB("VmRSS") - before;
+        if (firstGrowth < 0)
+            firstGrowth = rssGrowth;
         page.removeFileTab(0);
         state.ResumeTiming();
     }
     state.counters["rows"] = kRows;
+    // The first open also pays for the widgets' one-time set-up (styles,
+    // fonts); later ones show what a program costs.
+    state.counters["first_rss_growth_MiB"] = firstGrowth;
     state.counters["rss_growth_MiB"] = rssGrowth;
     state.counters["peak_rss_MiB"] = procStatusMiB("VmHWM");
 }
@@ -291,11 +317,12 @@ void BM_OpenLarge(benchmark::State &state)
 {
     auto *app = static_cast<TimedApplication *>(QCoreApplication::instance());
     const QString path = fixture().large();
-    double usableMs = 0, readMs = 0, stallMs = 0, growth = 0;
+    double usableMs = 0, readMs = 0, stallMs = 0, busyMs = 0, growth = 0;
     for (auto _ : state) {
         Editor editor;
         const double before = procStatusMiB("VmRSS");
         app->longestNs = 0;
+        app->longestCpuNs = 0;
         QElapsedTimer timer;
         timer.start();
         editor.page.openFilePath(path);
@@ -310,6 +337,8 @@ void BM_OpenLarge(benchmark::State &state)
         editor.waitUntilRead();
         readMs = timer.nsecsElapsed() / 1e6;
         stallMs = app->longestNs / 1e6;
+        busyMs = app->longestCpuNs / 1e6;
+        std::fprintf(stderr, "longest event: %s, %.1f ms\n", app->longestWhat.constData(), stallMs);
         growth = procStatusMiB("VmRSS") - before;
         if (table->rowCount() != kLargeRows)
             state.SkipWithError("not every row was read");
@@ -321,6 +350,7 @@ void BM_OpenLarge(benchmark::State &state)
     state.counters["usable_ms"] = usableMs;
     state.counters["read_ms"] = readMs;
     state.counters["longest_stall_ms"] = stallMs;
+    state.counters["longest_busy_ms"] = busyMs;
     state.counters["rss_growth_MiB"] = growth;
 }
 BENCHMARK(BM_OpenLarge)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -121,8 +121,9 @@ PathPreview *ProgramPage::previewAt(int index) const
 
 void ProgramPage::schedulePreview(ProgramTable *table)
 {
-    // Many edits at once (a paste, an undo of a large cut) redraw once.
-    if (table->property("previewPending").toBool())
+    // Many edits at once (a paste, an undo of a large cut) redraw once; a
+    // file being read redraws when it is in.
+    if (table->property("previewPending").toBool() || table->property("busy").toBool())
         return;
     table->setProperty("previewPending", true);
     QPointer<ProgramTable> guarded(table);

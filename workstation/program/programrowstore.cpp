@@ -225,6 +225,8 @@ void ProgramRowStore::appendStore(ProgramRowStore &&other)
     for (auto &b : other.m_blocks)
         m_blocks.push_back(std::move(b));
     const int first = m_records.size();
+    if (other.m_expectedRows > m_records.capacity())
+        m_records.reserve(other.m_expectedRows);
     m_records.resize(first + other.m_records.size());
     Record *to = m_records.data() + first;
     for (const Record &r : qAsConst(other.m_records)) {

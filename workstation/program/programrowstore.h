@@ -49,6 +49,9 @@ public:
     int size() const { return m_records.size(); }
     bool isEmpty() const { return m_records.isEmpty(); }
     void reserve(int rows) { m_records.reserve(rows); }
+    // Rows the whole will likely hold: a store this one is appended to
+    // makes room for them at once rather than growing step by step.
+    void setExpectedRows(int rows) { m_expectedRows = rows; }
     void clear();
 
     uint16_t code(int row) const { return m_records.at(row).code; }
@@ -107,6 +110,7 @@ private:
     };
     Records m_records;
     std::vector<std::shared_ptr<Block>> m_blocks;
+    int m_expectedRows = 0;
 };
 
 #endif

@@ -18,9 +18,9 @@ const char *const kTextColumns[ProgramRow::TextCount] = {"Para1", "Para2", "Para
 // The first batch fills a screen; later ones are large, so that handing
 // them over costs the window little.
 constexpr int kFirstBatchRows = 256;
-constexpr int kBatchRows = 65536;
+constexpr int kBatchRows = 16384;
 constexpr qint64 kFirstPiece = 64 * 1024;
-constexpr qint64 kPiece = 1024 * 1024;
+constexpr qint64 kPiece = 256 * 1024;
 
 // A text a program file cannot store: ";" (only in memory), CR, LF,
 // U+2028 or U+2029 (E2 80 A8 / E2 80 A9 in UTF-8).
@@ -243,7 +243,12 @@ ProgramStoreFile::ReadResult ProgramStoreFile::read(const QString &path, const R
         if (!rowsRead || reader.pendingRows() == 0 || (!all && reader.pendingRows() < threshold))
             return;
         firstBatch = false;
-        rowsRead(reader.takeRows());
+        ProgramRowStore rows = reader.takeRows();
+        // Room for the rows the header announces, as far as the file can
+        // hold them (a line takes at least 4 bytes), made once.
+        if (reader.declaredRows() > 0)
+            rows.setExpectedRows(int(std::min<qint64>(reader.declaredRows(), total / 4 + 1)));
+        rowsRead(std::move(rows));
     };
     for (;;) {
         if (cancel != nullptr && cancel->load()) {
