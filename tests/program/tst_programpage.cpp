@@ -222,6 +222,7 @@ private slots:
     void largeFileOpensInTheBackground();
     void largeFileOpenCancelled();
     void programOpenedFromMemory();
+    void largeProgramSavedInTheBackground();
     void undoRedoOnALargeProgram();
     void filesWaitForAView();
 
@@ -1579,6 +1580,32 @@ void TstProgramPage::largeFileOpenCancelled()
     cancel->click();
     QTRY_COMPARE(m_tabs->count(), 0);
     QCOMPARE(texts(), QStringList{QString("Open Cancelled, File Path：%1").arg(path)});
+}
+
+void TstProgramPage::largeProgramSavedInTheBackground()
+{
+    const QString path = writeProgramFile(m_dir->filePath("large.trx"), 250000);
+    m_page->openFilePath(path);
+    ProgramTable *t = m_page->currentTable();
+    QVERIFY(t);
+    QTRY_VERIFY(!t->property("busy").toBool());   // read in the background too
+    t->setCellText(0, 5, "saved edit");
+    m_messages.clear();
+    m_page->saveFile();
+    QVERIFY(t->property("busy").toBool());
+    // An edit made while the file is written is not in it: still modified.
+    t->setCellText(1, 5, "later edit");
+    m_page->saveCurrentFile(m_dir->path());   // refused meanwhile
+    QTRY_VERIFY(!t->property("busy").toBool());
+    QCOMPARE(texts(), (QStringList{"Program large is still being read or written; try again when it is done",
+                                   QString("Save Success, File Path：%1").arg(path)}));
+    const QByteArray written = readAll(path);
+    QVERIFY(written.contains(";saved edit;\r\n"));
+    QVERIFY(!written.contains("later edit"));
+    QCOMPARE(m_tabs->tabText(0), QString("large*"));
+    QVERIFY(t->program().hasUnsavedChanges());
+    t->undoStack()->undo();   // back to what was written
+    QVERIFY(!t->program().hasUnsavedChanges());
 }
 
 void TstProgramPage::programOpenedFromMemory()
