@@ -1624,6 +1624,15 @@ void TstProgramPage::programOpenedFromMemory()
     QVERIFY(!t->program().isCompiled());
     QCOMPARE(m_tabs->tabText(0), QString("drawn"));
     QCOMPARE(t->cellText(0, 0), QString("---"));
+    // Deleted and restored, a row read with code 0 shows "---" again and a
+    // new row still shows nothing.
+    t->insertEmptyRow(3);
+    t->removeRowsAt({0, 1, 3});
+    t->undoStack()->undo();
+    QCOMPARE(t->program().rows().mid(0, 3), rows);
+    QCOMPARE(t->cellText(0, 0), QString("---"));
+    QCOMPARE(t->cellText(1, 0), QString("Sleep"));
+    QCOMPARE(t->cellText(3, 0), QString());
 }
 
 void TstProgramPage::undoRedoOnALargeProgram()

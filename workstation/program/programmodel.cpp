@@ -280,12 +280,12 @@ bool ProgramModel::insertRows(int at, int count, const QModelIndex &parent)
     return true;
 }
 
-bool ProgramModel::insertRowsWithContent(int at, const QVector<ProgramRow> &rows)
+bool ProgramModel::insertRowsWithContent(int at, const QVector<ProgramRow> &rows, const QVector<bool> *fresh)
 {
     if (at < 0 || at > m_store.size() || rows.isEmpty())
         return false;
     beginInsertRows(QModelIndex(), at, at + rows.size() - 1);
-    m_store.insert(at, rows);
+    m_store.insert(at, rows, fresh);
     noteEdited();
     endInsertRows();
     return true;

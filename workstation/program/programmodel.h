@@ -88,7 +88,10 @@ public:
     void noteEdited();
     bool replaceRow(int row, const ProgramRow &content);
     bool insertRows(int at, int count, const QModelIndex &parent = QModelIndex()) override;
-    bool insertRowsWithContent(int at, const QVector<ProgramRow> &rows);
+    // fresh: per row whether its function cell shows nothing (see
+    // ProgramRowStore::insert).
+    bool insertRowsWithContent(int at, const QVector<ProgramRow> &rows, const QVector<bool> *fresh = nullptr);
+    bool isFreshRow(int row) const { return m_store.isFresh(row); }
     bool removeRows(int at, int count, const QModelIndex &parent = QModelIndex()) override;
 
     // Reads path: name and directory come from it. Problems with the content

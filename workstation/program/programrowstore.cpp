@@ -178,13 +178,14 @@ void ProgramRowStore::setRow(int row, const ProgramRow &content)
     m_records[row] = packRow(content);
 }
 
-void ProgramRowStore::insert(int at, const QVector<ProgramRow> &rows)
+void ProgramRowStore::insert(int at, const QVector<ProgramRow> &rows, const QVector<bool> *fresh)
 {
     Records packed;
     packed.reserve(rows.size());
-    for (const ProgramRow &r : rows) {
-        packed.append(packRow(r));
-        if (r == ProgramRow())
+    for (int i = 0; i < rows.size(); ++i) {
+        packed.append(packRow(rows.at(i)));
+        const bool isFresh = fresh != nullptr && i < fresh->size() ? fresh->at(i) : rows.at(i) == ProgramRow();
+        if (isFresh)
             packed.last().flags = FreshRow;
     }
     m_records.insert(at, rows.size(), Record());

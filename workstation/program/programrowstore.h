@@ -70,7 +70,9 @@ public:
     }
     void setText(int row, int textIndex, const QString &text);
     void setRow(int row, const ProgramRow &content);
-    void insert(int at, const QVector<ProgramRow> &rows);
+    // Rows equal to an empty row come in fresh unless fresh says otherwise
+    // (one flag per row).
+    void insert(int at, const QVector<ProgramRow> &rows, const QVector<bool> *fresh = nullptr);
     void insertEmpty(int at, int count);
     void remove(int at, int count);
     void swap(int a, int b);

@@ -214,12 +214,16 @@ void ProgramTable::removeRowsAt(const QVector<int> &rows)
     if (sorted.isEmpty())
         return;
     QVector<ProgramRow> contents;
+    QVector<bool> fresh;
     contents.reserve(sorted.size());
-    for (int r : qAsConst(sorted))
+    fresh.reserve(sorted.size());
+    for (int r : qAsConst(sorted)) {
         contents.append(m_program->rowAt(r));
+        fresh.append(m_program->isFreshRow(r));
+    }
     const QString label = sorted.size() == 1 ? ui("Delete Row %1").arg(sorted.first() + 1)
                                              : ui("Delete %1 Rows").arg(sorted.size());
-    m_undo->push(TableEditCommand::removeRows(this, sorted, contents, label));
+    m_undo->push(TableEditCommand::removeRows(this, sorted, contents, fresh, label));
 }
 
 void ProgramTable::swapRows(int a, int b)
@@ -283,10 +287,10 @@ void ProgramTable::applyFunction(int row, uint16_t code)
         setCurrentCell(row, 0);
 }
 
-void ProgramTable::applyInsert(int at, const QVector<ProgramRow> &rows)
+void ProgramTable::applyInsert(int at, const QVector<ProgramRow> &rows, const QVector<bool> *fresh)
 {
     const int column = std::max(currentColumn(), 0);
-    m_program->insertRowsWithContent(at, rows);
+    m_program->insertRowsWithContent(at, rows, fresh);
     setCurrentCell(at, column);
 }
 

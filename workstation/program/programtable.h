@@ -88,7 +88,7 @@ public:
     // What the undo commands do.
     void applyText(int row, int column, const QString &text);
     void applyFunction(int row, uint16_t code);
-    void applyInsert(int at, const QVector<ProgramRow> &rows);
+    void applyInsert(int at, const QVector<ProgramRow> &rows, const QVector<bool> *fresh = nullptr);
     void applyRemove(int at, int count);
     void applySwap(int a, int b);
 

@@ -48,11 +48,13 @@ TableEditCommand *TableEditCommand::insertRows(ProgramTable *table, int at, cons
 }
 
 TableEditCommand *TableEditCommand::removeRows(ProgramTable *table, const QVector<int> &rows,
-                                               const QVector<ProgramRow> &contents, const QString &label)
+                                               const QVector<ProgramRow> &contents, const QVector<bool> &fresh,
+                                               const QString &label)
 {
     auto *c = new TableEditCommand(table, Kind::Remove, label);
     c->m_rows = rows;
     c->m_contents = contents;
+    c->m_fresh = fresh;
     return c;
 }
 
@@ -89,15 +91,28 @@ void TableEditCommand::apply(bool forward)
         else
             m_table->applyRemove(m_row, m_contents.size());
         break;
-    case Kind::Remove:
+    case Kind::Remove: {
+        // Runs of neighbouring rows go at once: removing or restoring a
+        // block of a large program moves the rows after it once.
+        QVector<QPair<int, int>> runs;   // first index into m_rows, count
+        for (int i = 0; i < m_rows.size(); ++i) {
+            if (!runs.isEmpty() && m_rows.at(i) == m_rows.at(i - 1) + 1)
+                ++runs.last().second;
+            else
+                runs.append({i, 1});
+        }
         if (forward) {
-            for (int i = m_rows.size() - 1; i >= 0; --i)
-                m_table->applyRemove(m_rows.at(i), 1);
+            for (int r = runs.size() - 1; r >= 0; --r)
+                m_table->applyRemove(m_rows.at(runs.at(r).first), runs.at(r).second);
         } else {
-            for (int i = 0; i < m_rows.size(); ++i)
-                m_table->applyInsert(m_rows.at(i), {m_contents.at(i)});
+            for (const QPair<int, int> &run : qAsConst(runs)) {
+                const QVector<ProgramRow> rows = m_contents.mid(run.first, run.second);
+                const QVector<bool> fresh = m_fresh.mid(run.first, run.second);
+                m_table->applyInsert(m_rows.at(run.first), rows, &fresh);
+            }
         }
         break;
+    }
     case Kind::Move:
         if (forward)
             m_table->applySwap(m_row, m_row + m_delta);

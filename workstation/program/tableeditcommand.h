@@ -23,9 +23,11 @@ public:
     static TableEditCommand *function(ProgramTable *table, int row, uint16_t before, uint16_t after);
     static TableEditCommand *insertRows(ProgramTable *table, int at, const QVector<ProgramRow> &rows,
                                         const QString &label);
-    // rows: ascending indices; contents: their rows.
+    // rows: ascending indices; contents: their rows; fresh: whose function
+    // cells show nothing.
     static TableEditCommand *removeRows(ProgramTable *table, const QVector<int> &rows,
-                                        const QVector<ProgramRow> &contents, const QString &label);
+                                        const QVector<ProgramRow> &contents, const QVector<bool> &fresh,
+                                        const QString &label);
     // Swaps row and row + delta (delta -1 or +1).
     static TableEditCommand *moveRow(ProgramTable *table, int row, int delta);
 
@@ -48,6 +50,7 @@ private:
     uint16_t m_codeAfter = 0;
     QVector<int> m_rows;
     QVector<ProgramRow> m_contents;
+    QVector<bool> m_fresh;
 };
 
 #endif
