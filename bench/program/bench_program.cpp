@@ -1,30 +1,41 @@
-// Opening a 20,000-row program into the editor (with its path preview) and
-// compiling it; one cell edit with the preview brought up to date.
-// Run: build/bin/bench_program  (targets: open with the preview under 0.3 s,
-// compile under 100 ms, a cell edit with the preview under 16 ms)
-#include "mytablewidget.h"
+// The program editor on a program of 20,000 rows (open, compile, a cell
+// edit with the preview brought up to date, a preview paint, the file on its
+// own) and of 2,000,000 rows (open to a usable table and to the last row,
+// the longest time the window's thread is busy meanwhile, memory, a cell
+// edit, saving, compiling).
+// Run: QT_QPA_PLATFORM=offscreen build/bin/bench_program
+// Targets: 20,000 rows open <= 40 ms and <= 4 MiB, cell edit <= 2 ms;
+// 2,000,000 rows usable <= 2 s, read <= 4 s, longest stall <= 50 ms,
+// <= 200 MiB, cell edit <= 5 ms, compile <= 2 s. The machine's load shows in
+// every figure: run it on an otherwise idle machine.
 #include "pathpreview.h"
 #include "programcompiler.h"
 #include "programfile.h"
 #include "programpage.h"
+#include "programstorefile.h"
+#include "programtable.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
-#include <QComboBox>
-#include <QFile>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QUndoStack>
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <memory>
 
 namespace {
 
 constexpr int kRows = 20000;
+constexpr int kLargeRows = 2000000;
 
 // kB value of a /proc/self/status line ("VmHWM", "VmRSS").
 double procStatusMiB(const char *key)
@@ -89,14 +100,85 @@ QVector<ProgramRow> makeRows(int n)
     return rows;
 }
 
+qint64 threadCpuNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// The longest time one event took on the window's thread (top level only).
+class TimedApplication : public QApplication
+{
+public:
+    using QApplication::QApplication;
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        if (m_depth++ > 0) {
+            const bool done = QApplication::notify(receiver, event);
+            --m_depth;
+            return done;
+        }
+        QElapsedTimer timer;
+        timer.start();
+        const qint64 cpuBefore = threadCpuNs();
+        const int type = event->type();
+        const QByteArray what = receiver->metaObject()->className();
+        const bool done = QApplication::notify(receiver, event);
+        const qint64 took = timer.nsecsElapsed();
+        longestCpuNs = std::max(longestCpuNs, threadCpuNs() - cpuBefore);
+        if (took > longestNs) {
+            longestNs = took;
+            longestWhat = what + " event " + QByteArray::number(type);
+        }
+        --m_depth;
+        return done;
+    }
+    qint64 longestNs = 0;
+    // The most processor time one event took: not lengthened by other
+    // processes taking the processor away.
+    qint64 longestCpuNs = 0;
+    QByteArray longestWhat;   // receiver and event type of the longest
+
+private:
+    int m_depth = 0;
+};
+
+// A program file of n rows written straight from text, so that making it
+// leaves no rows in the benchmark's memory.
+void writeProgram(const QString &path, int n)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    file.write(QStringLiteral("row;%1;device;TRX7150\r\n").arg(n).toUtf8());
+    QByteArray piece;
+    const int step = 10000;
+    for (int first = 0; first < n; first += step) {
+        const QVector<ProgramRow> rows = makeRows(std::min(step, n - first));
+        piece = ProgramFile::serialize(rows);
+        file.write(piece.constData() + piece.indexOf('\n') + 1, piece.size() - piece.indexOf('\n') - 1);
+    }
+}
+
 struct Fixture
 {
     QTemporaryDir dir;
     QString path;
+    QString largePath;
     Fixture()
     {
         path = dir.filePath("big.trx");
         ProgramFile::write(path, makeRows(kRows), nullptr);
+    }
+    // Made when a benchmark first needs it.
+    QString large()
+    {
+        if (largePath.isEmpty()) {
+            largePath = dir.filePath("huge.trx");
+            writeProgram(largePath, kLargeRows);
+        }
+        return largePath;
     }
 };
 
@@ -112,8 +194,17 @@ struct Editor
 {
     explicit Editor(const QString &opened = QString())
     {
-        if (!opened.isEmpty())
+        if (!opened.isEmpty()) {
             page.openFilePath(opened);
+            waitUntilRead();
+        }
+    }
+    // Until a file read off the window's thread is in.
+    void waitUntilRead()
+    {
+        while (page.currentTable() != nullptr && page.currentTable()->property("busy").toBool())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+        QCoreApplication::processEvents();
     }
     QTabWidget tabs;
     QComboBox files;
@@ -124,6 +215,7 @@ void BM_OpenInEditor(benchmark::State &state)
 {
     const QString path = fixture().path;
     double rssGrowth = 0;
+    double firstGrowth = -1;
     for (auto _ : state) {
         Editor editor;
         ProgramPage &page = editor.page;
@@ -133,11 +225,16 @@ void BM_OpenInEditor(benchmark::State &state)
         state.PauseTiming();
         if (page.currentTable() == nullptr || page.currentTable()->rowCount() != kRows)
             state.SkipWithError("program not opened");
-        rssGrowth = qMax(rssGrowth, procStatusMiB("VmRSS") - before);
+        rssGrowth = procStatusMiB("VmRSS") - before;
+        if (firstGrowth < 0)
+            firstGrowth = rssGrowth;
         page.removeFileTab(0);
         state.ResumeTiming();
     }
     state.counters["rows"] = kRows;
+    // The first open also pays for the widgets' one-time set-up (styles,
+    // fonts); later ones show what a program costs.
+    state.counters["first_rss_growth_MiB"] = firstGrowth;
     state.counters["rss_growth_MiB"] = rssGrowth;
     state.counters["peak_rss_MiB"] = procStatusMiB("VmHWM");
 }
@@ -165,7 +262,7 @@ BENCHMARK(BM_CompileInEditor)->Unit(benchmark::kMillisecond)->Iterations(20);
 void BM_CellEditWithPreview(benchmark::State &state)
 {
     Editor editor(fixture().path);
-    MyTableWidget *table = editor.page.currentTable();
+    ProgramTable *table = editor.page.currentTable();
     PathPreview *preview = editor.page.previewAt(0);
     if (table == nullptr || preview == nullptr) {
         state.SkipWithError("program not opened");
@@ -175,7 +272,7 @@ void BM_CellEditWithPreview(benchmark::State &state)
     int i = 0;
     for (auto _ : state) {
         // An X end in the middle of the program: the rest of the path moves.
-        table->item(kRows / 2 + 1, 2)->setText(QString::number(i++ % 100));
+        table->setCellText(kRows / 2 + 1, 2, QString::number(i++ % 100));
         QCoreApplication::processEvents();
     }
     if (preview->path().segments().isEmpty())
@@ -199,8 +296,158 @@ void BM_PreviewPaint(benchmark::State &state)
 }
 BENCHMARK(BM_PreviewPaint)->Unit(benchmark::kMillisecond);
 
-// The parts on their own: taking the rows out of the table, reading the
-// file, writing it, encoding the records.
+// One parameter typed into a cell, without the preview: the table's part.
+void BM_CellEditTableOnly(benchmark::State &state)
+{
+    Editor editor(fixture().path);
+    ProgramTable *table = editor.page.currentTable();
+    int i = 0;
+    for (auto _ : state)
+        table->setCellText(kRows / 2 + 1, 2, QString::number(i++ % 100));
+    state.counters["rows"] = kRows;
+}
+BENCHMARK(BM_CellEditTableOnly)->Unit(benchmark::kMicrosecond);
+
+// ---- 2,000,000 rows ------------------------------------------------------------------
+
+// Opening as the operator does: the table is usable when its first rows are
+// in; the file is read when the last one is. The longest event on the
+// window's thread meanwhile is the longest the window stood still.
+void BM_OpenLarge(benchmark::State &state)
+{
+    auto *app = static_cast<TimedApplication *>(QCoreApplication::instance());
+    const QString path = fixture().large();
+    double usableMs = 0, readMs = 0, stallMs = 0, busyMs = 0, growth = 0;
+    for (auto _ : state) {
+        Editor editor;
+        const double before = procStatusMiB("VmRSS");
+        app->longestNs = 0;
+        app->longestCpuNs = 0;
+        QElapsedTimer timer;
+        timer.start();
+        editor.page.openFilePath(path);
+        ProgramTable *table = editor.page.currentTable();
+        if (table == nullptr) {
+            state.SkipWithError("program not opened");
+            return;
+        }
+        while (table->rowCount() == 0)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        usableMs = timer.nsecsElapsed() / 1e6;
+        editor.waitUntilRead();
+        readMs = timer.nsecsElapsed() / 1e6;
+        stallMs = app->longestNs / 1e6;
+        busyMs = app->longestCpuNs / 1e6;
+        std::fprintf(stderr, "longest event: %s, %.1f ms\n", app->longestWhat.constData(), stallMs);
+        growth = procStatusMiB("VmRSS") - before;
+        if (table->rowCount() != kLargeRows)
+            state.SkipWithError("not every row was read");
+        state.PauseTiming();
+        editor.page.removeFileTab(0);
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = kLargeRows;
+    state.counters["usable_ms"] = usableMs;
+    state.counters["read_ms"] = readMs;
+    state.counters["longest_stall_ms"] = stallMs;
+    state.counters["longest_busy_ms"] = busyMs;
+    state.counters["rss_growth_MiB"] = growth;
+}
+BENCHMARK(BM_OpenLarge)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+struct LargeEditor
+{
+    Editor editor{fixture().large()};
+};
+
+LargeEditor &largeEditor()
+{
+    static LargeEditor e;
+    return e;
+}
+
+// One cell edit on the large program through the undo stack, with the
+// events it causes (the preview's part is measured with the preview).
+void BM_CellEditLarge(benchmark::State &state)
+{
+    ProgramTable *table = largeEditor().editor.page.currentTable();
+    int i = 0;
+    for (auto _ : state) {
+        table->setCellText(kLargeRows / 2 + 1, 2, QString::number(i++ % 100));
+        QCoreApplication::processEvents();
+    }
+    state.counters["rows"] = kLargeRows;
+}
+BENCHMARK(BM_CellEditLarge)->Unit(benchmark::kMillisecond);
+
+// Undo and redo of a row inserted in the middle of the large program.
+void BM_InsertUndoLarge(benchmark::State &state)
+{
+    ProgramTable *table = largeEditor().editor.page.currentTable();
+    for (auto _ : state) {
+        table->insertEmptyRow(kLargeRows / 2);
+        table->undoStack()->undo();
+    }
+    state.counters["rows"] = kLargeRows;
+}
+BENCHMARK(BM_InsertUndoLarge)->Unit(benchmark::kMillisecond);
+
+// Writing the large program's file (what Save does off the window's thread).
+void BM_SaveLarge(benchmark::State &state)
+{
+    const ProgramModel &program = largeEditor().editor.page.currentTable()->program();
+    const QString path = fixture().dir.filePath("huge-saved.trx");
+    for (auto _ : state) {
+        QString error;
+        if (!ProgramStoreFile::write(path, program.store(), &error))
+            state.SkipWithError(qPrintable(error));
+    }
+    state.counters["rows"] = kLargeRows;
+}
+BENCHMARK(BM_SaveLarge)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The compiler on the large program: the row index field holds 65,536 rows,
+// so the large program is refused; the largest program that fits is
+// compiled from the same kind of rows.
+void BM_CompileLargeRefused(benchmark::State &state)
+{
+    const ProgramModel &program = largeEditor().editor.page.currentTable()->program();
+    QByteArray out;
+    for (auto _ : state) {
+        if (ProgramCompiler::compile(program, out, nullptr))
+            state.SkipWithError("a program beyond the row index compiled");
+    }
+}
+BENCHMARK(BM_CompileLargeRefused)->Unit(benchmark::kMillisecond);
+
+void BM_CompileLargest(benchmark::State &state)
+{
+    ProgramModel program;
+    program.adoptOpened(QString(), makeRows(ProgramCompiler::MaxRows));
+    QByteArray out;
+    for (auto _ : state) {
+        if (!ProgramCompiler::compile(program, out, nullptr))
+            state.SkipWithError("not compiled");
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["rows"] = ProgramCompiler::MaxRows;
+}
+BENCHMARK(BM_CompileLargest)->Unit(benchmark::kMillisecond);
+
+// Bytes per row of the large program's store.
+void BM_StoreBytesPerRow(benchmark::State &state)
+{
+    const ProgramModel &program = largeEditor().editor.page.currentTable()->program();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(program.store().memoryBytes());
+    state.counters["bytes_per_row"] = double(program.store().memoryBytes()) / program.rowCount();
+}
+BENCHMARK(BM_StoreBytesPerRow)->Iterations(1);
+
+// ---- The parts on their own ------------------------------------------------------------
+
+// Taking the rows out of the model, reading the file, writing it, encoding
+// the records.
 void BM_RowsFromEditor(benchmark::State &state)
 {
     Editor editor(fixture().path);
@@ -213,15 +460,17 @@ void BM_WriteFile(benchmark::State &state)
 {
     const QVector<ProgramRow> rows = makeRows(kRows);
     const QString path = fixture().dir.filePath("written.trx");
+    ProgramModel program;
+    program.adoptOpened(QString(), rows);
     for (auto _ : state)
-        ProgramFile::write(path, rows, nullptr);
+        ProgramStoreFile::write(path, program.store(), nullptr);
 }
 BENCHMARK(BM_WriteFile)->Unit(benchmark::kMillisecond);
 
 void BM_ReadFile(benchmark::State &state)
 {
     for (auto _ : state)
-        benchmark::DoNotOptimize(ProgramFile::read(fixture().path));
+        benchmark::DoNotOptimize(ProgramStoreFile::read(fixture().path));
 }
 BENCHMARK(BM_ReadFile)->Unit(benchmark::kMillisecond);
 
@@ -242,7 +491,7 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    TimedApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -64,7 +64,7 @@ check_files "$dev" usr/include/trx7150dll.h "$L/libTRX7150-Dll.so" "$L/pkgconfig
   usr/share/doc/libtrx7150-dll-dev/examples/jog_axis.c usr/share/doc/libtrx7150-dll-dev/examples/CMakeLists.txt \
   usr/share/doc/libtrx7150-dll-dev/examples/README.md
 check_files "$apps" usr/bin/Korvane-Controller-Bench usr/bin/trx7150-sim usr/bin/trx7150-tool \
-  usr/share/applications/korvane-controller-bench.desktop \
+  usr/share/applications/korvane-controller-bench.desktop usr/share/mime/packages/korvane-controller-bench.xml \
   usr/share/icons/hicolor/72x72/apps/korvane-controller-bench.png \
   usr/share/man/man1/Korvane-Controller-Bench.1.gz usr/share/man/man1/trx7150-sim.1.gz \
   usr/share/man/man1/trx7150-tool.1.gz usr/lib/systemd/system/trx7150-sim.service \
@@ -118,8 +118,12 @@ grep -qx "ExecStart=/usr/bin/trx7150-sim --listen 127.0.0.1:8088" "$root/usr/lib
   || fail "service unit ExecStart"
 grep -qx "Icon=korvane-controller-bench" "$root/usr/share/applications/korvane-controller-bench.desktop" \
   || fail "desktop entry icon"
-grep -qx "Exec=Korvane-Controller-Bench" "$root/usr/share/applications/korvane-controller-bench.desktop" \
+grep -qx "Exec=Korvane-Controller-Bench %F" "$root/usr/share/applications/korvane-controller-bench.desktop" \
   || fail "desktop entry command"
+grep -qx "MimeType=application/x-trx7150-program;" "$root/usr/share/applications/korvane-controller-bench.desktop" \
+  || fail "desktop entry program type"
+grep -q '<glob pattern="\*.trx"/>' "$root/usr/share/mime/packages/korvane-controller-bench.xml" \
+  || fail "program type pattern"
 grep -q "^prefix=\${pcfiledir}/" "$root/$L/pkgconfig/trx7150dll.pc" || fail "pkg-config file not relocatable"
 [ "$(PKG_CONFIG_LIBDIR="$root/$L/pkgconfig" pkg-config --variable=includedir trx7150dll | xargs realpath)" \
   = "$(realpath "$root/usr/include")" ] || fail "pkg-config includedir"

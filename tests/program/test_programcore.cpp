@@ -3,6 +3,8 @@
 #include "programcompiler.h"
 #include "programfile.h"
 #include "programmodel.h"
+#include "programrowstore.h"
+#include "programstorefile.h"
 
 #include <QDir>
 #include <QFile>
@@ -192,6 +194,36 @@ TEST_P(ProgramFileParse, Reads)
     }
 }
 
+// The reader of the editor, fed the whole file and fed it one byte at a
+// time, reads what ProgramFile reads and names the same problems.
+QVector<ProgramRow> rowsOf(const ProgramRowStore &store)
+{
+    QVector<ProgramRow> out;
+    for (int r = 0; r < store.size(); ++r)
+        out.append(store.row(r));
+    return out;
+}
+
+TEST_P(ProgramFileParse, StoreReaderAgrees)
+{
+    const ParseCase c = GetParam();
+    const ProgramFile::ReadResult expected = ProgramFile::parse(c.content, QStringLiteral("D/p.trx"));
+    const ProgramStoreFile::ReadResult whole = ProgramStoreFile::parse(c.content, QStringLiteral("D/p.trx"));
+    EXPECT_EQ(rowsOf(whole.rows), expected.rows);
+    EXPECT_EQ(whole.problems, expected.problems);
+
+    ProgramStoreReader reader(QStringLiteral("D/p.trx"));
+    ProgramRowStore bytewise;
+    for (int i = 0; i < c.content.size(); ++i) {
+        reader.feed(c.content.constData() + i, 1);
+        bytewise.appendStore(reader.takeRows());
+    }
+    reader.finish();
+    bytewise.appendStore(reader.takeRows());
+    EXPECT_EQ(rowsOf(bytewise), expected.rows);
+    EXPECT_EQ(reader.problems(), expected.problems);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Files, ProgramFileParse,
     ::testing::Values(
@@ -215,6 +247,108 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"countAtCompilerLimitPadded", "row;65536;device;TRX7150\r\n770;;;;;;\r\n", 65536, 0x302, "||||", {3}},
         ParseCase{"linesBeyondCount", "row;1;device;TRX7150\r\n770;;;;;;\r\n771;4;;;;;\r\n", 1, 0x302, "||||", {3}}),
     [](const ::testing::TestParamInfo<ParseCase> &info) { return std::string(info.param.name); });
+
+// Files read into the editor's store and written back: what the workstation
+// writes comes back byte for byte; other spellings of the same program come
+// back in the written form.
+struct RoundTripCase
+{
+    const char *name;
+    QByteArray content;
+    QByteArray written;   // empty: the content itself
+};
+
+class ProgramStoreRoundTrip : public ::testing::TestWithParam<RoundTripCase> {};
+
+TEST_P(ProgramStoreRoundTrip, WritesBackByteForByte)
+{
+    const RoundTripCase c = GetParam();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("p.trx");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.content);
+    }
+    const QByteArray expected = c.written.isEmpty() ? c.content : c.written;
+    ProgramStoreFile::ReadResult read = ProgramStoreFile::read(path);
+    ASSERT_TRUE(read.opened);
+    EXPECT_EQ(ProgramStoreFile::serialize(read.rows), expected);
+    // Read in batches handed over as they come, as the editor opens it.
+    ProgramRowStore batches;
+    int handedOver = 0;
+    read = ProgramStoreFile::read(path, [&](ProgramRowStore &&rows) {
+        ++handedOver;
+        batches.appendStore(std::move(rows));
+    });
+    ASSERT_TRUE(read.opened);
+    batches.appendStore(std::move(read.rows));
+    EXPECT_EQ(ProgramStoreFile::serialize(batches), expected);
+    const QString back = dir.filePath("back.trx");
+    QString error;
+    ASSERT_TRUE(ProgramStoreFile::write(back, batches, &error)) << error.toStdString();
+    EXPECT_EQ(readAll(back), expected);
+    // Written from rows, the file is the same (text that is not UTF-8
+    // cannot pass through a QString unchanged).
+    if (std::string(c.name) != "badUtf8")
+        EXPECT_EQ(ProgramFile::serialize(rowsOf(batches)), expected);
+}
+
+QByteArray manyRows(int n)
+{
+    QByteArray out = "row;" + QByteArray::number(n) + ";device;TRX7150\r\n";
+    for (int i = 0; i < n; ++i)
+        out += "515;3;" + QByteArray::number(i * 0.25) + ";-" + QByteArray::number(i) + ";;line " + QByteArray::number(i) + ";\r\n";
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ProgramStoreRoundTrip,
+    ::testing::Values(
+        RoundTripCase{"noRows", "row;0;device;TRX7150\r\n", {}},
+        RoundTripCase{"plain", "row;2;device;TRX7150\r\n257;80;200;200;;fast;\r\n0;;;;;;\r\n", {}},
+        RoundTripCase{"utf8Remark", "row;1;device;TRX7150\r\n769;250;;;;\xE8\xBF\x9B\xE7\xBB\x99 \xC3\xBC;\r\n", {}},
+        RoundTripCase{"emptyRowsAndCodes", "row;3;device;TRX7150\r\n0;;;;;;\r\n65535;;;;;;\r\n1;;;;;;\r\n", {}},
+        // A text longer than one length byte holds, and one longer than a text block.
+        RoundTripCase{"longRemark", "row;1;device;TRX7150\r\n769;1;;;;" + QByteArray(300, 'x') + ";\r\n", {}},
+        RoundTripCase{"hugeRemark", "row;1;device;TRX7150\r\n769;1;;;;" + QByteArray(200000, 'y') + ";\r\n", {}},
+        // More rows than the first batch and the first piece of the file.
+        RoundTripCase{"manyRows", manyRows(20000), {}},
+        // Bytes that are not UTF-8 are kept as they are.
+        RoundTripCase{"badUtf8", "row;1;device;TRX7150\r\n769;1;;;;\xFF\xFE;\r\n", {}},
+        RoundTripCase{"lf", "row;1;device;TRX7150\n257;80;;;;x;\n", "row;1;device;TRX7150\r\n257;80;;;;x;\r\n"},
+        RoundTripCase{"bom", "\xEF\xBB\xBFrow;1;device;TRX7150\r\n0;;;;;;\r\n", "row;1;device;TRX7150\r\n0;;;;;;\r\n"},
+        RoundTripCase{"minusOne", "row;1;device;TRX7150\r\n-1;;;;;;\r\n", "row;1;device;TRX7150\r\n65535;;;;;;\r\n"},
+        RoundTripCase{"missingFields", "row;1;device;TRX7150\r\n515;3;10\r\n", "row;1;device;TRX7150\r\n515;3;10;;;;\r\n"},
+        RoundTripCase{"missingLines", "row;2;device;TRX7150\r\n770;;;;;;\r\n", "row;2;device;TRX7150\r\n770;;;;;;\r\n0;;;;;;\r\n"}),
+    [](const ::testing::TestParamInfo<RoundTripCase> &info) { return std::string(info.param.name); });
+
+TEST(ProgramRowStore, EditsKeepOtherRowsAndSnapshotsCompareByContent)
+{
+    ProgramRowStore store;
+    store.append(row(0x301, "5", "", "", "", "first"));
+    store.append(row(0x302));
+    store.append(row(0x101, "80", "200", "200", "", QString(300, QLatin1Char('r'))));
+    const ProgramRowStore::Records saved = store.snapshot();
+    EXPECT_TRUE(store.sameAs(saved));
+    store.setText(0, 0, "6");
+    EXPECT_FALSE(store.sameAs(saved));
+    EXPECT_EQ(store.row(0), row(0x301, "6", "", "", "", "first"));
+    store.setText(0, 0, "5");   // written anew, the same content
+    EXPECT_TRUE(store.sameAs(saved));
+    store.swap(0, 2);
+    EXPECT_FALSE(store.sameAs(saved));
+    store.swap(0, 2);
+    EXPECT_TRUE(store.sameAs(saved));
+    // A frozen copy keeps the rows as they were, whatever is edited after.
+    const ProgramRowStore frozen = store.frozenCopy();
+    store.setText(2, 4, "changed");
+    store.remove(0, 1);
+    EXPECT_EQ(frozen.size(), 3);
+    EXPECT_EQ(frozen.row(2).texts[4], QString(300, QLatin1Char('r')));
+    EXPECT_EQ(store.row(1).texts[4], QString("changed"));
+}
 
 TEST(ProgramFile, WriteAndReadFile)
 {

@@ -1,14 +1,16 @@
 // The program page with real widgets (offscreen): rows, the function editor,
 // parameter hints, undo, the clipboard, files, compile, download, the rule
 // that no stale program is downloaded, and the path preview.
-#include "mytablewidget.h"
-#include "mytablewidgetitem.h"
+#include "programtable.h"
+#include "functiontable.h"
 #include "newfile.h"
 #include "parameterdelegate.h"
 #include "pathpreview.h"
 #include "programcompiler.h"
 #include "programfile.h"
+#include "programopener.h"
 #include "programpage.h"
+#include "programrowstore.h"
 #include "rowclipboard.h"
 
 #include "controllersession.h"
@@ -27,6 +29,7 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 #include <QUndoStack>
 #include <QtTest>
 
@@ -41,14 +44,26 @@ public:
     QString dirAnswer;
     QMessageBox::StandardButton unsavedAnswer = QMessageBox::Cancel;
     int unsavedAsked = 0;
+    int dirAsked = 0;
+    bool deleteAnswer = true;
+    QStringList deleteAsked;
 
 protected:
     QString askOpenPath() override { return openAnswer; }
-    QString askSaveDir() override { return dirAnswer; }
+    QString askSaveDir() override
+    {
+        ++dirAsked;
+        return dirAnswer;
+    }
     QMessageBox::StandardButton askUnsavedChanges(const QString &) override
     {
         ++unsavedAsked;
         return unsavedAnswer;
+    }
+    bool askDeleteStored(const QString &name) override
+    {
+        deleteAsked << name;
+        return deleteAnswer;
     }
 };
 
@@ -60,9 +75,10 @@ struct Message
 
 const QColor black(0, 0, 0, 255);
 
-MyTableWidgetItem *cell(MyTableWidget *t, int r, int c)
+// The full text of a column header (the header may show it shortened).
+QString header(ProgramTable *t, int column)
 {
-    return dynamic_cast<MyTableWidgetItem *>(t->item(r, c));
+    return t->model()->headerData(column, Qt::Horizontal, ProgramModel::FullHeaderRole).toString();
 }
 
 QByteArray readAll(const QString &path)
@@ -79,7 +95,7 @@ void writeRaw(const QString &path, const QByteArray &bytes)
 }
 
 // The function editor open over a cell, or null.
-QComboBox *functionEditor(MyTableWidget *t)
+QComboBox *functionEditor(ProgramTable *t)
 {
     const QList<QComboBox *> editors = t->viewport()->findChildren<QComboBox *>("functionChooser");
     for (QComboBox *editor : editors) {
@@ -90,7 +106,7 @@ QComboBox *functionEditor(MyTableWidget *t)
 }
 
 // The text editor open over a cell, or null.
-QLineEdit *openLineEditor(MyTableWidget *t)
+QLineEdit *openLineEditor(ProgramTable *t)
 {
     const QList<QLineEdit *> editors = t->viewport()->findChildren<QLineEdit *>();
     for (QLineEdit *editor : editors) {
@@ -102,7 +118,7 @@ QLineEdit *openLineEditor(MyTableWidget *t)
 
 // Chooses a function as the operator does with the keyboard: F2 on the
 // function cell, the text typed, Enter.
-void chooseByKeys(MyTableWidget *t, int row, const QString &typed)
+void chooseByKeys(ProgramTable *t, int row, const QString &typed)
 {
     t->setCurrentCell(row, 0);
     t->setFocus();
@@ -125,11 +141,11 @@ void doubleClick(QWidget *w, Qt::MouseButton button, QPoint pos)
     QTest::mouseRelease(w, button, {}, pos);
 }
 
-QStringList remarks(MyTableWidget *t)
+QStringList remarks(ProgramTable *t)
 {
     QStringList out;
     for (int r = 0; r < t->rowCount(); ++r)
-        out << (t->item(r, 5) ? t->item(r, 5)->text() : QStringLiteral("<none>"));
+        out << t->cellText(r, 5);
     return out;
 }
 
@@ -190,14 +206,28 @@ private slots:
     void controllerCommandsWithoutController();
     void programToStart_data();
     void programToStart();
+    void downloadRefusesInvalidRows();
     void storedProgramsChangedAfterDownloadAndDelete();
+    void failedDownloadToldFromTheListReadAfter_data();
+    void failedDownloadToldFromTheListReadAfter();
     void previewFollowsRowsAndSelectsOnClick();
 
     void closeTab_data();
     void closeTab();
 
+    void modifiedTabShowsStar();
+    void saveAsksForTheFolderOnce();
+    void returnTakesTheHighlightedFunction();
+    void headerHintsShortenedWithFullTooltip();
+    void largeFileOpensInTheBackground();
+    void largeFileOpenCancelled();
+    void programOpenedFromMemory();
+    void largeProgramSavedInTheBackground();
+    void undoRedoOnALargeProgram();
+    void filesWaitForAView();
+
 private:
-    MyTableWidget *programWithRows(const QString &name, int rows);
+    ProgramTable *programWithRows(const QString &name, int rows);
     QStringList texts() const;
 
     QTabWidget *m_tabs = nullptr;
@@ -237,11 +267,11 @@ QStringList TstProgramPage::texts() const
 }
 
 // A new program with rows whose remarks are "0", "1", ...
-MyTableWidget *TstProgramPage::programWithRows(const QString &name, int rows)
+ProgramTable *TstProgramPage::programWithRows(const QString &name, int rows)
 {
     m_page->createNewFile(name);
     m_tabs->setCurrentIndex(m_tabs->count() - 1);
-    MyTableWidget *t = m_page->currentTable();
+    ProgramTable *t = m_page->currentTable();
     if (t == nullptr)
         return nullptr;
     t->setCurrentCell(-1, -1);
@@ -249,7 +279,7 @@ MyTableWidget *TstProgramPage::programWithRows(const QString &name, int rows)
         t->setCurrentCell(-1, -1);
         t->clearSelection();
         m_page->newLine();
-        t->item(r, 5)->setText(QString::number(r));
+        t->setCellText(r, 5, QString::number(r));
     }
     t->setCurrentCell(-1, -1);
     return t;
@@ -274,7 +304,7 @@ void TstProgramPage::newLinePlacement()
     QFETCH(int, rows);
     QFETCH(int, current);
     QFETCH(int, inserted);
-    MyTableWidget *t = programWithRows("p", rows);
+    ProgramTable *t = programWithRows("p", rows);
     QVERIFY(t);
     t->setCurrentCell(current, current < 0 ? -1 : 2);
     m_page->newLine();
@@ -285,13 +315,9 @@ void TstProgramPage::newLinePlacement()
         expected << QString::number(r);
     expected.insert(inserted, QString());
     QCOMPARE(remarks(t), expected);
-    for (int c = 0; c < MyTableWidget::ColumnCount; ++c) {
-        MyTableWidgetItem *item = cell(t, inserted, c);
-        QVERIFY2(item, "every cell of a new row is a program cell");
-        QCOMPARE(int(item->column()), c);
-        QCOMPARE(item->text(), QString());
-        QCOMPARE(int(item->funcCode()), 0);
-    }
+    for (int c = 0; c < ProgramTable::ColumnCount; ++c)
+        QCOMPARE(t->cellText(inserted, c), QString());
+    QCOMPARE(int(t->functionCode(inserted)), 0);
     QVERIFY(m_messages.isEmpty());
 }
 
@@ -321,7 +347,7 @@ void TstProgramPage::delLine()
 {
     QFETCH(int, current);
     QFETCH(QStringList, left);
-    MyTableWidget *t = programWithRows("p", 3);
+    ProgramTable *t = programWithRows("p", 3);
     t->setCurrentCell(current, current < 0 ? -1 : 0);
     m_page->delLine();
     QCOMPARE(remarks(t), left);
@@ -346,11 +372,10 @@ void TstProgramPage::moveLine()
     QFETCH(int, current);
     QFETCH(int, newCurrent);
     QFETCH(QStringList, order);
-    MyTableWidget *t = programWithRows("p", 3);
+    ProgramTable *t = programWithRows("p", 3);
     // Row 1 carries a function and a parameter that must travel with it.
-    cell(t, 1, 0)->setFuncCode(0x301);
-    cell(t, 1, 0)->showCodeName(0x301);
-    t->item(1, 1)->setText("250");
+    t->program().setFunction(1, 0x301);
+    t->setCellText(1, 1, "250");
     t->setCurrentCell(current, current < 0 ? -1 : 3);
     up ? m_page->upLine() : m_page->downLine();
 
@@ -359,12 +384,9 @@ void TstProgramPage::moveLine()
     if (newCurrent >= 0)
         QCOMPARE(t->currentColumn(), 3);
     const int sleepRow = order.indexOf("1");
-    QCOMPARE(int(cell(t, sleepRow, 0)->funcCode()), 0x301);
-    QCOMPARE(t->item(sleepRow, 0)->text(), QString("Sleep"));
-    QCOMPARE(t->item(sleepRow, 1)->text(), QString("250"));
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < MyTableWidget::ColumnCount; ++c)
-            QCOMPARE(int(cell(t, r, c)->column()), c);
+    QCOMPARE(int(t->functionCode(sleepRow)), 0x301);
+    QCOMPARE(t->cellText(sleepRow, 0), QString("Sleep"));
+    QCOMPARE(t->cellText(sleepRow, 1), QString("250"));
 }
 
 // ---- Chooser ----------------------------------------------------------------
@@ -388,32 +410,31 @@ void TstProgramPage::editorChoice()
     QFETCH(QString, typed);
     QFETCH(QString, text);
     QFETCH(int, code);
-    MyTableWidget *t = programWithRows("p", 2);
+    ProgramTable *t = programWithRows("p", 2);
     m_tabs->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_tabs));
-    cell(t, 1, 0)->setFuncCode(0x302);
-    cell(t, 1, 0)->showCodeName(0x302);
-    t->item(1, 2)->setText("7.5");
+    t->program().setFunction(1, 0x302);
+    t->setCellText(1, 2, "7.5");
 
     t->setCurrentCell(1, 0);
-    t->editItem(t->item(1, 0));
+    t->editCell(1, 0);
     QComboBox *editor = functionEditor(t);
     QVERIFY(editor);
     QVERIFY(editor->isVisible());
-    QCOMPARE(editor->geometry(), t->visualItemRect(t->item(1, 0)));
+    QCOMPARE(editor->geometry(), t->visualRect(t->program().index(1, 0)));
     QCOMPARE(editor->count(), 26);
     QCOMPARE(editor->currentText(), QString("Wait"));   // it starts at the row's function
     QTest::keyClick(editor->lineEdit(), Qt::Key_Escape);
     QTRY_VERIFY(!t->isEditing());
     chooseByKeys(t, 1, typed);
 
-    QCOMPARE(t->item(1, 0)->text(), text);
-    QCOMPARE(int(cell(t, 1, 0)->funcCode()), code);
+    QCOMPARE(t->cellText(1, 0), text);
+    QCOMPARE(int(t->functionCode(1)), code);
     QTRY_VERIFY(functionEditor(t) == nullptr || !functionEditor(t)->isVisible());
     // Parameters and remark keep their texts; the other row is untouched.
-    QCOMPARE(t->item(1, 2)->text(), QString("7.5"));
-    QCOMPARE(t->item(1, 5)->text(), QString("1"));
-    QCOMPARE(int(cell(t, 0, 0)->funcCode()), 0);
+    QCOMPARE(t->cellText(1, 2), QString("7.5"));
+    QCOMPARE(t->cellText(1, 5), QString("1"));
+    QCOMPARE(int(t->functionCode(0)), 0);
     QCOMPARE(t->rows().at(1).code, uint16_t(code));
     QVERIFY(m_messages.isEmpty());
 }
@@ -422,11 +443,11 @@ void TstProgramPage::editorChoice()
 // text, names and codes alike.
 void TstProgramPage::editorTypeAhead()
 {
-    MyTableWidget *t = programWithRows("p", 1);
+    ProgramTable *t = programWithRows("p", 1);
     m_tabs->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_tabs));
     t->setCurrentCell(0, 0);
-    t->editItem(t->item(0, 0));
+    t->editCell(0, 0);
     QComboBox *editor = functionEditor(t);
     QVERIFY(editor);
     editor->lineEdit()->clear();
@@ -456,18 +477,18 @@ void TstProgramPage::editorClosesWithoutChange_data()
 void TstProgramPage::editorClosesWithoutChange()
 {
     QFETCH(QString, how);
-    MyTableWidget *t = programWithRows("p", 1);
+    ProgramTable *t = programWithRows("p", 1);
     QLineEdit elsewhere(m_tabs);
     m_tabs->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_tabs));
     QApplication::setActiveWindow(m_tabs);
     chooseByKeys(t, 0, "Set Line Para");
-    QCOMPARE(int(cell(t, 0, 0)->funcCode()), 0x101);
+    QCOMPARE(int(t->functionCode(0)), 0x101);
     const int undoable = t->undoStack()->count();
     m_messages.clear();
 
     t->setCurrentCell(0, 0);
-    t->editItem(t->item(0, 0));
+    t->editCell(0, 0);
     QPointer<QComboBox> editor = functionEditor(t);
     QVERIFY(editor);
     editor->lineEdit()->setText(how == "unknown" ? "Fly Away" : "Sleep");
@@ -484,8 +505,8 @@ void TstProgramPage::editorClosesWithoutChange()
         QCOMPARE(m_messages.first().color, QColor(Qt::red));
     }
     QTRY_VERIFY(editor.isNull() || !editor->isVisible());
-    QCOMPARE(int(cell(t, 0, 0)->funcCode()), 0x101);
-    QCOMPARE(t->item(0, 0)->text(), QString("Set Line Para"));
+    QCOMPARE(int(t->functionCode(0)), 0x101);
+    QCOMPARE(t->cellText(0, 0), QString("Set Line Para"));
     QCOMPARE(t->undoStack()->count(), undoable);
 }
 
@@ -500,11 +521,11 @@ void TstProgramPage::rowWithOpenEditorRemoved_data()
 void TstProgramPage::rowWithOpenEditorRemoved()
 {
     QFETCH(bool, closeTab);
-    MyTableWidget *t = programWithRows("p", 2);
+    ProgramTable *t = programWithRows("p", 2);
     m_tabs->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_tabs));
     t->setCurrentCell(0, 0);
-    t->editItem(t->item(0, 0));
+    t->editCell(0, 0);
     QPointer<QComboBox> editor = functionEditor(t);
     QVERIFY(editor && editor->isVisible());
 
@@ -521,12 +542,12 @@ void TstProgramPage::rowWithOpenEditorRemoved()
 
 void TstProgramPage::editorOpensOnDoubleClickF2AndTyping()
 {
-    MyTableWidget *t = programWithRows("p", 2);
+    ProgramTable *t = programWithRows("p", 2);
     m_tabs->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_tabs));
     QApplication::setActiveWindow(m_tabs);
 
-    const QPoint paraCell = t->visualItemRect(t->item(1, 2)).center();
+    const QPoint paraCell = t->visualRect(t->program().index(1, 2)).center();
     doubleClick(t->viewport(), Qt::LeftButton, paraCell);
     auto *editor = t->viewport()->findChild<QLineEdit *>();
     QVERIFY2(editor && editor->isVisible(), "the text editor opens on a parameter");
@@ -534,7 +555,7 @@ void TstProgramPage::editorOpensOnDoubleClickF2AndTyping()
     QTest::keyClick(editor, Qt::Key_Escape);
     QTRY_VERIFY(!t->isEditing());
 
-    const QPoint funcCell = t->visualItemRect(t->item(1, 0)).center();
+    const QPoint funcCell = t->visualRect(t->program().index(1, 0)).center();
     doubleClick(t->viewport(), Qt::RightButton, funcCell);
     QVERIFY(!t->isEditing());
     doubleClick(t->viewport(), Qt::LeftButton, funcCell);
@@ -555,7 +576,7 @@ void TstProgramPage::editorOpensOnDoubleClickF2AndTyping()
 void TstProgramPage::keyboardOnlyProgram()
 {
     m_page->createNewFile("keys");
-    MyTableWidget *t = m_page->currentTable();
+    ProgramTable *t = m_page->currentTable();
     QVERIFY(t);
     m_tabs->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_tabs));
@@ -620,13 +641,13 @@ void TstProgramPage::keyboardOnlyProgram()
 // refused and said.
 void TstProgramPage::typedFunctionTextNamesFunction()
 {
-    MyTableWidget *t = programWithRows("p", 1);
+    ProgramTable *t = programWithRows("p", 1);
     t->model()->setData(t->model()->index(0, 0), QStringLiteral("Jump"));
-    QCOMPARE(t->item(0, 0)->text(), QString("Jump"));
-    QCOMPARE(int(cell(t, 0, 0)->funcCode()), 0x303);
+    QCOMPARE(t->cellText(0, 0), QString("Jump"));
+    QCOMPARE(int(t->functionCode(0)), 0x303);
     t->model()->setData(t->model()->index(0, 0), QStringLiteral("Leap"));
-    QCOMPARE(t->item(0, 0)->text(), QString("Jump"));
-    QCOMPARE(int(cell(t, 0, 0)->funcCode()), 0x303);
+    QCOMPARE(t->cellText(0, 0), QString("Jump"));
+    QCOMPARE(int(t->functionCode(0)), 0x303);
     QCOMPARE(m_messages.size(), 1);
     QCOMPARE(m_messages.first().color, QColor(Qt::red));
 }
@@ -659,25 +680,25 @@ void TstProgramPage::parameterHints()
     QFETCH(int, code);
     QFETCH(QStringList, headers);
     QFETCH(QVector<bool>, unused);
-    MyTableWidget *t = programWithRows("p", 2);
+    ProgramTable *t = programWithRows("p", 2);
     m_tabs->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_tabs));
     t->setFunction(1, uint16_t(code));
     t->setCurrentCell(0, 1);
-    QCOMPARE(t->horizontalHeaderItem(1)->text(), QString("Para1\nunused"));   // row 0 has no function
+    QCOMPARE(header(t, 1), QString("Para1\nunused"));   // row 0 has no function
     t->setCurrentCell(1, 1);
     for (int p = 0; p < 4; ++p) {
-        QCOMPARE(t->horizontalHeaderItem(p + 1)->text(), QString("Para%1\n%2").arg(p + 1).arg(headers[p]));
+        QCOMPARE(header(t, p + 1), QString("Para%1\n%2").arg(p + 1).arg(headers[p]));
         const ParameterDelegate::CellState state = ParameterDelegate::stateOf(t->model()->index(1, p + 1));
         QCOMPARE(state.unused, unused[p]);
         if (!unused[p])
             QVERIFY2(state.tooltip.startsWith(headers[p]), qPrintable(state.tooltip));
     }
     t->setCurrentCell(-1, -1);
-    QCOMPARE(t->horizontalHeaderItem(2)->text(), QString("Para2"));
+    QCOMPARE(header(t, 2), QString("Para2"));
 
     t->setCurrentCell(1, 2);
-    t->editItem(t->item(1, 2));
+    t->editCell(1, 2);
     auto *editor = t->viewport()->findChild<QLineEdit *>();
     QVERIFY(editor);
     QCOMPARE(editor->placeholderText(), headers[1]);
@@ -685,14 +706,14 @@ void TstProgramPage::parameterHints()
 
 void TstProgramPage::invalidCellsMarkedAndNamedByCompile()
 {
-    MyTableWidget *t = programWithRows("p", 3);
+    ProgramTable *t = programWithRows("p", 3);
     t->setFunction(0, 0x202);
-    t->item(0, 1)->setText("9");      // axis mask outside 1..7
-    t->item(0, 2)->setText("ten");    // text in a number cell
-    t->item(0, 3)->setText("5");
+    t->setCellText(0, 1, "9");      // axis mask outside 1..7
+    t->setCellText(0, 2, "ten");    // text in a number cell
+    t->setCellText(0, 3, "5");
     t->setFunction(2, 0x301);
-    t->item(2, 1)->setText("2.5");    // a fraction in an integer cell
-    t->item(2, 2)->setText("abc");    // unused by Sleep: not a problem
+    t->setCellText(2, 1, "2.5");    // a fraction in an integer cell
+    t->setCellText(2, 2, "abc");    // unused by Sleep: not a problem
     QVERIFY(ParameterDelegate::stateOf(t->model()->index(0, 1)).problem.contains("outside 1..7"));
     QVERIFY(ParameterDelegate::stateOf(t->model()->index(0, 2)).problem.contains("not a number"));
     QVERIFY(ParameterDelegate::stateOf(t->model()->index(0, 2)).tooltip.contains("not a number"));
@@ -735,9 +756,9 @@ void TstProgramPage::undoRedo_data()
 void TstProgramPage::undoRedo()
 {
     QFETCH(QString, edit);
-    MyTableWidget *t = programWithRows("p", 4);
+    ProgramTable *t = programWithRows("p", 4);
     t->setFunction(1, 0x301);
-    t->item(1, 1)->setText("250");
+    t->setCellText(1, 1, "250");
     m_tabs->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_tabs));
     const QVector<ProgramRow> before = t->rows();
@@ -746,17 +767,17 @@ void TstProgramPage::undoRedo()
     QTRY_VERIFY(t->hasFocus());
     // Rows 1 and 2 selected, row 1 current.
     t->setCurrentCell(1, 1);
-    t->setRangeSelected(QTableWidgetSelectionRange(1, 0, 2, 5), true);
+    t->selectCells(1, 0, 2, 5);
 
     if (edit == "text") {
-        t->item(2, 3)->setText("x");
+        t->setCellText(2, 3, "x");
     } else if (edit == "function") {
         chooseByKeys(t, 2, "Exit");
     } else if (edit == "insert") {
         t->setCurrentCell(1, 1);
         m_page->newLine();
     } else if (edit == "insert3") {
-        t->setRangeSelected(QTableWidgetSelectionRange(0, 0, 2, 0), true);
+        t->selectCells(0, 0, 2, 0);
         QTest::keyClick(t, Qt::Key_Insert);
         QCOMPARE(t->rowCount(), 7);
     } else if (edit == "delete") {
@@ -791,26 +812,22 @@ void TstProgramPage::undoRedo()
     QTest::keyClick(t, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     QCOMPARE(t->rows(), after);
     QCOMPARE(t->program().rows(), after);
-    // Every cell is still a program cell of its column.
-    for (int r = 0; r < t->rowCount(); ++r)
-        for (int c = 0; c < MyTableWidget::ColumnCount; ++c)
-            QCOMPARE(int(cell(t, r, c)->column()), c);
 }
 
 void TstProgramPage::copyPasteBetweenTabs()
 {
-    MyTableWidget *from = programWithRows("from", 3);
+    ProgramTable *from = programWithRows("from", 3);
     from->setFunction(0, 0x202);
-    from->item(0, 1)->setText("3");
-    from->item(0, 2)->setText("12.5");
+    from->setCellText(0, 1, "3");
+    from->setCellText(0, 2, "12.5");
     from->setFunction(2, 0x20D);   // a code the chooser does not offer travels too
-    MyTableWidget *to = programWithRows("to", 1);
+    ProgramTable *to = programWithRows("to", 1);
     QCOMPARE(m_tabs->currentIndex(), 1);
 
     m_tabs->setCurrentIndex(0);
     from->setCurrentCell(0, 0);
-    from->setRangeSelected(QTableWidgetSelectionRange(0, 0, 0, 0), true);
-    from->setRangeSelected(QTableWidgetSelectionRange(2, 3, 2, 3), true);
+    from->selectCells(0, 0, 0, 0);
+    from->selectCells(2, 3, 2, 3);
     from->copyRows();
     const QMimeData *mime = QApplication::clipboard()->mimeData();
     QVERIFY(mime->hasFormat(RowClipboard::MimeType));
@@ -822,14 +839,14 @@ void TstProgramPage::copyPasteBetweenTabs()
     QCOMPARE(to->rowCount(), 3);
     QCOMPARE(to->rows().at(1), from->rows().at(0));
     QCOMPARE(to->rows().at(2), from->rows().at(2));
-    QCOMPARE(to->item(1, 0)->text(), QString("Start Single Abs"));
+    QCOMPARE(to->cellText(1, 0), QString("Start Single Abs"));
 
     // Plain text from elsewhere pastes as rows; other text is refused.
     QApplication::clipboard()->setText("Sleep\t100\t\t\t\tpasted\n");
     to->setCurrentCell(-1, -1);
     QVERIFY(to->pasteRows());
     QCOMPARE(to->rows().last().code, uint16_t(0x301));
-    QCOMPARE(to->item(3, 5)->text(), QString("pasted"));
+    QCOMPARE(to->cellText(3, 5), QString("pasted"));
     m_messages.clear();
     QApplication::clipboard()->setText("hello");
     QVERIFY(!to->pasteRows());
@@ -855,12 +872,12 @@ void TstProgramPage::refusesUnstorableText()
     QFETCH(int, column);
     QFETCH(QString, text);
     QFETCH(bool, kept);
-    MyTableWidget *t = programWithRows("p", 1);
-    t->item(0, column)->setText("old");
+    ProgramTable *t = programWithRows("p", 1);
+    t->setCellText(0, column, "old");
     m_messages.clear();
     // The way the in-place editor stores its text.
     t->model()->setData(t->model()->index(0, column), text);
-    QCOMPARE(t->item(0, column)->text(), kept ? text : QString("old"));
+    QCOMPARE(t->cellText(0, column), kept ? text : QString("old"));
     QCOMPARE(m_messages.isEmpty(), kept);
     if (!kept)
         QCOMPARE(m_messages.first().color, QColor(Qt::red));
@@ -911,12 +928,12 @@ void TstProgramPage::newProgramSavedHoldsOnlyHeader()
     QCOMPARE(m_tabs->count(), 1);
     QCOMPARE(m_tabs->tabText(0), QString("abc"));
     QVERIFY(m_tabs->tabsClosable());
-    MyTableWidget *t = m_page->currentTable();
+    ProgramTable *t = m_page->currentTable();
     QVERIFY(t);
     QCOMPARE(t->objectName(), QString("abc"));
     QCOMPARE(t->rowCount(), 0);
-    QCOMPARE(t->columnCount(), 6);
-    QCOMPARE(t->horizontalHeaderItem(5)->text(), QString("Remarks"));
+    QCOMPARE(t->model()->columnCount(), 6);
+    QCOMPARE(header(t, 5), QString("Remarks"));
     QCOMPARE(t->columnWidth(0), 180);
 
     m_page->dirAnswer.clear();
@@ -937,15 +954,15 @@ void TstProgramPage::tableSetup()
     m_page->createNewFile("first");
     m_page->createNewFile("second");
     QCOMPARE(m_tabs->currentIndex(), 1);   // a new program is the one worked on next
-    MyTableWidget *t = m_page->tableAt(1);
+    ProgramTable *t = m_page->tableAt(1);
     QVERIFY(t);
     QCOMPARE(t->objectName(), QString("second"));
     const QStringList labels = {"Func", "Para1", "Para2", "Para3", "Para4", "Remarks"};
-    QCOMPARE(t->columnCount(), labels.size());
+    QCOMPARE(t->model()->columnCount(), labels.size());
     for (int c = 0; c < labels.size(); ++c) {
         // Without a current row the headers are the plain labels.
-        QCOMPARE(t->horizontalHeaderItem(c)->text(), labels.at(c));
-        QCOMPARE(t->horizontalHeaderItem(c)->textAlignment() & Qt::AlignHorizontal_Mask, int(Qt::AlignHCenter));
+        QCOMPARE(header(t, c), labels.at(c));
+        QCOMPARE(t->model()->headerData(c, Qt::Horizontal, Qt::TextAlignmentRole).toInt() & Qt::AlignHorizontal_Mask, int(Qt::AlignHCenter));
     }
     QCOMPARE(t->columnWidth(0), 180);
     QCOMPARE(t->editTriggers(), QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
@@ -984,18 +1001,18 @@ void TstProgramPage::openShowsRowsAndRoundTrips()
     QCOMPARE(m_tabs->tabText(2), QString("prog1"));
     QCOMPARE(m_page->currentTable()->rowCount(), 3);
     m_page->removeFileTab(2);
-    MyTableWidget *t = m_page->tableAt(1);
+    ProgramTable *t = m_page->tableAt(1);
     QVERIFY(t);
     QCOMPARE(m_tabs->tabText(1), QString("prog1"));
     QCOMPARE(t->objectName(), QString("prog1"));
     QCOMPARE(t->fileDir(), m_dir->path());
     QCOMPARE(t->rowCount(), 3);
-    QCOMPARE(t->item(0, 0)->text(), QString("Set Line Para"));
-    QCOMPARE(int(cell(t, 0, 0)->funcCode()), 0x101);
-    QCOMPARE(t->item(0, 5)->text(), QString("fast"));
-    QCOMPARE(t->item(1, 0)->text(), QString("---"));
-    QCOMPARE(int(cell(t, 2, 0)->funcCode()), 0xFFFF);
-    QCOMPARE(t->item(2, 0)->text(), QString());
+    QCOMPARE(t->cellText(0, 0), QString("Set Line Para"));
+    QCOMPARE(int(t->functionCode(0)), 0x101);
+    QCOMPARE(t->cellText(0, 5), QString("fast"));
+    QCOMPARE(t->cellText(1, 0), QString("---"));
+    QCOMPARE(int(t->functionCode(2)), 0xFFFF);
+    QCOMPARE(t->cellText(2, 0), QString());
     QCOMPARE(texts(), (QStringList{"Open File Success", "Open File Success"}));
     QCOMPARE(m_messages.first().color, black);
 
@@ -1010,13 +1027,13 @@ void TstProgramPage::openMalformedFileNamesFileAndLine()
     const QString path = m_dir->filePath("bad.trx");
     writeRaw(path, "row;3;device;TRX7150\n515;3;10\n");
     m_page->openFilePath(path);
-    MyTableWidget *t = m_page->currentTable();
+    ProgramTable *t = m_page->currentTable();
     QVERIFY(t);
     QCOMPARE(t->rowCount(), 3);
-    QCOMPARE(int(cell(t, 0, 0)->funcCode()), 0x203);
-    QCOMPARE(t->item(0, 2)->text(), QString("10"));
-    QCOMPARE(t->item(0, 3)->text(), QString());
-    QCOMPARE(t->item(2, 5)->text(), QString());
+    QCOMPARE(int(t->functionCode(0)), 0x203);
+    QCOMPARE(t->cellText(0, 2), QString("10"));
+    QCOMPARE(t->cellText(0, 3), QString());
+    QCOMPARE(t->cellText(2, 5), QString());
     QCOMPARE(texts().last(), QString("Open File Success"));
     QCOMPARE(m_messages.size(), 3);
     QVERIFY2(m_messages.at(0).text.startsWith(path + ", line 2:"), qPrintable(m_messages.at(0).text));
@@ -1041,10 +1058,10 @@ void TstProgramPage::openKeepsLineBreakAndSaveRefusesIt()
     const QByteArray content = "row;1;device;TRX7150\r\n769;5;;;;first\rsecond;\r\n";
     writeRaw(path, content);
     m_page->openFilePath(path);
-    MyTableWidget *t = m_page->currentTable();
+    ProgramTable *t = m_page->currentTable();
     QVERIFY(t);
-    QCOMPARE(t->item(0, 1)->text(), QString("5"));
-    QCOMPARE(t->item(0, 5)->text(), QString("first\rsecond"));
+    QCOMPARE(t->cellText(0, 1), QString("5"));
+    QCOMPARE(t->cellText(0, 5), QString("first\rsecond"));
     QCOMPARE(m_messages.size(), 2);
     QVERIFY2(m_messages.first().text.startsWith(path + ", line 2:"), qPrintable(m_messages.first().text));
     QCOMPARE(m_messages.first().color, QColor(Qt::red));
@@ -1074,15 +1091,15 @@ void TstProgramPage::compileNeedsDirectory()
 
 void TstProgramPage::compileSavesThenWritesRecords()
 {
-    MyTableWidget *t = programWithRows("p", 3);
-    cell(t, 0, 0)->setFuncCode(0x103);
-    t->item(0, 1)->setText("1");
-    t->item(0, 2)->setText("50.5");
-    t->item(0, 3)->setText("200");
-    t->item(0, 4)->setText("200");
-    cell(t, 2, 0)->setFuncCode(0x302);
+    ProgramTable *t = programWithRows("p", 3);
+    t->program().setFunction(0, 0x103);
+    t->setCellText(0, 1, "1");
+    t->setCellText(0, 2, "50.5");
+    t->setCellText(0, 3, "200");
+    t->setCellText(0, 4, "200");
+    t->program().setFunction(2, 0x302);
     m_page->saveCurrentFile(m_dir->path());
-    t->item(1, 5)->setText("changed after the save");
+    t->setCellText(1, 5, "changed after the save");
     m_messages.clear();
 
     m_page->compile();
@@ -1152,7 +1169,7 @@ void TstProgramPage::downloadStaleRule()
     QVERIFY(QTest::qWaitForWindowExposed(m_tabs));
     const QString opened = m_dir->filePath("o.trx");
     writeRaw(opened, "row;2;device;TRX7150\r\n770;;;;;;\r\n769;5;;;;;\r\n");
-    MyTableWidget *t = nullptr;
+    ProgramTable *t = nullptr;
     for (const QChar step : steps) {
         switch (step.toLatin1()) {
         case 'n':
@@ -1169,11 +1186,11 @@ void TstProgramPage::downloadStaleRule()
             m_page->compile();
             break;
         case 'e':
-            t->item(0, 1)->setText("42");
+            t->setCellText(0, 1, "42");
             break;
         case 'f':
             chooseByKeys(t, 0, "Sleep");
-            QCOMPARE(int(cell(t, 0, 0)->funcCode()), 0x301);
+            QCOMPARE(int(t->functionCode(0)), 0x301);
             break;
         case 'a':
             t->setCurrentCell(0, 1);
@@ -1189,7 +1206,7 @@ void TstProgramPage::downloadStaleRule()
             break;
         case 'x':
             t->setCurrentCell(0, 0);
-            t->editItem(t->item(0, 0));
+            t->editCell(0, 0);
             QVERIFY(functionEditor(t));
             QTest::keyClick(functionEditor(t)->lineEdit(), Qt::Key_Escape);
             break;
@@ -1235,10 +1252,10 @@ void TstProgramPage::programToStart_data()
     QTest::addColumn<QString>("tab");   // empty: no tab open
     QTest::addColumn<QStringList>("stored");
     QTest::addColumn<QString>("chosen");
-    QTest::addColumn<QString>("started");
+    QTest::addColumn<QString>("offered");   // shown after coming back to the tab
     QTest::newRow("tab's program stored, another chosen") << "cut" << QStringList{"a.elo", "cut.elo"} << "a.elo"
                                                          << "cut.elo";
-    QTest::newRow("tab's program not stored") << "cut" << QStringList{"a.elo", "cutter.elo"} << "a.elo" << "";
+    QTest::newRow("tab's program not stored") << "cut" << QStringList{"a.elo", "cutter.elo"} << "a.elo" << "a.elo";
     QTest::newRow("nothing stored") << "cut" << QStringList{} << "" << "";
     QTest::newRow("no tab: the chosen one") << "" << QStringList{"a.elo", "b.elo"} << "b.elo" << "b.elo";
     QTest::newRow("no tab, nothing stored") << "" << QStringList{} << "" << "";
@@ -1249,20 +1266,59 @@ void TstProgramPage::programToStart()
     QFETCH(QString, tab);
     QFETCH(QStringList, stored);
     QFETCH(QString, chosen);
-    QFETCH(QString, started);
+    QFETCH(QString, offered);
     if (!tab.isEmpty()) {
         m_page->createNewFile("other");
         m_page->createNewFile(tab);
     }
+    QLabel line;
+    QPushButton start("Start");
+    QPushButton del("Del");
+    m_page->setProgramControls(&start, &del, &line);
     m_files->addItems(stored);
     m_files->setCurrentText(chosen);
-    QCOMPARE(m_page->programToStart(), started);
+    // Start and Del act on what the list shows, and say so.
+    QCOMPARE(m_page->programToStart(), chosen);
+    if (!chosen.isEmpty()) {
+        QCOMPARE(line.text(), QString("Start and Del act on %1").arg(chosen));
+        QCOMPARE(start.toolTip(), QString("Start %1").arg(chosen));
+        QCOMPARE(del.toolTip(), QString("Delete %1 from the controller").arg(chosen));
+    }
     if (!tab.isEmpty()) {
         // Coming back to the tab shows its program in the list when stored.
         m_tabs->setCurrentIndex(0);
         m_tabs->setCurrentIndex(1);
-        QCOMPARE(m_files->currentText(), started.isEmpty() ? chosen : started);
+        QCOMPARE(m_files->currentText(), offered);
+        QCOMPARE(m_page->programToStart(), offered);
+        QCOMPARE(line.text(), offered.isEmpty() ? QString("No stored program chosen")
+                                                : QString("Start and Del act on %1").arg(offered));
     }
+}
+
+void TstProgramPage::downloadRefusesInvalidRows()
+{
+    ProgramTable *t = programWithRows("p", 8);
+    for (int r = 1; r < 8; ++r) {
+        t->setFunction(r, 0x202);
+        t->setCellText(r, 1, "9");   // axis mask outside 1..7
+    }
+    m_page->saveCurrentFile(m_dir->path());
+    m_page->compile();
+    QVERIFY(t->program().isCompiled());   // the compile keeps its bytes
+    m_messages.clear();
+    QVERIFY(!m_page->download(nullptr));
+    QStringList expected{"Download Refused: program p has 7 values the functions cannot take"};
+    for (int r = 2; r <= 6; ++r)
+        expected << QString("Row %1, Para1: axis mask 9 is outside 1..7").arg(r);
+    QCOMPARE(texts(), expected);
+
+    // Mended and compiled again, it goes (here: nowhere, without a controller).
+    for (int r = 1; r < 8; ++r)
+        t->setCellText(r, 1, "1");
+    m_page->compile();
+    m_messages.clear();
+    QVERIFY(!m_page->download(nullptr));
+    QVERIFY(m_messages.isEmpty());
 }
 
 void TstProgramPage::storedProgramsChangedAfterDownloadAndDelete()
@@ -1272,34 +1328,71 @@ void TstProgramPage::storedProgramsChangedAfterDownloadAndDelete()
     QCOMPARE(changed.count(), 1);
     m_page->downloadFinished(-9, false);
     QCOMPARE(changed.count(), 2);
-    m_page->downloadFinished(0, true);   // cancelled: nothing was stored
-    QCOMPARE(changed.count(), 2);
+    // Cancelled: the transfer may have ended after its last frame; the
+    // list is read before anything is said about what was stored.
+    m_page->downloadFinished(0, true);
+    QCOMPARE(changed.count(), 3);
     m_page->programCommandFinished(int(ControllerSession::Command::DeleteProgram), 0);
-    QCOMPARE(changed.count(), 3);
+    QCOMPARE(changed.count(), 4);
     m_page->programCommandFinished(int(ControllerSession::Command::StartProgram), 0);
-    QCOMPARE(changed.count(), 3);
+    QCOMPARE(changed.count(), 4);
+}
+
+void TstProgramPage::failedDownloadToldFromTheListReadAfter_data()
+{
+    QTest::addColumn<bool>("cancelled");
+    QTest::addColumn<QStringList>("listAfter");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("failed, stored all the same") << false << QStringList{"a.elo", "p.elo"}
+                                                 << "Program p.elo is on the controller (its program list read after the download holds it)";
+    QTest::newRow("failed, not stored") << false << QStringList{"a.elo"}
+                                        << "Program p.elo is not on the controller (its program list read after the download)";
+    QTest::newRow("cancelled, not stored") << true << QStringList{}
+                                           << "Program p.elo is not on the controller (its program list read after the download)";
+    QTest::newRow("cancelled after the last frame") << true << QStringList{"p.elo"}
+                                                    << "Program p.elo is on the controller (its program list read after the download holds it)";
+}
+
+void TstProgramPage::failedDownloadToldFromTheListReadAfter()
+{
+    QFETCH(bool, cancelled);
+    QFETCH(QStringList, listAfter);
+    QFETCH(QString, told);
+    programWithRows("p", 1);
+    QSignalSpy changed(m_page, &ProgramPage::storedProgramsChanged);
+    m_messages.clear();
+    m_page->downloadFinished(cancelled ? 0 : -6, cancelled);
+    QCOMPARE(changed.count(), 1);
+    // Nothing is said about what is stored before the list is read.
+    QCOMPARE(texts().size(), 1);
+    m_page->storedProgramsRead(listAfter);
+    QCOMPARE(texts().size(), 2);
+    QCOMPARE(texts().last(), told);
+    // Said once: later reads of the list say nothing.
+    m_page->storedProgramsRead(listAfter);
+    QCOMPARE(texts().size(), 2);
 }
 
 // ---- Path preview ------------------------------------------------------------------
 
 void TstProgramPage::previewFollowsRowsAndSelectsOnClick()
 {
-    MyTableWidget *t = programWithRows("p", 3);
+    ProgramTable *t = programWithRows("p", 3);
     PathPreview *preview = m_page->previewAt(0);
     QVERIFY(preview);
     preview->resize(300, 300);
     m_tabs->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_tabs));
     t->setFunction(0, 0x203);
-    t->item(0, 1)->setText("3");
-    t->item(0, 2)->setText("100");
-    t->item(0, 3)->setText("0");
+    t->setCellText(0, 1, "3");
+    t->setCellText(0, 2, "100");
+    t->setCellText(0, 3, "0");
     QTRY_COMPARE(preview->path().segments().size(), 1);
     t->setFunction(2, 0x20B);
-    t->item(2, 1)->setText("100");
-    t->item(2, 2)->setText("0");
-    t->item(2, 3)->setText("100");
-    t->item(2, 4)->setText("50");
+    t->setCellText(2, 1, "100");
+    t->setCellText(2, 2, "0");
+    t->setCellText(2, 3, "100");
+    t->setCellText(2, 4, "50");
     QTRY_COMPARE(preview->path().segments().size(), 2);
     QCOMPARE(preview->path().segments().at(1).kind, ProgramPath::Kind::Arc);
 
@@ -1347,11 +1440,11 @@ void TstProgramPage::closeTab()
     QFETCH(bool, closed);
     QFETCH(bool, written);
     m_page->createNewFile("other");
-    MyTableWidget *t = programWithRows("p", state == "empty" ? 0 : 2);
+    ProgramTable *t = programWithRows("p", state == "empty" ? 0 : 2);
     if (state == "saved" || state == "edited")
         m_page->saveCurrentFile(m_dir->path());
     if (state == "edited")
-        t->item(1, 1)->setText("edited");
+        t->setCellText(1, 1, "edited");
     m_page->unsavedAnswer = QMessageBox::StandardButton(answer);
     m_page->dirAnswer = dirAnswer == "D" ? m_dir->path() : dirAnswer;
 
@@ -1365,6 +1458,264 @@ void TstProgramPage::closeTab()
         QVERIFY(readAll(path).contains("edited"));
     m_page->removeFileTab(5);   // no such tab
     QCOMPARE(m_tabs->count(), closed ? 1 : 2);
+}
+
+// ---- Editor details --------------------------------------------------------------
+
+void TstProgramPage::modifiedTabShowsStar()
+{
+    ProgramTable *t = programWithRows("p", 1);
+    QCOMPARE(m_tabs->tabText(0), QString("p*"));   // rows made, never saved
+    m_page->saveCurrentFile(m_dir->path());
+    QCOMPARE(m_tabs->tabText(0), QString("p"));
+    t->setCellText(0, 1, "5");
+    QCOMPARE(m_tabs->tabText(0), QString("p*"));
+    t->undoStack()->undo();   // back to what was saved
+    QCOMPARE(m_tabs->tabText(0), QString("p"));
+    t->undoStack()->redo();
+    m_page->saveFile();   // saved into its folder
+    QCOMPARE(m_tabs->tabText(0), QString("p"));
+}
+
+void TstProgramPage::saveAsksForTheFolderOnce()
+{
+    ProgramTable *t = programWithRows("p", 1);
+    m_page->dirAnswer = m_dir->path();
+    m_page->saveFile();
+    QCOMPARE(m_page->dirAsked, 1);
+    t->setCellText(0, 5, "again");
+    QTemporaryDir other;
+    m_page->dirAnswer = other.path();
+    m_page->saveFile();
+    QCOMPARE(m_page->dirAsked, 1);
+    QVERIFY(readAll(m_dir->filePath("p.trx")).contains("again"));
+    QVERIFY(!QFile::exists(other.filePath("p.trx")));
+}
+
+void TstProgramPage::returnTakesTheHighlightedFunction()
+{
+    ProgramTable *t = programWithRows("p", 1);
+    m_tabs->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_tabs));
+    t->setCurrentCell(0, 0);
+    t->setFocus();
+    QTest::keyClick(t, Qt::Key_F2);
+    QComboBox *editor = functionEditor(t);
+    QVERIFY(editor);
+    editor->lineEdit()->selectAll();
+    QTest::keyClicks(editor->lineEdit(), "wait");   // "Wait", "Wait Axis Done", ...
+    QAbstractItemView *popup = editor->completer()->popup();
+    if (!popup->isVisible())
+        QSKIP("the completion list does not show on this platform");
+    // The first entry highlighted, Return: that function, the editor closed.
+    popup->setCurrentIndex(popup->model()->index(0, 0));
+    const QString highlighted = popup->currentIndex().data().toString();
+    QTest::keyClick(popup, Qt::Key_Return);
+    QTRY_VERIFY(functionEditor(t) == nullptr);
+    uint16_t code = 0;
+    QVERIFY(FunctionTable::codeOfText(highlighted, code));
+    QCOMPARE(int(t->functionCode(0)), int(code));
+    QVERIFY(code != 0x302);   // not what was typed, "Wait" itself
+}
+
+void TstProgramPage::headerHintsShortenedWithFullTooltip()
+{
+    ProgramTable *t = programWithRows("p", 1);
+    t->setFunction(0, 0x201);   // Para1: "axis mask (1 X, 2 Y, 4 Z, added)"
+    t->setCurrentCell(0, 1);
+    QAbstractItemModel *m = t->model();
+    const QString full = m->headerData(1, Qt::Horizontal, Qt::ToolTipRole).toString();
+    QCOMPARE(full, QString("axis mask (1 X, 2 Y, 4 Z, added)"));
+    QCOMPARE(m->headerData(1, Qt::Horizontal).toString(), QString("Para1\naxis mask") + QChar(0x2026));
+    // A short meaning is shown whole.
+    QCOMPARE(m->headerData(2, Qt::Horizontal).toString(), QString("Para2\nX distance (units)"));
+}
+
+// A program file of n rows: Sleep rows with their index as remark.
+QString writeProgramFile(const QString &path, int n)
+{
+    QVector<ProgramRow> rows(n);
+    for (int i = 0; i < n; ++i) {
+        rows[i].code = 0x301;
+        rows[i].texts[0] = QString::number(i % 1000);
+        rows[i].texts[4] = QString::number(i);
+    }
+    ProgramFile::write(path, rows, nullptr);
+    return path;
+}
+
+void TstProgramPage::largeFileOpensInTheBackground()
+{
+    const QString path = writeProgramFile(m_dir->filePath("large.trx"), 100000);
+    m_page->setBackgroundBytes(0);
+    m_page->openFilePath(path);
+    QCOMPARE(m_tabs->count(), 1);
+    ProgramTable *t = m_page->currentTable();
+    QVERIFY(t);
+    // Being read: shown as it comes, not editable, progress with Cancel.
+    QVERIFY(t->property("busy").toBool());
+    QCOMPARE(t->editTriggers(), QAbstractItemView::NoEditTriggers);
+    QVERIFY(m_tabs->widget(0)->findChild<QPushButton *>("programProgressCancel"));
+    QTRY_VERIFY(!t->property("busy").toBool());
+    QCOMPARE(t->rowCount(), 100000);
+    QCOMPARE(t->cellText(99999, 5), QString("99999"));
+    QVERIFY(!t->program().hasUnsavedChanges());
+    QCOMPARE(m_tabs->tabText(0), QString("large"));
+    QVERIFY(t->editTriggers() != QAbstractItemView::NoEditTriggers);
+    QVERIFY(!m_tabs->widget(0)->findChild<QWidget *>("programProgress")->isVisibleTo(m_tabs->widget(0)));
+    QCOMPARE(texts(), QStringList{"Open File Success"});
+    // Saved back, the same bytes.
+    const QByteArray before = readAll(path);
+    m_page->saveFile();
+    QCOMPARE(readAll(path), before);
+}
+
+void TstProgramPage::largeFileOpenCancelled()
+{
+    const QString path = writeProgramFile(m_dir->filePath("large.trx"), 300000);
+    m_page->setBackgroundBytes(0);
+    m_page->openFilePath(path);
+    auto *cancel = m_tabs->widget(0)->findChild<QPushButton *>("programProgressCancel");
+    QVERIFY(cancel);
+    cancel->click();
+    QTRY_COMPARE(m_tabs->count(), 0);
+    QCOMPARE(texts(), QStringList{QString("Open Cancelled, File Path：%1").arg(path)});
+}
+
+void TstProgramPage::largeProgramSavedInTheBackground()
+{
+    const QString path = writeProgramFile(m_dir->filePath("large.trx"), 250000);
+    m_page->openFilePath(path);
+    ProgramTable *t = m_page->currentTable();
+    QVERIFY(t);
+    QTRY_VERIFY(!t->property("busy").toBool());   // read in the background too
+    t->setCellText(0, 5, "saved edit");
+    m_messages.clear();
+    m_page->saveFile();
+    QVERIFY(t->property("busy").toBool());
+    // An edit made while the file is written is not in it: still modified.
+    t->setCellText(1, 5, "later edit");
+    m_page->saveCurrentFile(m_dir->path());   // refused meanwhile
+    QTRY_VERIFY(!t->property("busy").toBool());
+    QCOMPARE(texts(), (QStringList{"Program large is still being read or written; try again when it is done",
+                                   QString("Save Success, File Path：%1").arg(path)}));
+    const QByteArray written = readAll(path);
+    QVERIFY(written.contains(";saved edit;\r\n"));
+    QVERIFY(!written.contains("later edit"));
+    QCOMPARE(m_tabs->tabText(0), QString("large*"));
+    QVERIFY(t->program().hasUnsavedChanges());
+    t->undoStack()->undo();   // back to what was written
+    QVERIFY(!t->program().hasUnsavedChanges());
+}
+
+void TstProgramPage::programOpenedFromMemory()
+{
+    QVector<ProgramRow> rows(3);
+    rows[1].code = 0x301;
+    rows[1].texts[0] = "20";
+    // No file is read: the folder holds none.
+    m_page->openRows("drawn", m_dir->path(), rows);
+    ProgramTable *t = m_page->currentTable();
+    QVERIFY(t);
+    QCOMPARE(t->objectName(), QString("drawn"));
+    QCOMPARE(t->program().rows(), rows);
+    QCOMPARE(t->fileDir(), m_dir->path());
+    QVERIFY(!t->program().hasUnsavedChanges());
+    QVERIFY(!t->program().isCompiled());
+    QCOMPARE(m_tabs->tabText(0), QString("drawn"));
+    QCOMPARE(t->cellText(0, 0), QString("---"));
+    // Deleted and restored, a row read with code 0 shows "---" again and a
+    // new row still shows nothing.
+    t->insertEmptyRow(3);
+    t->removeRowsAt({0, 1, 3});
+    t->undoStack()->undo();
+    QCOMPARE(t->program().rows().mid(0, 3), rows);
+    QCOMPARE(t->cellText(0, 0), QString("---"));
+    QCOMPARE(t->cellText(1, 0), QString("Sleep"));
+    QCOMPARE(t->cellText(3, 0), QString());
+}
+
+void TstProgramPage::undoRedoOnALargeProgram()
+{
+    const QString path = writeProgramFile(m_dir->filePath("large.trx"), 200000);
+    m_page->openFilePath(path);
+    ProgramTable *t = m_page->currentTable();
+    QVERIFY(t);
+    QCOMPARE(t->rowCount(), 200000);
+    QVector<ProgramRowStore::Records> states;
+    auto remember = [&]() { states.append(t->program().takeSnapshot()); };
+    remember();
+    t->insertEmptyRows(100000, 3);
+    remember();
+    t->removeRowsAt({0, 5, 199999, 150000});
+    remember();
+    t->swapRows(42, 43);
+    remember();
+    t->setCellText(100001, 5, "inserted");
+    remember();
+    t->swapRows(100001, 100000);
+    remember();
+    QVector<ProgramRow> pasted(2);
+    pasted[0].code = 0x302;
+    t->insertRowsWithContent(7, pasted, "paste");
+    remember();
+    t->removeRowsAt({t->rowCount() - 1});
+    remember();
+    const ProgramRow last = t->program().rowAt(t->rowCount() - 1);
+    for (int i = states.size() - 2; i >= 0; --i) {
+        t->undoStack()->undo();
+        QVERIFY2(t->program().store().sameAs(states.at(i)), qPrintable(QString("after undo to state %1").arg(i)));
+    }
+    QVERIFY(!t->program().hasUnsavedChanges());
+    QCOMPARE(t->program().store().row(0).texts[4], QString("0"));
+    for (int i = 1; i < states.size(); ++i) {
+        t->undoStack()->redo();
+        QVERIFY2(t->program().store().sameAs(states.at(i)), qPrintable(QString("after redo to state %1").arg(i)));
+    }
+    QCOMPARE(t->program().rowAt(t->rowCount() - 1), last);
+    QCOMPARE(t->cellText(100002, 5), QString("inserted"));   // moved up, then two rows pasted above
+}
+
+void TstProgramPage::filesWaitForAView()
+{
+    const QString first = writeProgramFile(m_dir->filePath("first.trx"), 2);
+    const QString second = writeProgramFile(m_dir->filePath("second.trx"), 3);
+    QTabWidget views;
+    ProgramOpener opener(&views);
+    QStringList said;
+    QObject::connect(&opener, &ProgramOpener::debugMessage, &opener,
+                     [&said](const QString &text) { said << text; });
+    opener.open({first, second});
+    QCOMPARE(opener.waiting().size(), 2);
+    QCOMPARE(said.size(), 1);
+    QVERIFY(said.first().contains("first.trx"));
+
+    // A view that is not a device view, then a device view: they open there.
+    views.addTab(new QLabel("welcome"), "other");
+    QCOMPARE(opener.waiting().size(), 2);
+    auto *view = new QWidget;
+    auto *layout = new QVBoxLayout(view);
+    auto *pages = new QTabWidget;
+    pages->addTab(new QLabel("manual"), "Manual");
+    auto *programTabs = new QTabWidget;
+    pages->addTab(programTabs, "Auto");
+    layout->addWidget(pages);
+    QComboBox files;
+    TestPage page(programTabs, &files, view);
+    views.addTab(view, "TRX7150-1");
+    views.setCurrentIndex(1);
+    QVERIFY(opener.waiting().isEmpty());
+    QCOMPARE(programTabs->count(), 2);
+    QCOMPARE(page.tableAt(1)->objectName(), QString("second"));
+    QCOMPARE(page.tableAt(1)->rowCount(), 3);
+    QCOMPARE(pages->currentWidget(), programTabs);   // brought to the front
+    QCOMPARE(ProgramPage::pageWithin(view), &page);
+
+    // With a view open, files open at once.
+    views.setCurrentIndex(0);
+    opener.open({first});
+    QCOMPARE(programTabs->count(), 3);
+    QCOMPARE(views.currentIndex(), 1);
 }
 
 QTEST_MAIN(TstProgramPage)

@@ -3,9 +3,8 @@
 // axes end where the program sends them.
 #include "controllersession.h"
 #include "functiontable.h"
-#include "mytablewidget.h"
-#include "mytablewidgetitem.h"
 #include "programpage.h"
+#include "programtable.h"
 
 #include <trx7150dll.h>
 #include <trxsim/controller.h>
@@ -77,6 +76,22 @@ std::unique_ptr<ControllerSession> openSession(int id, quint16 port, ProgramPage
     return session;
 }
 
+// The page with the operator's answer to "Del" given beforehand.
+class RunPage : public ProgramPage
+{
+public:
+    using ProgramPage::ProgramPage;
+    bool deleteAnswer = true;
+    QStringList deleteAsked;
+
+protected:
+    bool askDeleteStored(const QString &name) override
+    {
+        deleteAsked << name;
+        return deleteAnswer;
+    }
+};
+
 bool sentCommand(const trxsim::SimulatorServer &server, uint8_t code)
 {
     for (const auto &request : server.requests()) {
@@ -107,7 +122,7 @@ void TstProgramRun::writtenCompiledDownloadedAndRun()
 
     QTabWidget tabs;
     QComboBox files;
-    ProgramPage page(&tabs, &files, &tabs);
+    RunPage page(&tabs, &files, &tabs);
     QStringList messages;
     QObject::connect(&page, &ProgramPage::debugMessage, &page,
                      [&messages](const QString &text, const QColor &) { messages << text; });
@@ -131,18 +146,16 @@ void TstProgramRun::writtenCompiledDownloadedAndRun()
         {23, {"2", "1", "", ""}},            // Local Output Op: output 2 on
     };
     page.createNewFile("e2e");
-    MyTableWidget *table = page.currentTable();
+    ProgramTable *table = page.currentTable();
     QVERIFY(table);
     for (int r = 0; r < program.size(); ++r) {
         page.newLine();
         table->setCurrentCell(r, 0);
-        auto *function = dynamic_cast<MyTableWidgetItem *>(table->item(r, 0));
-        QVERIFY(function);
         // What the function editor stores when an entry of its list is taken.
         uint16_t code = 0;
         QVERIFY(FunctionTable::codeOfPosition(program[r].position, code));
         table->model()->setData(table->model()->index(r, 0), FunctionTable::labelOfPosition(program[r].position));
-        QCOMPARE(function->funcCode(), code);
+        QCOMPARE(table->functionCode(r), code);
         for (int c = 0; c < 4; ++c)
             table->model()->setData(table->model()->index(r, c + 1), program[r].paras[c]);
         table->setCurrentCell(-1, -1);
@@ -173,10 +186,36 @@ void TstProgramRun::writtenCompiledDownloadedAndRun()
     QVERIFY(!sentCommand(server, 0x15));
     QCOMPARE(messages.last(), QString("Program e2e.elo Is Not On The Controller, Download It First"));
 
-    // Another program chosen in the list: "Start" runs the current tab's.
+    // Two tabs open and another program chosen in the list: Start and Del
+    // act on the program the list shows, not on the current tab's.
+    page.createNewFile("second");
+    tabs.setCurrentIndex(0);
     files.addItem("other.elo");
     files.addItems(status.names());
-    files.setCurrentText("other.elo");
+    QCoreApplication::processEvents();   // the list offers the tab's program
+    QCOMPARE(files.currentText(), QString("e2e.elo"));
+    files.setCurrentText("other.elo");   // the operator chooses another
+    page.startAutoRun(session.get());
+    QVERIFY(session->waitForIdle());
+    QVERIFY(sentBytes(server, "other.elo"));
+    QVERIFY(!sentBytes(server, "e2e.elo"));
+    server.clearRequests();
+    page.deleteAnswer = false;   // asked, and the operator says no
+    page.deleteStoredProgram(session.get());
+    QVERIFY(session->waitForIdle());
+    QCOMPARE(page.deleteAsked, QStringList{"other.elo"});
+    QVERIFY(!sentBytes(server, "other.elo"));
+    page.deleteAnswer = true;
+    page.deleteStoredProgram(session.get());
+    QVERIFY(session->waitForIdle());
+    QVERIFY(sentBytes(server, "other.elo"));
+    QVERIFY(!sentBytes(server, "e2e.elo"));
+    QVERIFY(readStatus(id).names().contains("e2e.elo"));
+
+    // Chosen in the list, the downloaded program runs.
+    files.setCurrentText("e2e.elo");
+    server.clearRequests();
+    messages.clear();
     page.startAutoRun(session.get());
     QVERIFY(session->waitForIdle());
     QVERIFY(sentCommand(server, 0x15));
@@ -215,7 +254,7 @@ void TstProgramRun::writtenCompiledDownloadedAndRun()
     QCOMPARE(changed.count(), 1);
     QVERIFY(!readStatus(id).names().contains("e2e.elo"));
     // Start, Stop and Del each say that they succeeded.
-    QCOMPARE(messages.mid(2), QStringList({"Start Success", "Start Success", "Stop Success", "Delete Success"}));
+    QCOMPARE(messages, QStringList({"Start Success", "Start Success", "Stop Success", "Delete Success"}));
 
     QCOMPARE(session->close(), 0);
     server.stop();
@@ -232,7 +271,7 @@ void TstProgramRun::pathInLocalEncodingNamesInUtf8()
 
     QTabWidget tabs;
     QComboBox files;
-    ProgramPage page(&tabs, &files, &tabs);
+    RunPage page(&tabs, &files, &tabs);
     QStringList messages;
     QObject::connect(&page, &ProgramPage::debugMessage, &page,
                      [&messages](const QString &text, const QColor &) { messages << text; });

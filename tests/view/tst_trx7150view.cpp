@@ -13,7 +13,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
 #include <QtCharts/QSplineSeries>
@@ -1099,12 +1099,12 @@ void TestTrx7150View::programPageIsWired()
     QCOMPARE(programs->count(), 1);
 
     perform(view.get(), QStringLiteral("click:pbNewLine click:pbNewLine"));
-    auto *table = programs->widget(0)->findChild<QTableWidget *>();
+    auto *table = programs->widget(0)->findChild<QTableView *>();
     QVERIFY(table);
-    QCOMPARE(table->rowCount(), 2);
-    table->setCurrentCell(0, 0);
+    QCOMPARE(table->model()->rowCount(), 2);
+    table->setCurrentIndex(table->model()->index(0, 0));
     perform(view.get(), QStringLiteral("click:pbDelLine"));
-    QCOMPARE(table->rowCount(), 1);
+    QCOMPARE(table->model()->rowCount(), 1);
 }
 
 void TestTrx7150View::drawingImportAsksBeforeOverwriting_data()
@@ -1315,13 +1315,11 @@ void TestTrx7150View::escapeInCellEditorIsNotAllStop()
     view->findChild<QTabWidget *>("tw")->setCurrentIndex(4);
     view->createNewFile(QStringLiteral("cell"));
     perform(view.get(), QStringLiteral("click:pbNewLine"));
-    auto *table = view->findChild<QTabWidget *>("programTab")->widget(0)->findChild<QTableWidget *>();
+    auto *table = view->findChild<QTabWidget *>("programTab")->widget(0)->findChild<QTableView *>();
     QVERIFY(table);
-    QTableWidgetItem *cell = table->item(0, 2) ? table->item(0, 2) : new QTableWidgetItem;
-    if (!table->item(0, 2))
-        table->setItem(0, 2, cell);
-    table->setCurrentItem(cell);
-    table->editItem(cell);
+    const QModelIndex cell = table->model()->index(0, 2);
+    table->setCurrentIndex(cell);
+    table->edit(cell);
     QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget() != table);
     QWidget *editor = QApplication::focusWidget();
     m_server.clearRequests();

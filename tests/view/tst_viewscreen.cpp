@@ -4,12 +4,13 @@
 #include <QtTest>
 #include <QApplication>
 #include <QComboBox>
-#include <QMessageBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextCodec>
+#include <QTimer>
 
 #include <memory>
 
@@ -237,7 +238,16 @@ void TestViewScreen::programNameTravelsEndToEnd()
 
     list->setCurrentIndex(list->findText(stored));
     m_server.clearRequests();
+    // "Del" asks first, naming the program; the operator says yes.
+    QString asked;
+    QTimer::singleShot(0, view.get(), [&asked]() {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            asked = box->text();
+            box->button(QMessageBox::Yes)->click();
+        }
+    });
     button(view.get(), "pbCloseFile")->click();
+    QVERIFY2(asked.contains(stored), qPrintable(asked));
     QVERIFY2(waitFor(QStringLiteral("Delete Success")), qPrintable(texts().join('\n')));
     QVERIFY(sent(0x18, stored.toUtf8()));
     QTRY_VERIFY_WITH_TIMEOUT(list->findText(stored) < 0, kWaitMs);

@@ -1,7 +1,7 @@
 #include "functiondelegate.h"
 
 #include "functiontable.h"
-#include "mytablewidget.h"
+#include "programmodel.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -9,6 +9,7 @@
 #include <QCompleter>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QTimer>
 
 namespace {
 
@@ -50,6 +51,17 @@ QWidget *FunctionDelegate::createEditor(QWidget *parent, const QStyleOptionViewI
     completer->setFilterMode(Qt::MatchContains);
     completer->setCompletionMode(QCompleter::PopupCompletion);
     chooser->view()->setMinimumWidth(chooser->view()->sizeHintForColumn(0) + 24);
+    // Taking a function from either list (Return, Enter, Tab or a click)
+    // takes it into the cell, as Enter on the typed text does.
+    auto *self = const_cast<FunctionDelegate *>(this);
+    auto take = [self, chooser]() {
+        QTimer::singleShot(0, chooser, [self, chooser]() {
+            emit self->commitData(chooser);
+            emit self->closeEditor(chooser, QAbstractItemDelegate::SubmitModelCache);
+        });
+    };
+    QObject::connect(completer, QOverload<const QString &>::of(&QCompleter::activated), chooser, take);
+    QObject::connect(chooser, QOverload<int>::of(&QComboBox::activated), chooser, take);
     chooser->installEventFilter(const_cast<FunctionDelegate *>(this));
     chooser->lineEdit()->installEventFilter(const_cast<FunctionDelegate *>(this));
     return chooser;
@@ -60,7 +72,7 @@ void FunctionDelegate::setEditorData(QWidget *editor, const QModelIndex &index) 
     auto *chooser = qobject_cast<QComboBox *>(editor);
     if (chooser == nullptr)
         return;
-    const uint16_t code = static_cast<uint16_t>(index.data(MyTableWidget::FuncCodeRole).toInt());
+    const uint16_t code = static_cast<uint16_t>(index.data(ProgramModel::FuncCodeRole).toInt());
     const int position = FunctionTable::positionOfCode(code);
     chooser->setCurrentIndex(position);
     chooser->setEditText(position >= 0 ? FunctionTable::nameOfCode(code) : index.data().toString());

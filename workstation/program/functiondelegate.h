@@ -6,8 +6,9 @@
 // The editor of a function cell, over the cell itself: an editable chooser
 // of the functions listed with their codes, completing what is typed
 // against names and codes ("line", "0x203", "515"). Enter or Tab takes the
-// function typed or picked; Escape, or the focus going elsewhere, closes it
-// and the row keeps its function.
+// function typed; Enter, Tab or a click on an entry of an open list takes
+// that entry. Escape, or the focus going elsewhere, closes it and the row
+// keeps its function.
 class FunctionDelegate : public QStyledItemDelegate
 {
     Q_OBJECT

@@ -1,5 +1,7 @@
 #include "functiontable.h"
 
+#include "programfunction.h"
+
 #include <QCoreApplication>
 
 namespace {
@@ -8,50 +10,52 @@ using K = FunctionTable::ParamKind;
 constexpr K N = K::None;
 constexpr K I = K::Integer;
 constexpr K R = K::Real;
+using F = ProgramFunction;
 
 struct Entry
 {
     const char *name;   // nullptr: the code has no display name
-    uint16_t code;
+    ProgramFunction function;
+    uint16_t code() const { return functionCode(function); }
     FunctionTable::Kinds kinds;
 };
 
 // In chooser order; the last two entries have no chooser position.
 const Entry kEntries[FunctionTable::PositionCount] = {
-    {"---", 0x000, {N, N, N, N}},
-    {"Set Single Para", 0x103, {I, R, R, R}},
-    {"Set Home Para", 0x104, {I, R, R, I}},
-    {"Set Line Para", 0x101, {R, R, R, N}},
-    {"Set Arc Para", 0x102, {I, R, R, R}},
-    {"Start Single Rel", 0x201, {I, R, R, R}},
-    {"Start Single Abs", 0x202, {I, R, R, R}},
-    {"Start Single Home", 0x20A, {I, R, N, N}},
-    {"Start 2Line Inter", 0x203, {I, R, R, N}},
-    {"Start 3Line Inter", 0x204, {R, R, R, N}},
-    {"Start 2Arc CW", 0x205, {R, R, R, R}},
-    {"Start 2Arc CCW", 0x20B, {R, R, R, R}},
-    {"Pause Run", 0x206, {I, I, I, N}},
-    {"Resume Run", 0x207, {I, I, I, N}},
-    {"Stop Run", 0x208, {I, I, I, N}},
-    {"Wait Axis Done", 0x209, {I, I, I, N}},
-    {"Sleep", 0x301, {I, N, N, N}},
-    {"Wait", 0x302, {N, N, N, N}},
-    {"Jump", 0x303, {I, N, N, N}},
-    {"Cycle", 0x304, {I, I, N, N}},
-    {"Local Input Jump", 0x305, {I, I, I, N}},
-    {"Ex Input Jump", 0x306, {I, I, I, I}},
-    {"Exit", 0x307, {N, N, N, N}},
-    {"Local Output Op", 0x401, {I, I, N, N}},
-    {"Ex Output Op", 0x402, {I, I, I, N}},
-    {"Wait Axis Home Done", 0x20C, {I, I, I, N}},
-    {nullptr, 0x20D, {I, R, R, R}},
-    {nullptr, 0x20E, {R, R, R, N}},
+    {"---", F::None, {N, N, N, N}},
+    {"Set Single Para", F::SetSinglePara, {I, R, R, R}},
+    {"Set Home Para", F::SetHomePara, {I, R, R, I}},
+    {"Set Line Para", F::SetLinePara, {R, R, R, N}},
+    {"Set Arc Para", F::SetArcPara, {I, R, R, R}},
+    {"Start Single Rel", F::StartSingleRel, {I, R, R, R}},
+    {"Start Single Abs", F::StartSingleAbs, {I, R, R, R}},
+    {"Start Single Home", F::StartSingleHome, {I, R, N, N}},
+    {"Start 2Line Inter", F::Start2LineInter, {I, R, R, N}},
+    {"Start 3Line Inter", F::Start3LineInter, {R, R, R, N}},
+    {"Start 2Arc CW", F::Start2ArcCW, {R, R, R, R}},
+    {"Start 2Arc CCW", F::Start2ArcCCW, {R, R, R, R}},
+    {"Pause Run", F::PauseRun, {I, I, I, N}},
+    {"Resume Run", F::ResumeRun, {I, I, I, N}},
+    {"Stop Run", F::StopRun, {I, I, I, N}},
+    {"Wait Axis Done", F::WaitAxisDone, {I, I, I, N}},
+    {"Sleep", F::Sleep, {I, N, N, N}},
+    {"Wait", F::Wait, {N, N, N, N}},
+    {"Jump", F::Jump, {I, N, N, N}},
+    {"Cycle", F::Cycle, {I, I, N, N}},
+    {"Local Input Jump", F::LocalInputJump, {I, I, I, N}},
+    {"Ex Input Jump", F::ExInputJump, {I, I, I, I}},
+    {"Exit", F::Exit, {N, N, N, N}},
+    {"Local Output Op", F::LocalOutputOp, {I, I, N, N}},
+    {"Ex Output Op", F::ExOutputOp, {I, I, I, N}},
+    {"Wait Axis Home Done", F::WaitAxisHomeDone, {I, I, I, N}},
+    {nullptr, F::Unnamed20D, {I, R, R, R}},
+    {nullptr, F::Unnamed20E, {R, R, R, N}},
 };
 
 const Entry *findCode(uint16_t code)
 {
     for (const Entry &e : kEntries) {
-        if (e.code == code)
+        if (e.code() == code)
             return &e;
     }
     return nullptr;
@@ -68,7 +72,7 @@ bool FunctionTable::codeOfPosition(int position, uint16_t &code)
 {
     if (position < 0 || position >= PositionCount)
         return false;
-    code = kEntries[position].code;
+    code = kEntries[position].code();
     return true;
 }
 
@@ -107,14 +111,14 @@ QString FunctionTable::labelOfPosition(int position)
     const Entry &e = kEntries[position];
     return QStringLiteral("%1 (0x%2, %3)")
         .arg(translated(e.name))
-        .arg(e.code, 3, 16, QLatin1Char('0'))
-        .arg(e.code);
+        .arg(e.code(), 3, 16, QLatin1Char('0'))
+        .arg(e.code());
 }
 
 int FunctionTable::positionOfCode(uint16_t code)
 {
     for (int i = 0; i < ChooserCount; ++i) {
-        if (kEntries[i].code == code)
+        if (kEntries[i].code() == code)
             return i;
     }
     return -1;
@@ -144,7 +148,7 @@ bool FunctionTable::codeOfText(const QString &text, uint16_t &code)
         const QString name = translated(kEntries[i].name);
         if (wanted.compare(name, Qt::CaseInsensitive) == 0
             || wanted.compare(labelOfPosition(i), Qt::CaseInsensitive) == 0) {
-            code = kEntries[i].code;
+            code = kEntries[i].code();
             return true;
         }
         if (name.contains(wanted, Qt::CaseInsensitive)) {
@@ -154,6 +158,6 @@ bool FunctionTable::codeOfText(const QString &text, uint16_t &code)
     }
     if (partialCount != 1)
         return false;
-    code = kEntries[partial].code;
+    code = kEntries[partial].code();
     return true;
 }

@@ -1,6 +1,6 @@
 #include "parameterdelegate.h"
 
-#include "mytablewidget.h"
+#include "programmodel.h"
 #include "parameterhints.h"
 
 #include <QAbstractItemView>
@@ -16,7 +16,7 @@ bool paramOf(const QModelIndex &index, uint16_t &code, int &param)
     param = index.column() - 1;
     if (!index.isValid() || param < 0 || param >= ParameterHints::ParamCount)
         return false;
-    code = static_cast<uint16_t>(index.sibling(index.row(), 0).data(MyTableWidget::FuncCodeRole).toInt());
+    code = static_cast<uint16_t>(index.sibling(index.row(), 0).data(ProgramModel::FuncCodeRole).toInt());
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "parameterhints.h"
 
 #include "functiontable.h"
+#include "programfunction.h"
 
 #include <QCoreApplication>
 
@@ -9,6 +10,7 @@
 namespace {
 
 using Rule = ParameterHints::Rule;
+using F = ProgramFunction;
 
 struct ParamEntry
 {
@@ -19,7 +21,7 @@ struct ParamEntry
 
 struct CodeEntry
 {
-    uint16_t code;
+    ProgramFunction function;
     ParamEntry params[ParameterHints::ParamCount];
 };
 
@@ -31,48 +33,48 @@ constexpr ParamEntry kUnused = {nullptr, nullptr, Rule::Unused};
 // Meanings as the controller takes them; where the firmware alone gives an
 // operand its meaning, the hint only names the kind of value.
 const CodeEntry kCodes[] = {
-    {0x103, {{"axis (0 X, 1 Y, 2 Z)", nullptr, Rule::Axis}, {"speed", kSpeed, Rule::Speed},
+    {F::SetSinglePara, {{"axis (0 X, 1 Y, 2 Z)", nullptr, Rule::Axis}, {"speed", kSpeed, Rule::Speed},
              {"acceleration", kAcc, Rule::Real}, {"deceleration", kAcc, Rule::Real}}},
-    {0x104, {{"axis (0 X, 1 Y, 2 Z)", nullptr, Rule::Axis}, {"homing speed", kSpeed, Rule::Speed},
+    {F::SetHomePara, {{"axis (0 X, 1 Y, 2 Z)", nullptr, Rule::Axis}, {"homing speed", kSpeed, Rule::Speed},
              {"homing acceleration", kAcc, Rule::Real}, {"direction (2 positive, else negative)", nullptr, Rule::Integer}}},
-    {0x101, {{"line speed", kSpeed, Rule::Speed}, {"line acceleration", kAcc, Rule::Real},
+    {F::SetLinePara, {{"line speed", kSpeed, Rule::Speed}, {"line acceleration", kAcc, Rule::Real},
              {"line deceleration", kAcc, Rule::Real}, kUnused}},
-    {0x102, {{"arc plane (3 XY, 5 XZ, 6 YZ)", nullptr, Rule::PlaneMask}, {"arc speed", kSpeed, Rule::Speed},
+    {F::SetArcPara, {{"arc plane (3 XY, 5 XZ, 6 YZ)", nullptr, Rule::PlaneMask}, {"arc speed", kSpeed, Rule::Speed},
              {"arc acceleration", kAcc, Rule::Real}, {"arc deceleration", kAcc, Rule::Real}}},
-    {0x201, {{"axis mask (1 X, 2 Y, 4 Z, added)", nullptr, Rule::AxisMask}, {"X distance", kPos, Rule::Real},
+    {F::StartSingleRel, {{"axis mask (1 X, 2 Y, 4 Z, added)", nullptr, Rule::AxisMask}, {"X distance", kPos, Rule::Real},
              {"Y distance", kPos, Rule::Real}, {"Z distance", kPos, Rule::Real}}},
-    {0x202, {{"axis mask (1 X, 2 Y, 4 Z, added)", nullptr, Rule::AxisMask}, {"X target", kPos, Rule::Real},
+    {F::StartSingleAbs, {{"axis mask (1 X, 2 Y, 4 Z, added)", nullptr, Rule::AxisMask}, {"X target", kPos, Rule::Real},
              {"Y target", kPos, Rule::Real}, {"Z target", kPos, Rule::Real}}},
-    {0x20A, {{"axis (0 X, 1 Y, 2 Z)", nullptr, Rule::Axis}, {"homing speed (0: as set)", kSpeed, Rule::Real},
+    {F::StartSingleHome, {{"axis (0 X, 1 Y, 2 Z)", nullptr, Rule::Axis}, {"homing speed (0: as set)", kSpeed, Rule::Real},
              kUnused, kUnused}},
-    {0x203, {{"axes (3 XY, 5 XZ, 6 YZ)", nullptr, Rule::PlaneMask}, {"end on the first axis", kPos, Rule::Real},
+    {F::Start2LineInter, {{"axes (3 XY, 5 XZ, 6 YZ)", nullptr, Rule::PlaneMask}, {"end on the first axis", kPos, Rule::Real},
              {"end on the second axis", kPos, Rule::Real}, kUnused}},
-    {0x204, {{"X end", kPos, Rule::Real}, {"Y end", kPos, Rule::Real}, {"Z end", kPos, Rule::Real}, kUnused}},
-    {0x205, {{"end on the first axis of the arc plane", kPos, Rule::Real},
+    {F::Start3LineInter, {{"X end", kPos, Rule::Real}, {"Y end", kPos, Rule::Real}, {"Z end", kPos, Rule::Real}, kUnused}},
+    {F::Start2ArcCW, {{"end on the first axis of the arc plane", kPos, Rule::Real},
              {"end on the second axis of the arc plane", kPos, Rule::Real},
              {"centre on the first axis", kPos, Rule::Real}, {"centre on the second axis", kPos, Rule::Real}}},
-    {0x20B, {{"end on the first axis of the arc plane", kPos, Rule::Real},
+    {F::Start2ArcCCW, {{"end on the first axis of the arc plane", kPos, Rule::Real},
              {"end on the second axis of the arc plane", kPos, Rule::Real},
              {"centre on the first axis", kPos, Rule::Real}, {"centre on the second axis", kPos, Rule::Real}}},
-    {0x206, {{"axis (0-2, 7 lines and arcs)", nullptr, Rule::Integer}, {"axis (0-2, 7 lines and arcs)", nullptr, Rule::Integer},
+    {F::PauseRun, {{"axis (0-2, 7 lines and arcs)", nullptr, Rule::Integer}, {"axis (0-2, 7 lines and arcs)", nullptr, Rule::Integer},
              {"axis (0-2, 7 lines and arcs)", nullptr, Rule::Integer}, kUnused}},
-    {0x207, {{"axis (0-2, 7 lines and arcs)", nullptr, Rule::Integer}, {"axis (0-2, 7 lines and arcs)", nullptr, Rule::Integer},
+    {F::ResumeRun, {{"axis (0-2, 7 lines and arcs)", nullptr, Rule::Integer}, {"axis (0-2, 7 lines and arcs)", nullptr, Rule::Integer},
              {"axis (0-2, 7 lines and arcs)", nullptr, Rule::Integer}, kUnused}},
-    {0x208, {{"axis (0-2, 7 lines and arcs)", nullptr, Rule::Integer}, {"axis (0-2, 7 lines and arcs)", nullptr, Rule::Integer},
+    {F::StopRun, {{"axis (0-2, 7 lines and arcs)", nullptr, Rule::Integer}, {"axis (0-2, 7 lines and arcs)", nullptr, Rule::Integer},
              {"axis (0-2, 7 lines and arcs)", nullptr, Rule::Integer}, kUnused}},
-    {0x209, {{"axis to wait for (0-2)", nullptr, Rule::Integer}, {"axis to wait for (0-2)", nullptr, Rule::Integer},
+    {F::WaitAxisDone, {{"axis to wait for (0-2)", nullptr, Rule::Integer}, {"axis to wait for (0-2)", nullptr, Rule::Integer},
              {"axis to wait for (0-2)", nullptr, Rule::Integer}, kUnused}},
-    {0x20C, {{"homing axis to wait for (0-2)", nullptr, Rule::Integer}, {"homing axis to wait for (0-2)", nullptr, Rule::Integer},
+    {F::WaitAxisHomeDone, {{"homing axis to wait for (0-2)", nullptr, Rule::Integer}, {"homing axis to wait for (0-2)", nullptr, Rule::Integer},
              {"homing axis to wait for (0-2)", nullptr, Rule::Integer}, kUnused}},
-    {0x301, {{"time", "ms", Rule::Count}, kUnused, kUnused, kUnused}},
-    {0x302, {kUnused, kUnused, kUnused, kUnused}},
-    {0x303, {{"target row index (first row 0)", nullptr, Rule::Count}, kUnused, kUnused, kUnused}},
-    {0x304, {{"first row index of the loop (first row 0)", nullptr, Rule::Count}, {"runs in all", nullptr, Rule::Count},
+    {F::Sleep, {{"time", "ms", Rule::Count}, kUnused, kUnused, kUnused}},
+    {F::Wait, {kUnused, kUnused, kUnused, kUnused}},
+    {F::Jump, {{"target row index (first row 0)", nullptr, Rule::Count}, kUnused, kUnused, kUnused}},
+    {F::Cycle, {{"first row index of the loop (first row 0)", nullptr, Rule::Count}, {"runs in all", nullptr, Rule::Count},
              kUnused, kUnused}},
-    {0x305, {{"input number", nullptr, Rule::Integer}, {"level (0 not set, else set)", nullptr, Rule::Integer},
+    {F::LocalInputJump, {{"input number", nullptr, Rule::Integer}, {"level (0 not set, else set)", nullptr, Rule::Integer},
              {"target row index (first row 0)", nullptr, Rule::Count}, kUnused}},
-    {0x307, {kUnused, kUnused, kUnused, kUnused}},
-    {0x401, {{"output number", nullptr, Rule::Integer}, {"level (0 off, else on)", nullptr, Rule::Integer}, kUnused, kUnused}},
+    {F::Exit, {kUnused, kUnused, kUnused, kUnused}},
+    {F::LocalOutputOp, {{"output number", nullptr, Rule::Integer}, {"level (0 off, else on)", nullptr, Rule::Integer}, kUnused, kUnused}},
 };
 
 QString ui(const char *text)
@@ -83,7 +85,7 @@ QString ui(const char *text)
 const CodeEntry *findCode(uint16_t code)
 {
     for (const CodeEntry &e : kCodes) {
-        if (e.code == code)
+        if (functionCode(e.function) == code)
             return &e;
     }
     return nullptr;
@@ -191,5 +193,30 @@ QVector<ParameterHints::Problem> ParameterHints::problems(const QVector<ProgramR
                 out.append({r, p, std::move(text)});
         }
     }
+    return out;
+}
+
+QVector<ParameterHints::Problem> ParameterHints::problems(const ProgramRowSource &rows, int limit, int *total)
+{
+    QVector<Problem> out;
+    int count = 0;
+    const int n = rows.rowCount();
+    for (int r = 0; r < n; ++r) {
+        const ProgramRow row = rows.rowAt(r);
+        if (row.code == 0)
+            continue;
+        for (int p = 0; p < ParamCount; ++p) {
+            QString text = problem(row.code, p, row.texts[p]);
+            if (text.isEmpty())
+                continue;
+            ++count;
+            if (limit < 0 || out.size() < limit)
+                out.append({r, p, std::move(text)});
+            else if (total == nullptr)
+                return out;
+        }
+    }
+    if (total)
+        *total = count;
     return out;
 }

@@ -2,6 +2,7 @@
 #define PARAMETERHINTS_H
 
 #include "programrow.h"
+#include "programrowsource.h"
 
 #include <QString>
 #include <QVector>
@@ -53,6 +54,9 @@ public:
     static QString problem(uint16_t code, int param, const QString &text);
     // Every problem of a program, in row and parameter order.
     static QVector<Problem> problems(const QVector<ProgramRow> &rows);
+    // The first limit problems of rows held anywhere (every one when limit
+    // is negative); total, when given, counts them all.
+    static QVector<Problem> problems(const ProgramRowSource &rows, int limit, int *total = nullptr);
 };
 
 #endif

@@ -1,6 +1,7 @@
 #include "programcompiler.h"
 
 #include "functiontable.h"
+#include "programfunction.h"
 #include "wholefile.h"
 
 #include <QLoggingCategory>
@@ -54,7 +55,7 @@ void ProgramCompiler::encodeRecord(const ProgramRow &row, int index, char *recor
     std::memset(record, 0, RecordSize);
     putLe16(record, row.code);
     putLe16(record + 2, static_cast<uint16_t>(index));
-    if (row.code == 0)
+    if (programFunction(row.code) == ProgramFunction::None)
         return;
     FunctionTable::Kinds kinds;
     if (!FunctionTable::kindsOfCode(row.code, kinds))
@@ -63,23 +64,49 @@ void ProgramCompiler::encodeRecord(const ProgramRow &row, int index, char *recor
         putLe32(record + 4 + 4 * p, encodeParameter(kinds[p], row.texts[p]));
 }
 
+namespace {
+
+class VectorRows : public ProgramRowSource
+{
+public:
+    explicit VectorRows(const QVector<ProgramRow> &rows) : m_rows(rows) {}
+    int rowCount() const override { return m_rows.size(); }
+    ProgramRow rowAt(int row) const override { return m_rows.at(row); }
+
+private:
+    const QVector<ProgramRow> &m_rows;
+};
+
+} // namespace
+
 bool ProgramCompiler::compile(const QVector<ProgramRow> &rows, QByteArray &out, QString *error)
 {
-    if (rows.size() > MaxRows) {
-        if (error)
-            *error = QStringLiteral("the program has %1 rows; at most %2 fit the row index")
-                         .arg(rows.size())
-                         .arg(MaxRows);
-        return false;
-    }
-    out.resize(rows.size() * RecordSize);
-    char *p = out.data();
-    for (int i = 0; i < rows.size(); ++i, p += RecordSize)
-        encodeRecord(rows.at(i), i, p);
-    return true;
+    return compile(VectorRows(rows), out, error);
 }
 
 bool ProgramCompiler::compileToFile(const QVector<ProgramRow> &rows, const QString &path, QString *error)
+{
+    return compileToFile(VectorRows(rows), path, error);
+}
+
+bool ProgramCompiler::compile(const ProgramRowSource &rows, QByteArray &out, QString *error)
+{
+    const int n = rows.rowCount();
+    if (n > MaxRows) {
+        if (error)
+            *error = QStringLiteral("the program has %1 rows; at most %2 fit the row index")
+                         .arg(n)
+                         .arg(MaxRows);
+        return false;
+    }
+    out.resize(n * RecordSize);
+    char *p = out.data();
+    for (int i = 0; i < n; ++i, p += RecordSize)
+        encodeRecord(rows.rowAt(i), i, p);
+    return true;
+}
+
+bool ProgramCompiler::compileToFile(const ProgramRowSource &rows, const QString &path, QString *error)
 {
     QByteArray records;
     if (!compile(rows, records, error))

@@ -2,6 +2,7 @@
 #define PROGRAMCOMPILER_H
 
 #include "programrow.h"
+#include "programrowsource.h"
 
 #include <QByteArray>
 #include <QString>
@@ -23,6 +24,9 @@ public:
     static bool compile(const QVector<ProgramRow> &rows, QByteArray &out, QString *error);
     // Compiles and writes path as a whole (an older file stays if this fails).
     static bool compileToFile(const QVector<ProgramRow> &rows, const QString &path, QString *error);
+    // The same for rows held anywhere.
+    static bool compile(const ProgramRowSource &rows, QByteArray &out, QString *error);
+    static bool compileToFile(const ProgramRowSource &rows, const QString &path, QString *error);
 };
 
 #endif

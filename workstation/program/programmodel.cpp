@@ -1,9 +1,38 @@
 #include "programmodel.h"
 
+#include "functiontable.h"
+#include "parameterhints.h"
 #include "programcompiler.h"
 #include "programfile.h"
+#include "programstorefile.h"
 
-ProgramModel::ProgramModel(const QString &name) : m_name(name) {}
+#include <QCoreApplication>
+
+namespace {
+
+const char *const kLabels[ProgramModel::ColumnCount] = {
+    QT_TRANSLATE_NOOP("QObject", "Func"),  QT_TRANSLATE_NOOP("QObject", "Para1"),
+    QT_TRANSLATE_NOOP("QObject", "Para2"), QT_TRANSLATE_NOOP("QObject", "Para3"),
+    QT_TRANSLATE_NOOP("QObject", "Para4"), QT_TRANSLATE_NOOP("QObject", "Remarks")};
+
+// A header's meaning short enough for a narrow column: the part before its
+// explanation in brackets, or its beginning.
+QString shortMeaning(const QString &meaning)
+{
+    constexpr int kShort = 18;
+    if (meaning.size() <= kShort)
+        return meaning;
+    const int bracket = meaning.indexOf(QLatin1String(" ("));
+    if (bracket >= 4 && bracket <= kShort)
+        return meaning.left(bracket) + QChar(0x2026);
+    return meaning.left(kShort - 1).trimmed() + QChar(0x2026);
+}
+
+} // namespace
+
+ProgramModel::ProgramModel(const QString &name, QObject *parent) : QAbstractTableModel(parent), m_name(name) {}
+
+ProgramModel::~ProgramModel() = default;
 
 QString ProgramModel::programPath() const
 {
@@ -15,47 +44,181 @@ QString ProgramModel::compiledPath() const
     return m_fileDir.isEmpty() ? QString() : m_fileDir + QLatin1Char('/') + m_name + QLatin1String(".elo");
 }
 
+QVector<ProgramRow> ProgramModel::rows() const
+{
+    QVector<ProgramRow> out;
+    out.reserve(m_store.size());
+    for (int r = 0; r < m_store.size(); ++r)
+        out.append(m_store.row(r));
+    return out;
+}
+
+QString ProgramModel::columnLabel(int column)
+{
+    if (column < 0 || column >= ColumnCount)
+        return QString();
+    return QCoreApplication::translate("QObject", kLabels[column]);
+}
+
+// ---- Table model ----------------------------------------------------------------
+
+int ProgramModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_store.size();
+}
+
+int ProgramModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(ColumnCount);
+}
+
+QVariant ProgramModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_store.size())
+        return QVariant();
+    const int row = index.row();
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+        if (index.column() == FunctionColumn)
+            return m_store.isFresh(row) ? QString() : FunctionTable::nameOfCode(m_store.code(row));
+        return m_store.text(row, index.column() - 1);
+    case FuncCodeRole:
+        return int(m_store.code(row));
+    default:
+        return QVariant();
+    }
+}
+
+bool ProgramModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (!index.isValid() || index.row() >= m_store.size() || (role != Qt::EditRole && role != Qt::DisplayRole))
+        return false;
+    const QString text = value.toString();
+    if (m_editHandler) {
+        m_editHandler(index.row(), index.column(), text);
+        return true;
+    }
+    if (index.column() == FunctionColumn) {
+        uint16_t code = 0;
+        if (!FunctionTable::codeOfText(text, code)) {
+            emit textRefused(index.row(), index.column(),
+                             QCoreApplication::translate("QObject", "\"%1\" names no function; type a part of a name or a code")
+                                 .arg(text));
+            return false;
+        }
+        return setFunction(index.row(), code);
+    }
+    QString hint;
+    if (!setText(index.row(), index.column() - 1, text, &hint)) {
+        emit textRefused(index.row(), index.column(), hint);
+        return false;
+    }
+    return true;
+}
+
+Qt::ItemFlags ProgramModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable;
+}
+
+QVariant ProgramModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Vertical) {
+        if (role == Qt::DisplayRole)
+            return section + 1;
+        return QVariant();
+    }
+    if (section < 0 || section >= ColumnCount)
+        return QVariant();
+    const bool parameter = section >= 1 && section <= ParameterHints::ParamCount;
+    const bool hinted = parameter && m_headerRow >= 0 && m_headerRow < m_store.size();
+    const QString meaning = hinted ? ParameterHints::describe(m_store.code(m_headerRow), section - 1) : QString();
+    switch (role) {
+    case Qt::DisplayRole:
+        return meaning.isEmpty() ? columnLabel(section) : columnLabel(section) + QLatin1Char('\n') + shortMeaning(meaning);
+    case FullHeaderRole:
+        return meaning.isEmpty() ? columnLabel(section) : columnLabel(section) + QLatin1Char('\n') + meaning;
+    case Qt::ToolTipRole:
+        return meaning.isEmpty() ? QVariant() : QVariant(meaning);
+    case Qt::TextAlignmentRole:
+        return int(Qt::AlignHCenter | Qt::AlignVCenter);
+    default:
+        return QVariant();
+    }
+}
+
+void ProgramModel::setHeaderRow(int row)
+{
+    if (row == m_headerRow)
+        return;
+    const uint16_t before = m_headerRow >= 0 && m_headerRow < m_store.size() ? m_store.code(m_headerRow) : 0xFFFF;
+    const bool wasSet = m_headerRow >= 0;
+    m_headerRow = row;
+    const uint16_t after = row >= 0 && row < m_store.size() ? m_store.code(row) : 0xFFFF;
+    if (before != after || wasSet != (row >= 0))
+        emit headerDataChanged(Qt::Horizontal, 1, ParameterHints::ParamCount);
+}
+
+// ---- Edits ----------------------------------------------------------------------
+
+void ProgramModel::rowChanged(int row)
+{
+    noteEdited();
+    emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
+    if (row == m_headerRow)
+        emit headerDataChanged(Qt::Horizontal, 1, ParameterHints::ParamCount);
+}
+
 int ProgramModel::insertRow(int currentRow)
 {
-    const int at = insertPosition(currentRow, m_rows.size());
-    m_rows.insert(at, ProgramRow());
-    noteEdited();
+    const int at = insertPosition(currentRow, m_store.size());
+    insertRows(at, 1);
     return at;
 }
 
 bool ProgramModel::removeRow(int row)
 {
-    if (row < 0 || row >= m_rows.size())
-        return false;
-    m_rows.remove(row);
-    noteEdited();
-    return true;
+    return removeRows(row, 1);
 }
 
 int ProgramModel::moveRow(int row, int delta)
 {
     const int to = row + delta;
-    if (row < 0 || row >= m_rows.size() || to < 0 || to >= m_rows.size() || delta == 0)
+    if (delta != 1 && delta != -1)
         return row;
-    m_rows.move(row, to);
+    return swapRows(row, to) ? to : row;
+}
+
+bool ProgramModel::swapRows(int a, int b)
+{
+    const int n = m_store.size();
+    if (a < 0 || b < 0 || a >= n || b >= n || a == b)
+        return false;
+    m_store.swap(a, b);
     noteEdited();
-    return to;
+    emit dataChanged(index(std::min(a, b), 0), index(std::max(a, b), ColumnCount - 1));
+    if (m_headerRow == a || m_headerRow == b)
+        emit headerDataChanged(Qt::Horizontal, 1, ParameterHints::ParamCount);
+    return true;
 }
 
 bool ProgramModel::setFunction(int row, uint16_t code)
 {
-    if (row < 0 || row >= m_rows.size())
+    if (row < 0 || row >= m_store.size())
         return false;
-    if (m_rows[row].code != code) {
-        m_rows[row].code = code;
-        noteEdited();
+    if (m_store.code(row) != code) {
+        m_store.setCode(row, code);
+        rowChanged(row);
     }
     return true;
 }
 
 bool ProgramModel::setText(int row, int textIndex, const QString &text, QString *hint)
 {
-    if (row < 0 || row >= m_rows.size() || textIndex < 0 || textIndex >= ProgramRow::TextCount)
+    if (row < 0 || row >= m_store.size() || textIndex < 0 || textIndex >= ProgramRow::TextCount)
         return false;
     const QString problem = textProblem(text);
     if (!problem.isEmpty()) {
@@ -63,18 +226,33 @@ bool ProgramModel::setText(int row, int textIndex, const QString &text, QString 
             *hint = problem;
         return false;
     }
-    if (m_rows[row].texts[textIndex] != text) {
-        m_rows[row].texts[textIndex] = text;
-        noteEdited();
+    if (m_store.text(row, textIndex) != text) {
+        m_store.setText(row, textIndex, text);
+        rowChanged(row);
     }
     return true;
 }
 
-void ProgramModel::setRows(const QVector<ProgramRow> &rows, bool countAsEdit)
+bool ProgramModel::setCellText(int row, int column, const QString &text)
 {
-    m_rows = rows;
-    if (countAsEdit)
-        noteEdited();
+    if (row < 0 || row >= m_store.size() || column < 1 || column >= ColumnCount)
+        return false;
+    if (m_store.text(row, column - 1) != text) {
+        m_store.setText(row, column - 1, text);
+        rowChanged(row);
+    }
+    return true;
+}
+
+void ProgramModel::setRows(const QVector<ProgramRow> &rows)
+{
+    beginResetModel();
+    m_store.clear();
+    m_store.reserve(rows.size());
+    for (const ProgramRow &r : rows)
+        m_store.append(r);
+    noteEdited();
+    endResetModel();
 }
 
 void ProgramModel::noteEdited()
@@ -84,36 +262,53 @@ void ProgramModel::noteEdited()
 
 bool ProgramModel::replaceRow(int row, const ProgramRow &content)
 {
-    if (row < 0 || row >= m_rows.size() || m_rows.at(row) == content)
+    if (row < 0 || row >= m_store.size() || m_store.row(row) == content)
         return false;
-    m_rows[row] = content;
-    noteEdited();
+    m_store.setRow(row, content);
+    rowChanged(row);
     return true;
 }
 
-bool ProgramModel::insertRows(int at, int count)
+bool ProgramModel::insertRows(int at, int count, const QModelIndex &parent)
 {
-    if (at < 0 || at > m_rows.size() || count <= 0)
+    if (parent.isValid() || at < 0 || at > m_store.size() || count <= 0)
         return false;
-    m_rows.insert(at, count, ProgramRow());
+    beginInsertRows(QModelIndex(), at, at + count - 1);
+    m_store.insertEmpty(at, count);
     noteEdited();
+    endInsertRows();
     return true;
 }
 
-bool ProgramModel::removeRows(int at, int count)
+bool ProgramModel::insertRowsWithContent(int at, const QVector<ProgramRow> &rows, const QVector<bool> *fresh)
 {
-    if (at < 0 || count <= 0 || at + count > m_rows.size())
+    if (at < 0 || at > m_store.size() || rows.isEmpty())
         return false;
-    m_rows.remove(at, count);
+    beginInsertRows(QModelIndex(), at, at + rows.size() - 1);
+    m_store.insert(at, rows, fresh);
     noteEdited();
+    endInsertRows();
     return true;
 }
+
+bool ProgramModel::removeRows(int at, int count, const QModelIndex &parent)
+{
+    if (parent.isValid() || at < 0 || count <= 0 || at + count > m_store.size())
+        return false;
+    beginRemoveRows(QModelIndex(), at, at + count - 1);
+    m_store.remove(at, count);
+    noteEdited();
+    endRemoveRows();
+    return true;
+}
+
+// ---- Files ----------------------------------------------------------------------
 
 bool ProgramModel::load(const QString &path, QStringList *problems, QString *error)
 {
     m_name = nameFromPath(path);
     m_fileDir = dirFromPath(path);
-    ProgramFile::ReadResult result = ProgramFile::read(path);
+    ProgramStoreFile::ReadResult result = ProgramStoreFile::read(path);
     if (problems)
         *problems = result.problems;
     if (!result.opened) {
@@ -121,18 +316,62 @@ bool ProgramModel::load(const QString &path, QStringList *problems, QString *err
             *error = result.error;
         return false;
     }
-    adoptOpened(m_fileDir, result.rows);
+    adoptOpened(m_fileDir, std::move(result.rows));
     return true;
+}
+
+void ProgramModel::markSaved()
+{
+    ++m_revision;
+    m_savedRevision = m_revision;
+    m_savedRows = m_store.snapshot();
+    m_compiledValid = false;
 }
 
 void ProgramModel::adoptOpened(const QString &dir, const QVector<ProgramRow> &rows)
 {
+    beginResetModel();
     m_fileDir = dir;
-    m_rows = rows;
-    ++m_revision;
+    m_store.clear();
+    m_store.reserve(rows.size());
+    for (const ProgramRow &r : rows)
+        m_store.append(r);
+    markSaved();
+    endResetModel();
+}
+
+void ProgramModel::adoptOpened(const QString &dir, ProgramRowStore &&rows)
+{
+    beginResetModel();
+    m_fileDir = dir;
+    m_store = std::move(rows);
+    markSaved();
+    endResetModel();
+}
+
+void ProgramModel::beginOpening(const QString &dir)
+{
+    beginResetModel();
+    m_fileDir = dir;
+    m_store.clear();
+    markSaved();
+    endResetModel();
+}
+
+void ProgramModel::appendOpened(ProgramRowStore &&rows)
+{
+    if (rows.isEmpty())
+        return;
+    const int first = m_store.size();
+    beginInsertRows(QModelIndex(), first, first + rows.size() - 1);
+    m_store.appendStore(std::move(rows));
+    endInsertRows();
+}
+
+void ProgramModel::finishOpening()
+{
     m_savedRevision = m_revision;
-    m_savedRows = m_rows;
-    m_compiledValid = false;
+    m_savedRows = m_store.snapshot();
 }
 
 bool ProgramModel::save(const QString &dir, QString *path, QString *error)
@@ -141,11 +380,18 @@ bool ProgramModel::save(const QString &dir, QString *path, QString *error)
     const QString target = programPath();
     if (path)
         *path = target;
-    if (!ProgramFile::write(target, m_rows, error))
+    if (!ProgramStoreFile::write(target, m_store, error))
         return false;
     m_savedRevision = m_revision;
-    m_savedRows = m_rows;
+    m_savedRows = m_store.snapshot();
     return true;
+}
+
+void ProgramModel::noteSaved(const QString &dir, const ProgramRowStore::Records &written, uint64_t revision)
+{
+    m_fileDir = dir;
+    m_savedRevision = revision;
+    m_savedRows = written;
 }
 
 bool ProgramModel::compile(QString *error)
@@ -156,10 +402,10 @@ bool ProgramModel::compile(QString *error)
             *error = QStringLiteral("the program has not been saved");
         return false;
     }
-    if (!ProgramCompiler::compileToFile(m_rows, compiledPath(), error))
+    if (!ProgramCompiler::compileToFile(*this, compiledPath(), error))
         return false;
     m_compiledRevision = m_revision;
-    m_compiledRows = m_rows;
+    m_compiledRows = m_store.snapshot();
     m_compiledPath = compiledPath();
     m_compiledValid = true;
     return true;
@@ -169,13 +415,15 @@ bool ProgramModel::isCompiled() const
 {
     if (!m_compiledValid || m_compiledPath != compiledPath())
         return false;
-    return m_compiledRevision == m_revision || m_compiledRows == m_rows;
+    return m_compiledRevision == m_revision || m_store.sameAs(m_compiledRows);
 }
 
 bool ProgramModel::hasUnsavedChanges() const
 {
-    return m_savedRevision != m_revision && m_savedRows != m_rows;
+    return m_savedRevision != m_revision && !m_store.sameAs(m_savedRows);
 }
+
+// ---- Rules ----------------------------------------------------------------------
 
 int ProgramModel::insertPosition(int currentRow, int rowCount)
 {
@@ -190,7 +438,6 @@ QString ProgramModel::textProblem(const QString &text)
         return QString();
     return QStringLiteral("A cell cannot hold \";\" or a line break: the program file has no way to store them");
 }
-
 QString ProgramModel::nameProblem(const QString &name)
 {
     if (name.trimmed().isEmpty())

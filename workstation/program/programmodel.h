@@ -2,32 +2,72 @@
 #define PROGRAMMODEL_H
 
 #include "programrow.h"
+#include "programrowsource.h"
+#include "programrowstore.h"
 
+#include <QAbstractTableModel>
 #include <QString>
 #include <QStringList>
 #include <QVector>
 
 #include <cstdint>
+#include <functional>
 
-// One program without widgets: its name, the directory of its file, its
-// rows and what has become of them. It counts edits, so it knows whether
-// the file on disk and the compiled file still match the rows: the program
-// is compiled only while its ".elo" was written from exactly these rows, at
-// the path it would be downloaded from. Rows edited back to what was
-// compiled (an undo, say) count as compiled again, and rows edited back to
-// what was saved as saved.
-class ProgramModel
+// One program: its name, the directory of its file, its rows (in a compact
+// ProgramRowStore) and what has become of them, as a table model of six
+// columns (function, Para1-Para4, remark) for the editor and as a row source
+// for the path preview and the run-time estimate.
+//
+// It knows whether the file on disk and the compiled file still match the
+// rows: the program is compiled only while its ".elo" was written from
+// exactly these rows, at the path it would be downloaded from. Rows edited
+// back to what was compiled (an undo, say) count as compiled again, and rows
+// edited back to what was saved as saved.
+//
+// Texts typed into a cell arrive through setData(); when an edit handler is
+// set (the editor's undo stack), it decides what becomes of them.
+class ProgramModel : public QAbstractTableModel, public ProgramRowSource
 {
+    Q_OBJECT
 public:
-    explicit ProgramModel(const QString &name = QString());
+    enum Column { FunctionColumn = 0, RemarkColumn = 5, ColumnCount = 6 };
+    // The function code of a row, on any of its cells.
+    static constexpr int FuncCodeRole = Qt::UserRole + 1;
+    // The full text of a header (its display text may be shortened).
+    static constexpr int FullHeaderRole = Qt::UserRole + 2;
+
+    explicit ProgramModel(const QString &name = QString(), QObject *parent = nullptr);
+    ~ProgramModel() override;
 
     QString name() const { return m_name; }
     QString fileDir() const { return m_fileDir; }
     QString programPath() const;    // fileDir/name.trx; empty while fileDir is
     QString compiledPath() const;   // fileDir/name.elo; empty while fileDir is
 
-    const QVector<ProgramRow> &rows() const { return m_rows; }
-    int rowCount() const { return m_rows.size(); }
+    // Rows.
+    int rowCount() const override { return m_store.size(); }
+    ProgramRow rowAt(int row) const override { return m_store.row(row); }
+    uint16_t codeAt(int row) const { return m_store.code(row); }
+    QString textAt(int row, int textIndex) const { return m_store.text(row, textIndex); }
+    // A copy of every row (for small programs and tests).
+    QVector<ProgramRow> rows() const;
+    const ProgramRowStore &store() const { return m_store; }
+
+    // Table model.
+    int rowCount(const QModelIndex &parent) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    // The row whose parameter meanings the headers show (-1: none).
+    void setHeaderRow(int row);
+    int headerRow() const { return m_headerRow; }
+
+    // Where texts typed into cells go: handler(row, column, text). Without
+    // one they are applied at once (column 0 names a function).
+    using EditHandler = std::function<void(int row, int column, const QString &text)>;
+    void setEditHandler(EditHandler handler) { m_editHandler = std::move(handler); }
 
     // Editing; each change counts as an edit.
     // Inserts an empty row below currentRow (at the end when it is negative)
@@ -37,17 +77,22 @@ public:
     // Moves a row up (delta -1) or down (+1); returns its new index, or row
     // itself when it cannot move.
     int moveRow(int row, int delta);
+    bool swapRows(int a, int b);
     bool setFunction(int row, uint16_t code);
     // Refuses texts the file cannot hold; hint says why.
     bool setText(int row, int textIndex, const QString &text, QString *hint = nullptr);
-    // Replaces all rows. countAsEdit false: the rows come from an editor that
-    // has reported its edits already through noteEdited().
-    void setRows(const QVector<ProgramRow> &rows, bool countAsEdit = true);
+    // Sets a cell's text as it stands (undo, redo).
+    bool setCellText(int row, int column, const QString &text);
+    // Replaces all rows (an edit).
+    void setRows(const QVector<ProgramRow> &rows);
     void noteEdited();
-    // Mirroring an editor: each counts as an edit when it changes anything.
     bool replaceRow(int row, const ProgramRow &content);
-    bool insertRows(int at, int count);
-    bool removeRows(int at, int count);
+    bool insertRows(int at, int count, const QModelIndex &parent = QModelIndex()) override;
+    // fresh: per row whether its function cell shows nothing (see
+    // ProgramRowStore::insert).
+    bool insertRowsWithContent(int at, const QVector<ProgramRow> &rows, const QVector<bool> *fresh = nullptr);
+    bool isFreshRow(int row) const { return m_store.isFresh(row); }
+    bool removeRows(int at, int count, const QModelIndex &parent = QModelIndex()) override;
 
     // Reads path: name and directory come from it. Problems with the content
     // are listed in problems; false only when the file cannot be read.
@@ -55,9 +100,21 @@ public:
     // Takes rows just read from a file in dir: in step with the file, not
     // compiled.
     void adoptOpened(const QString &dir, const QVector<ProgramRow> &rows);
+    void adoptOpened(const QString &dir, ProgramRowStore &&rows);
+    // Opening in steps: rows appended as they are read (no edit), then the
+    // whole marked as what the file in dir holds.
+    void beginOpening(const QString &dir);
+    void appendOpened(ProgramRowStore &&rows);
+    void finishOpening();
     // Saves into dir (which becomes the program's directory even if writing
     // fails); returns the written path in path.
     bool save(const QString &dir, QString *path, QString *error);
+    // After the rows were written elsewhere (a save off the window's
+    // thread) from the snapshot taken with takeSnapshot() into dir.
+    ProgramRowStore::Records takeSnapshot() const { return m_store.snapshot(); }
+    void noteSaved(const QString &dir, const ProgramRowStore::Records &written, uint64_t revision);
+    uint64_t revision() const { return m_revision; }
+    void setFileDir(const QString &dir) { m_fileDir = dir; }
     // Writes compiledPath() from the rows. Needs a directory.
     bool compile(QString *error);
 
@@ -75,19 +132,30 @@ public:
     // The program name and directory of a ".trx" path.
     static QString nameFromPath(const QString &path);
     static QString dirFromPath(const QString &path);
+    // The header label of a column ("Func", "Para1", ...), translated.
+    static QString columnLabel(int column);
+
+signals:
+    // A text typed into a cell was refused (the reason in hint).
+    void textRefused(int row, int column, const QString &hint);
 
 private:
+    void rowChanged(int row);
+    void markSaved();
+
     QString m_name;
     QString m_fileDir;
-    QVector<ProgramRow> m_rows;
+    ProgramRowStore m_store;
     uint64_t m_revision = 0;
     uint64_t m_savedRevision = 0;
     uint64_t m_compiledRevision = 0;
     bool m_compiledValid = false;
-    // What was last saved and compiled, shared with m_rows until it changes.
-    QVector<ProgramRow> m_savedRows;
-    QVector<ProgramRow> m_compiledRows;
+    // What was last saved and compiled, shared with the rows until they change.
+    ProgramRowStore::Records m_savedRows;
+    ProgramRowStore::Records m_compiledRows;
     QString m_compiledPath;
+    int m_headerRow = -1;
+    EditHandler m_editHandler;
 };
 
 #endif

@@ -1,21 +1,30 @@
 #include "programpage.h"
 
-#include "mytablewidget.h"
-#include "mytablewidgetitem.h"
 #include "parameterhints.h"
 #include "pathpreview.h"
 #include "programfile.h"
+#include "programloader.h"
 #include "programmodel.h"
+#include "programstorefile.h"
+#include "programtable.h"
 
 #include "controllersession.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QUndoStack>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QSplitter>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolTip>
@@ -31,6 +40,17 @@ QString uiText(const char *text)
     return QCoreApplication::translate("QObject", text);
 }
 
+// Programs of more rows are saved off the window's thread (with progress
+// and Cancel) when the operator saves them.
+constexpr int kBackgroundSaveRows = 200000;
+// Until the preview reads rows through ProgramRowSource, larger programs are
+// not copied into it.
+constexpr int kPreviewCopyRows = 200000;
+// The property of the program tabs that names their page.
+const char kPageProperty[] = "trxProgramPage";
+// Rows with values the functions cannot take that a refused download lists.
+constexpr int kRefusedRowsShown = 5;
+
 } // namespace
 
 ProgramPage::ProgramPage(QTabWidget *programTab, QComboBox *cbFileList, QWidget *dialogParent,
@@ -39,8 +59,57 @@ ProgramPage::ProgramPage(QTabWidget *programTab, QComboBox *cbFileList, QWidget 
 {
     // cbFileList shows the current tab's program whenever the controller
     // holds it, so that it shows what "Start" runs.
-    if (m_programTab != nullptr)
+    if (m_programTab != nullptr) {
         QObject::connect(m_programTab, &QTabWidget::currentChanged, this, &ProgramPage::offerCurrentProgram);
+        // Found from the window by pageWithin().
+        m_programTab->setProperty(kPageProperty, QVariant::fromValue<QObject *>(this));
+    }
+    if (m_cbFileList != nullptr) {
+        QObject::connect(m_cbFileList, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+                         &ProgramPage::updateProgramControls);
+        // The list growing after a download (the program was stored)
+        // offers the current tab's program once its texts are in place.
+        QObject::connect(m_cbFileList->model(), &QAbstractItemModel::rowsInserted, this, [this]() {
+            if (!m_offerAfterDownload)
+                return;
+            QTimer::singleShot(0, this, [this]() {
+                if (!m_offerAfterDownload)
+                    return;
+                m_offerAfterDownload = false;
+                offerCurrentProgram();
+            });
+        });
+    }
+}
+
+ProgramPage *ProgramPage::pageWithin(QWidget *widget)
+{
+    if (widget == nullptr)
+        return nullptr;
+    const QList<QTabWidget *> tabs = widget->findChildren<QTabWidget *>();
+    for (QTabWidget *tab : tabs) {
+        if (auto *page = qobject_cast<ProgramPage *>(tab->property(kPageProperty).value<QObject *>()))
+            return page;
+    }
+    return nullptr;
+}
+
+void ProgramPage::reveal()
+{
+    if (m_programTab == nullptr)
+        return;
+    // Every tab or stack on the way up shows the part that holds the tabs.
+    QWidget *child = m_programTab;
+    for (QWidget *parent = child->parentWidget(); parent != nullptr; child = parent, parent = parent->parentWidget()) {
+        auto *stack = qobject_cast<QStackedWidget *>(parent);
+        if (stack == nullptr || stack->indexOf(child) < 0)
+            continue;
+        // A tab widget's own stack follows its tab bar.
+        if (auto *tabs = qobject_cast<QTabWidget *>(stack->parentWidget()))
+            tabs->setCurrentWidget(child);
+        else
+            stack->setCurrentWidget(child);
+    }
 }
 
 PathPreview *ProgramPage::previewAt(int index) const
@@ -50,30 +119,52 @@ PathPreview *ProgramPage::previewAt(int index) const
     return m_programTab->widget(index)->findChild<PathPreview *>();
 }
 
-void ProgramPage::schedulePreview(MyTableWidget *table)
+void ProgramPage::schedulePreview(ProgramTable *table)
 {
-    // Many edits at once (a paste, an undo of a large cut) redraw once.
-    if (table->property("previewPending").toBool())
+    // Many edits at once (a paste, an undo of a large cut) redraw once; a
+    // file being read redraws when it is in.
+    if (table->property("previewPending").toBool() || table->property("busy").toBool())
         return;
     table->setProperty("previewPending", true);
-    QPointer<MyTableWidget> guarded(table);
+    QPointer<ProgramTable> guarded(table);
     QTimer::singleShot(0, this, [this, guarded]() {
         if (guarded && guarded->property("previewPending").toBool())
             refreshPreview(guarded);
     });
 }
 
-void ProgramPage::refreshPreview(MyTableWidget *table)
+QWidget *ProgramPage::pageOf(ProgramTable *table) const
 {
-    table->setProperty("previewPending", false);
     QWidget *page = table->parentWidget();
     while (page != nullptr && m_programTab->indexOf(page) < 0)
         page = page->parentWidget();
+    return page;
+}
+
+void ProgramPage::refreshPreview(ProgramTable *table)
+{
+    table->setProperty("previewPending", false);
+    QWidget *page = pageOf(table);
     PathPreview *preview = page ? page->findChild<PathPreview *>() : nullptr;
     if (preview == nullptr)
         return;
-    preview->setRows(table->program().rows());
+    // The preview takes a copy of the rows; a very large program is left
+    // out until it reads them through the program's row source.
+    if (table->rowCount() <= kPreviewCopyRows)
+        preview->setRows(table->program().rows());
+    else
+        preview->setRows(QVector<ProgramRow>());
     preview->setCurrentRow(table->currentRow());
+}
+
+void ProgramPage::updateTabText(ProgramTable *table)
+{
+    QWidget *page = pageOf(table);
+    const int index = page ? m_programTab->indexOf(page) : -1;
+    if (index < 0)
+        return;
+    const bool modified = !table->undoStack()->isClean();
+    m_programTab->setTabText(index, modified ? table->objectName() + QLatin1Char('*') : table->objectName());
 }
 
 ProgramPage::~ProgramPage() = default;
@@ -88,19 +179,19 @@ void ProgramPage::warn(const QString &text)
     emit debugMessage(text, QColor(255, 0, 0, 255));
 }
 
-MyTableWidget *ProgramPage::tableAt(int index) const
+ProgramTable *ProgramPage::tableAt(int index) const
 {
     if (m_programTab == nullptr || index < 0)
         return nullptr;
     QWidget *page = m_programTab->widget(index);
     if (page == nullptr)
         return nullptr;
-    if (auto *table = qobject_cast<MyTableWidget *>(page))
+    if (auto *table = qobject_cast<ProgramTable *>(page))
         return table;
-    return page->findChild<MyTableWidget *>();
+    return page->findChild<ProgramTable *>();
 }
 
-MyTableWidget *ProgramPage::currentTable() const
+ProgramTable *ProgramPage::currentTable() const
 {
     return m_programTab == nullptr ? nullptr : tableAt(m_programTab->currentIndex());
 }
@@ -109,7 +200,7 @@ MyTableWidget *ProgramPage::currentTable() const
 
 void ProgramPage::newLine()
 {
-    MyTableWidget *table = currentTable();
+    ProgramTable *table = currentTable();
     if (table == nullptr)
         return;
     // As many rows as are selected, below the current one.
@@ -119,7 +210,7 @@ void ProgramPage::newLine()
 
 void ProgramPage::delLine()
 {
-    MyTableWidget *table = currentTable();
+    ProgramTable *table = currentTable();
     if (table == nullptr)
         return;
     if (table->currentRow() >= 0)
@@ -128,7 +219,7 @@ void ProgramPage::delLine()
 
 void ProgramPage::upLine()
 {
-    MyTableWidget *table = currentTable();
+    ProgramTable *table = currentTable();
     if (table == nullptr)
         return;
     const int row = table->currentRow();
@@ -139,7 +230,7 @@ void ProgramPage::upLine()
 
 void ProgramPage::downLine()
 {
-    MyTableWidget *table = currentTable();
+    ProgramTable *table = currentTable();
     if (table == nullptr)
         return;
     const int row = table->currentRow();
@@ -148,52 +239,67 @@ void ProgramPage::downLine()
     table->swapRows(row, row + 1);
 }
 
-void ProgramPage::tableWidgetItemDoubleClick(QTableWidgetItem *item, QPoint)
-{
-    // The double-click has opened the cell's own editor already; this only
-    // opens it when the click reached the table some other way.
-    MyTableWidget *table = currentTable();
-    if (table == nullptr || item == nullptr || item->tableWidget() != table
-        || table->isEditing())
-        return;
-    table->editItem(item);
-}
+void ProgramPage::tableWidgetItemDoubleClick(QTableWidgetItem *, QPoint) {}
 
-void ProgramPage::showRefusedText(QTableWidgetItem *item, const QString &hint)
+void ProgramPage::showRefusedText(ProgramTable *table, int row, int column, const QString &hint)
 {
     warn(hint);
-    QTableWidget *table = item ? item->tableWidget() : nullptr;
-    if (table == nullptr)
+    if (table == nullptr || row < 0 || column < 0)
         return;
-    const QRect cell = table->visualItemRect(item);
+    const QRect cell = table->visualRect(table->program().index(row, column));
     QToolTip::showText(table->viewport()->mapToGlobal(cell.bottomLeft()), hint, table->viewport(), cell);
 }
 
 // ---- Files -----------------------------------------------------------------
 
-MyTableWidget *ProgramPage::buildPage(const QString &name)
+ProgramTable *ProgramPage::buildPage(const QString &name)
 {
     auto *page = new QWidget;
     auto *layout = new QVBoxLayout(page);
+    // Reading or writing a large file: what is being done, how far, Cancel.
+    auto *progressLine = new QWidget;
+    progressLine->setObjectName(QStringLiteral("programProgress"));
+    auto *progressLayout = new QHBoxLayout(progressLine);
+    progressLayout->setContentsMargins(0, 0, 0, 0);
+    auto *progressText = new QLabel;
+    progressText->setObjectName(QStringLiteral("programProgressText"));
+    auto *progressBar = new QProgressBar;
+    progressBar->setObjectName(QStringLiteral("programProgressBar"));
+    progressBar->setAccessibleName(QStringLiteral("Program file progress"));
+    auto *cancel = new QPushButton(uiText("Cancel"));
+    cancel->setObjectName(QStringLiteral("programProgressCancel"));
+    cancel->setAccessibleName(QStringLiteral("Program file cancel"));
+    progressLayout->addWidget(progressText);
+    progressLayout->addWidget(progressBar, 1);
+    progressLayout->addWidget(cancel);
+    progressLine->hide();
+    layout->addWidget(progressLine);
     // The table with the path preview beside it.
     auto *splitter = new QSplitter(Qt::Horizontal);
-    auto *table = new MyTableWidget(name);
+    auto *table = new ProgramTable(name);
+    table->setAccessibleName(QStringLiteral("Program table %1").arg(name));
     auto *preview = new PathPreview;
     splitter->addWidget(table);
     splitter->addWidget(preview);
     splitter->setStretchFactor(0, 3);
     splitter->setStretchFactor(1, 1);
-    QObject::connect(table, &MyTableWidget::itemInfo, this, &ProgramPage::tableWidgetItemDoubleClick);
-    QObject::connect(table, &MyTableWidget::textRefused, this, &ProgramPage::showRefusedText);
-    QObject::connect(table, &MyTableWidget::contentChanged, this, [this, table]() { schedulePreview(table); });
-    QObject::connect(table, &QTableWidget::currentCellChanged, preview,
+    auto *loader = new ProgramLoader(table);
+    loader->setObjectName(QStringLiteral("programLoader"));
+    QObject::connect(cancel, &QPushButton::clicked, loader, &ProgramLoader::cancel);
+    QObject::connect(table, &ProgramTable::textRefused, this,
+                     [this, table](int row, int column, const QString &hint) {
+                         showRefusedText(table, row, column, hint);
+                     });
+    QObject::connect(table, &ProgramTable::contentChanged, this, [this, table]() { schedulePreview(table); });
+    QObject::connect(table->undoStack(), &QUndoStack::cleanChanged, this, [this, table]() { updateTabText(table); });
+    QObject::connect(table, &ProgramTable::currentRowChanged, preview,
                      [preview](int row) { preview->setCurrentRow(row); });
     QObject::connect(preview, &PathPreview::rowClicked, table, [table](int row) {
         table->setCurrentCell(row, std::max(table->currentColumn(), 0));
-        table->scrollToItem(table->item(row, 0));
+        table->scrollTo(table->program().index(row, 0));
         table->setFocus(Qt::MouseFocusReason);
     });
-    layout->addWidget(splitter);
+    layout->addWidget(splitter, 1);
     m_programTab->addTab(page, name);
     m_programTab->setTabsClosable(true);
     return table;
@@ -210,7 +316,7 @@ void ProgramPage::createNewFile(const QString &name)
         warn(problem);
         return;
     }
-    MyTableWidget *table = buildPage(name);
+    ProgramTable *table = buildPage(name);
     m_programTab->setCurrentIndex(m_programTab->count() - 1);
     table->setFocus(Qt::OtherFocusReason);
 }
@@ -234,6 +340,14 @@ QMessageBox::StandardButton ProgramPage::askUnsavedChanges(const QString &progra
                                  QMessageBox::Save);
 }
 
+bool ProgramPage::askDeleteStored(const QString &name)
+{
+    return QMessageBox::question(m_dialogParent, uiText("Delete Program"),
+                                 uiText("Delete program %1 from the controller?").arg(name),
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+           == QMessageBox::Yes;
+}
+
 void ProgramPage::openFile()
 {
     const QString path = askOpenPath();
@@ -245,16 +359,27 @@ void ProgramPage::openFilePath(const QString &path)
 {
     if (m_programTab == nullptr || path.isEmpty())
         return;
-    ProgramFile::ReadResult content = ProgramFile::read(path);
+    const QFileInfo info(path);
+    if (info.isFile() && info.size() >= m_backgroundBytes) {
+        QFile probe(path);
+        if (!probe.open(QIODevice::ReadOnly)) {
+            warn(uiText("Open File Fail, File Path：%1 (%2)").arg(path, probe.errorString()));
+            return;
+        }
+        ProgramTable *table = buildPage(ProgramModel::nameFromPath(path));
+        m_programTab->setCurrentIndex(m_programTab->count() - 1);
+        readInBackground(table, path);
+        return;
+    }
+    ProgramStoreFile::ReadResult content = ProgramStoreFile::read(path);
     if (!content.opened) {
         TRACE << "open file fail" << path;
         warn(uiText("Open File Fail, File Path：%1 (%2)").arg(path, content.error));
         return;
     }
-    const QString name = ProgramModel::nameFromPath(path);
-    MyTableWidget *table = buildPage(name);
-    table->loadRows(content.rows);
-    table->program().adoptOpened(ProgramModel::dirFromPath(path), content.rows);
+    ProgramTable *table = buildPage(ProgramModel::nameFromPath(path));
+    table->program().adoptOpened(ProgramModel::dirFromPath(path), std::move(content.rows));
+    table->resetHistory();
     // The opened program is the one the operator works on next.
     m_programTab->setCurrentIndex(m_programTab->count() - 1);
     refreshPreview(table);
@@ -263,32 +388,196 @@ void ProgramPage::openFilePath(const QString &path)
     tell(uiText("Open File Success"));
 }
 
+void ProgramPage::readInBackground(ProgramTable *table, const QString &path)
+{
+    auto *loader = table->findChild<ProgramLoader *>(QStringLiteral("programLoader"));
+    table->program().beginOpening(ProgramModel::dirFromPath(path));
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setProperty("busy", true);
+    const QString reading = uiText("Reading %1").arg(table->objectName());
+    showProgress(table, reading, 0, 0);
+    QPointer<ProgramTable> guarded(table);
+    auto *context = new QObject(loader);
+    QObject::connect(loader, &ProgramLoader::rowsRead, context, [guarded](std::shared_ptr<ProgramRowStore> rows) {
+        if (!guarded)
+            return;
+        const bool first = guarded->rowCount() == 0;
+        guarded->program().appendOpened(std::move(*rows));
+        if (first && guarded->rowCount() > 0)
+            guarded->setCurrentCell(0, 0);
+    });
+    QObject::connect(loader, &ProgramLoader::progress, context, [this, guarded, reading](qint64 done, qint64 total) {
+        if (guarded)
+            showProgress(guarded, reading, done, total);
+    });
+    QObject::connect(loader, &ProgramLoader::finished, context,
+                     [this, guarded, path, context](bool ok, bool cancelled, const QString &error,
+                                                    const QStringList &problems) {
+                         context->deleteLater();
+                         if (!guarded)
+                             return;
+                         ProgramTable *table = guarded;
+                         hideProgress(table);
+                         table->setProperty("busy", false);
+                         table->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                                                | QAbstractItemView::AnyKeyPressed);
+                         if (!ok) {
+                             // Nothing half-read stays open.
+                             QWidget *page = pageOf(table);
+                             if (page != nullptr) {
+                                 m_programTab->removeTab(m_programTab->indexOf(page));
+                                 page->deleteLater();
+                             }
+                             if (cancelled)
+                                 warn(uiText("Open Cancelled, File Path：%1").arg(path));
+                             else
+                                 warn(uiText("Open File Fail, File Path：%1 (%2)").arg(path, error));
+                             return;
+                         }
+                         table->program().finishOpening();
+                         table->resetHistory();
+                         refreshPreview(table);
+                         for (const QString &problem : problems)
+                             warn(problem);
+                         tell(uiText("Open File Success"));
+                     });
+    loader->startReading(path);
+}
+
+void ProgramPage::showProgress(ProgramTable *table, const QString &text, qint64 done, qint64 total)
+{
+    QWidget *page = pageOf(table);
+    if (page == nullptr)
+        return;
+    auto *line = page->findChild<QWidget *>(QStringLiteral("programProgress"));
+    auto *label = page->findChild<QLabel *>(QStringLiteral("programProgressText"));
+    auto *bar = page->findChild<QProgressBar *>(QStringLiteral("programProgressBar"));
+    if (line == nullptr || label == nullptr || bar == nullptr)
+        return;
+    label->setText(text);
+    // The bar counts in thousandths: a file of gigabytes does not fit an int.
+    bar->setRange(0, total > 0 ? 1000 : 0);
+    bar->setValue(total > 0 ? int(done * 1000 / total) : 0);
+    line->show();
+}
+
+void ProgramPage::hideProgress(ProgramTable *table)
+{
+    QWidget *page = pageOf(table);
+    if (auto *line = page ? page->findChild<QWidget *>(QStringLiteral("programProgress")) : nullptr)
+        line->hide();
+}
+
+void ProgramPage::openRows(const QString &name, const QString &dir, const QVector<ProgramRow> &rows)
+{
+    ProgramRowStore store;
+    store.reserve(rows.size());
+    for (const ProgramRow &row : rows)
+        store.append(row);
+    openRows(name, dir, std::move(store));
+}
+
+void ProgramPage::openRows(const QString &name, const QString &dir, ProgramRowStore &&rows)
+{
+    if (m_programTab == nullptr || name.isEmpty())
+        return;
+    ProgramTable *table = buildPage(name);
+    table->program().adoptOpened(dir, std::move(rows));
+    table->resetHistory();
+    m_programTab->setCurrentIndex(m_programTab->count() - 1);
+    refreshPreview(table);
+    tell(uiText("Open File Success"));
+}
+
 void ProgramPage::saveFile()
 {
-    const QString dir = askSaveDir();
-    if (!dir.isEmpty())
-        saveCurrentFile(dir);
+    ProgramTable *table = currentTable();
+    if (table == nullptr)
+        return;
+    // A program saved once stays in its folder; only a new one asks.
+    QString dir = table->fileDir();
+    if (dir.isEmpty())
+        dir = askSaveDir();
+    if (dir.isEmpty())
+        return;
+    if (table->rowCount() > kBackgroundSaveRows)
+        saveInBackground(table, dir);
+    else
+        saveTable(table, dir);
 }
 
 void ProgramPage::saveCurrentFile(const QString &dir)
 {
-    MyTableWidget *table = currentTable();
+    ProgramTable *table = currentTable();
     if (table == nullptr)
         return;
     saveTable(table, dir);
 }
 
-bool ProgramPage::saveTable(MyTableWidget *table, const QString &dir)
+bool ProgramPage::saveTable(ProgramTable *table, const QString &dir)
 {
+    if (table->property("busy").toBool()) {
+        warn(uiText("Program %1 is still being read or written; try again when it is done").arg(table->objectName()));
+        return false;
+    }
     ProgramModel &program = table->program();
-    program.setRows(table->rows(), false);
     QString path;
     QString error;
     if (!program.save(dir, &path, &error)) {
         warn(uiText("Save Fail, File Path：%1 (%2)").arg(path, error));
         return false;
     }
+    table->undoStack()->setClean();
     tell(uiText("Save Success, File Path：%1").arg(path));
+    return true;
+}
+
+bool ProgramPage::saveInBackground(ProgramTable *table, const QString &dir)
+{
+    if (table->property("busy").toBool()) {
+        warn(uiText("Program %1 is still being read or written; try again when it is done").arg(table->objectName()));
+        return false;
+    }
+    auto *loader = table->findChild<ProgramLoader *>(QStringLiteral("programLoader"));
+    ProgramModel &program = table->program();
+    const QString path = dir + QLatin1Char('/') + program.name() + QLatin1String(".trx");
+    const QString bad = ProgramStoreFile::firstUnstorable(program.store());
+    if (!bad.isEmpty()) {
+        warn(uiText("Save Fail, File Path：%1 (%2)").arg(path, bad));
+        return false;
+    }
+    const ProgramRowStore::Records written = program.takeSnapshot();
+    const uint64_t revision = program.revision();
+    const int undoIndex = table->undoStack()->index();
+    table->setProperty("busy", true);
+    const QString writing = uiText("Writing %1").arg(table->objectName());
+    showProgress(table, writing, 0, 0);
+    QPointer<ProgramTable> guarded(table);
+    auto *context = new QObject(loader);
+    QObject::connect(loader, &ProgramLoader::progress, context, [this, guarded, writing](qint64 done, qint64 total) {
+        if (guarded)
+            showProgress(guarded, writing, done, total);
+    });
+    QObject::connect(loader, &ProgramLoader::finished, context,
+                     [this, guarded, path, dir, written, revision, undoIndex, context](
+                         bool ok, bool cancelled, const QString &error, const QStringList &) {
+                         context->deleteLater();
+                         if (!guarded)
+                             return;
+                         hideProgress(guarded);
+                         guarded->setProperty("busy", false);
+                         if (!ok) {
+                             warn(cancelled ? uiText("Save Cancelled, File Path：%1").arg(path)
+                                            : uiText("Save Fail, File Path：%1 (%2)").arg(path, error));
+                             return;
+                         }
+                         guarded->program().noteSaved(dir, written, revision);
+                         // Edits made while writing are not in the file.
+                         if (guarded->undoStack()->index() == undoIndex)
+                             guarded->undoStack()->setClean();
+                         tell(uiText("Save Success, File Path：%1").arg(path));
+                     });
+    loader->startWriting(path, program.store().frozenCopy());
     return true;
 }
 
@@ -299,8 +588,9 @@ void ProgramPage::removeFileTab(int index)
     QWidget *page = m_programTab->widget(index);
     if (page == nullptr)
         return;
-    MyTableWidget *table = tableAt(index);
-    if (table != nullptr && table->program().hasUnsavedChanges() && !settleUnsaved(table))
+    ProgramTable *table = tableAt(index);
+    if (table != nullptr && !table->property("busy").toBool() && table->program().hasUnsavedChanges()
+        && !settleUnsaved(table))
         return;
     // The question may have let other tabs close meanwhile: find the page again.
     const int at = m_programTab->indexOf(page);
@@ -312,7 +602,7 @@ void ProgramPage::removeFileTab(int index)
 
 void ProgramPage::compile()
 {
-    MyTableWidget *table = currentTable();
+    ProgramTable *table = currentTable();
     if (table == nullptr)
         return;
     ProgramModel &program = table->program();
@@ -320,18 +610,16 @@ void ProgramPage::compile()
         tell(uiText("File Not Save, Save And Compile"));
         return;
     }
-    // Saving takes the rows over from the table, whether the file could be
-    // written or not.
     saveTable(table, program.fileDir());
-    // Values the functions cannot take compile as 0; each is named.
-    const QVector<ParameterHints::Problem> problems = ParameterHints::problems(program.rows());
+    // Values the functions cannot take compile as 0; each is named (and
+    // Download refuses the program until they are mended).
     constexpr int kShown = 100;
-    for (int i = 0; i < problems.size() && i < kShown; ++i) {
-        const ParameterHints::Problem &p = problems.at(i);
+    int total = 0;
+    const QVector<ParameterHints::Problem> problems = ParameterHints::problems(program, kShown, &total);
+    for (const ParameterHints::Problem &p : problems)
         warn(uiText("Row %1, Para%2: %3").arg(p.row + 1).arg(p.param + 1).arg(p.text));
-    }
-    if (problems.size() > kShown)
-        warn(uiText("%1 more values the functions cannot take").arg(problems.size() - kShown));
+    if (total > kShown)
+        warn(uiText("%1 more values the functions cannot take").arg(total - kShown));
     QString error;
     if (!program.compile(&error)) {
         warn(uiText("Compile Fail, File Path：%1").arg(program.compiledPath()));
@@ -349,11 +637,24 @@ bool ProgramPage::download(ControllerSession *session)
         tell(uiText("No File Choose, Can't Download"));
         return false;
     }
-    MyTableWidget *table = currentTable();
+    ProgramTable *table = currentTable();
     if (table == nullptr)
         return false;
     if (!table->program().isCompiled()) {
         tell(uiText("File Didn't Compile, Can't Download"));
+        return false;
+    }
+    // Cells the functions cannot take would run as 0: such a program stays
+    // here until they are mended.
+    int invalid = 0;
+    const QVector<ParameterHints::Problem> problems =
+        ParameterHints::problems(table->program(), kRefusedRowsShown, &invalid);
+    if (!problems.isEmpty()) {
+        warn(uiText("Download Refused: program %1 has %2 values the functions cannot take")
+                 .arg(table->objectName())
+                 .arg(invalid));
+        for (const ParameterHints::Problem &p : problems)
+            warn(uiText("Row %1, Para%2: %3").arg(p.row + 1).arg(p.param + 1).arg(p.text));
         return false;
     }
     const QString path = table->program().compiledPath();
@@ -372,14 +673,38 @@ bool ProgramPage::download(ControllerSession *session)
 void ProgramPage::downloadFinished(int code, bool cancelled)
 {
     TRACE << "download finished" << code << cancelled;
-    if (!cancelled)
+    if (!cancelled && code == 0) {
+        m_downloadToCheck.clear();
+        m_offerAfterDownload = true;
         emit storedProgramsChanged();
-    if (cancelled)
-        warn(uiText("Download Cancelled, The Program Was Not Stored"));
-    else if (code != 0)
-        tell(uiText("Download Fail, Err Code：%1").arg(code));
-    else
         tell(uiText("Download Success"));
+        return;
+    }
+    // A transfer that failed late may still have been stored: what the
+    // controller holds is said only from its list read afterwards.
+    ProgramTable *table = currentTable();
+    m_downloadToCheck = table ? table->objectName() + QLatin1String(".elo") : QString();
+    if (cancelled)
+        warn(uiText("Download Cancelled"));
+    else
+        warn(uiText("Download Fail, Err Code：%1").arg(code));
+    emit storedProgramsChanged();
+}
+
+void ProgramPage::storedProgramsRead(const QStringList &names)
+{
+    if (m_offerAfterDownload) {
+        m_offerAfterDownload = false;
+        offerCurrentProgram();
+    }
+    if (m_downloadToCheck.isEmpty())
+        return;
+    const QString name = m_downloadToCheck;
+    m_downloadToCheck.clear();
+    if (names.contains(name))
+        warn(uiText("Program %1 is on the controller (its program list read after the download holds it)").arg(name));
+    else
+        tell(uiText("Program %1 is not on the controller (its program list read after the download)").arg(name));
 }
 
 void ProgramPage::startAutoRun(ControllerSession *session)
@@ -388,9 +713,11 @@ void ProgramPage::startAutoRun(ControllerSession *session)
         return;
     const QString name = programToStart();
     if (name.isEmpty()) {
-        if (MyTableWidget *table = currentTable())
+        if (ProgramTable *table = currentTable())
             tell(uiText("Program %1 Is Not On The Controller, Download It First")
                      .arg(table->objectName() + QLatin1String(".elo")));
+        else
+            tell(uiText("No Stored Program Chosen, Nothing Started"));
         return;
     }
     session->startProgram(controllerName(name));
@@ -398,21 +725,40 @@ void ProgramPage::startAutoRun(ControllerSession *session)
 
 QString ProgramPage::programToStart() const
 {
-    if (MyTableWidget *table = currentTable()) {
-        // Stored under the name the download sends: the program's ".elo".
-        const QString stored = table->objectName() + QLatin1String(".elo");
-        if (m_cbFileList != nullptr && m_cbFileList->findText(stored, Qt::MatchExactly) >= 0)
-            return stored;
-        return QString();
-    }
     return m_cbFileList == nullptr ? QString() : m_cbFileList->currentText();
 }
 
 void ProgramPage::offerCurrentProgram()
 {
+    ProgramTable *table = currentTable();
+    if (table != nullptr && m_cbFileList != nullptr) {
+        // Stored under the name the download sends: the program's ".elo".
+        const int listed = m_cbFileList->findText(table->objectName() + QLatin1String(".elo"), Qt::MatchExactly);
+        if (listed >= 0)
+            m_cbFileList->setCurrentIndex(listed);
+    }
+    updateProgramControls();
+}
+
+void ProgramPage::setProgramControls(QAbstractButton *start, QAbstractButton *del, QLabel *chosen)
+{
+    m_startButton = start;
+    m_delButton = del;
+    m_chosenLine = chosen;
+    updateProgramControls();
+}
+
+void ProgramPage::updateProgramControls()
+{
     const QString name = programToStart();
-    if (!name.isEmpty() && m_cbFileList != nullptr)
-        m_cbFileList->setCurrentIndex(m_cbFileList->findText(name, Qt::MatchExactly));
+    if (m_startButton != nullptr)
+        m_startButton->setToolTip(name.isEmpty() ? uiText("No stored program chosen") : uiText("Start %1").arg(name));
+    if (m_delButton != nullptr)
+        m_delButton->setToolTip(name.isEmpty() ? uiText("No stored program chosen")
+                                               : uiText("Delete %1 from the controller").arg(name));
+    if (m_chosenLine != nullptr)
+        m_chosenLine->setText(name.isEmpty() ? uiText("No stored program chosen")
+                                             : uiText("Start and Del act on %1").arg(name));
 }
 
 void ProgramPage::stopAutoRun(ControllerSession *session)
@@ -431,6 +777,8 @@ void ProgramPage::deleteStoredProgram(ControllerSession *session)
         tell(uiText("No Stored Program Chosen, Nothing Deleted"));
         return;
     }
+    if (!askDeleteStored(QString::fromUtf8(name)))
+        return;
     session->deleteProgram(name);
 }
 
@@ -462,7 +810,7 @@ QStringList ProgramPage::unsavedPrograms() const
 {
     QStringList names;
     for (int i = 0; m_programTab != nullptr && i < m_programTab->count(); ++i) {
-        MyTableWidget *table = tableAt(i);
+        ProgramTable *table = tableAt(i);
         if (table != nullptr && table->program().hasUnsavedChanges())
             names << table->objectName();
     }
@@ -472,7 +820,7 @@ QStringList ProgramPage::unsavedPrograms() const
 bool ProgramPage::askToSaveAll()
 {
     for (int i = 0; m_programTab != nullptr && i < m_programTab->count(); ++i) {
-        MyTableWidget *table = tableAt(i);
+        ProgramTable *table = tableAt(i);
         if (table == nullptr || !table->program().hasUnsavedChanges())
             continue;
         m_programTab->setCurrentIndex(i);
@@ -482,7 +830,7 @@ bool ProgramPage::askToSaveAll()
     return true;
 }
 
-bool ProgramPage::settleUnsaved(MyTableWidget *table)
+bool ProgramPage::settleUnsaved(ProgramTable *table)
 {
     switch (askUnsavedChanges(table->objectName())) {
     case QMessageBox::Save: {

@@ -7,12 +7,19 @@
 #include <QPoint>
 #include <QString>
 #include <QStringList>
+#include <QVector>
+
+#include "programrow.h"
 
 #include <cstdint>
 
-class MyTableWidget;
+class ProgramLoader;
+class ProgramRowStore;
+class ProgramTable;
 class PathPreview;
+class QAbstractButton;
 class QComboBox;
+class QLabel;
 class QTabWidget;
 class QTableWidgetItem;
 class QWidget;
@@ -37,13 +44,27 @@ public:
     void delLine();
     void upLine();
     void downLine();
+    // Kept for the view's former item signal; the table opens its editors
+    // itself, so there is nothing left to do for an item.
     void tableWidgetItemDoubleClick(QTableWidgetItem *item, QPoint pos);
 
     // Program files.
     void createNewFile(const QString &name);
     void openFile();                          // asks for a file
-    void openFilePath(const QString &path);   // opens without asking
-    void saveFile();                          // asks for a directory
+    // Opens without asking. A large file is read off the window's thread:
+    // its tab shows the first rows at once and the rest as they come, with
+    // progress and Cancel above the table (which cannot be edited until the
+    // whole file is read).
+    void openFilePath(const QString &path);
+    // Opens a program already in memory (a drawing's import, say) whose
+    // file in dir holds exactly these rows: nothing is read again.
+    void openRows(const QString &name, const QString &dir, const QVector<ProgramRow> &rows);
+    void openRows(const QString &name, const QString &dir, ProgramRowStore &&rows);
+    // Files of at least this size are read off the window's thread.
+    void setBackgroundBytes(qint64 bytes) { m_backgroundBytes = bytes; }
+    // Saves the current program into its folder; a program that has none
+    // yet asks for one (once).
+    void saveFile();
     void saveCurrentFile(const QString &dir);
     void removeFileTab(int index);            // asks when there are unsaved changes
     void compile();
@@ -55,8 +76,18 @@ public:
     bool download(ControllerSession *session);
     void startAutoRun(ControllerSession *session);
     void stopAutoRun(ControllerSession *session);
+    // Deletes the program chosen in cbFileList after asking the operator.
     void deleteStoredProgram(ControllerSession *session);
+    // After a failed or cancelled download the page asks for the stored
+    // program list (storedProgramsChanged) and says whether the program is
+    // on the controller once storedProgramsRead() brings the list.
     void downloadFinished(int code, bool cancelled);
+    // The controller's stored programs as just read; the view calls it after
+    // every read of the list.
+    void storedProgramsRead(const QStringList &names);
+    // Buttons and a line that name the program Start and Del act on; the
+    // page keeps their texts up to date (each may be null).
+    void setProgramControls(QAbstractButton *start, QAbstractButton *del, QLabel *chosen);
     // command is a ControllerSession::Command of a stored-program request.
     void programCommandFinished(int command, int code);
 
@@ -73,18 +104,23 @@ public:
     // file name does not fit the name slot); empty when it can.
     static QString controllerNameProblem(const QString &name);
 
+    // The page whose program tabs lie within widget (a device view), or null.
+    static ProgramPage *pageWithin(QWidget *widget);
+    // Brings the program tabs to the front of the pages and tabs that hold them.
+    void reveal();
+
     // The table of the current tab, or null.
-    MyTableWidget *currentTable() const;
+    ProgramTable *currentTable() const;
     // The table of tab index, or null.
-    MyTableWidget *tableAt(int index) const;
+    ProgramTable *tableAt(int index) const;
     // The path preview beside the table of tab index, or null.
     PathPreview *previewAt(int index) const;
 
-    // The stored program "Start" runs: with a program tab open, that
-    // program's ".elo" when cbFileList lists it, otherwise nothing (empty);
-    // with no tab open, the program chosen in cbFileList.
+    // The stored program "Start" and "Del" act on: the one chosen in
+    // cbFileList (empty when none is).
     QString programToStart() const;
-    // Chooses in cbFileList the current tab's program when it is listed.
+    // Chooses in cbFileList the current tab's program when it is listed; the
+    // operator may choose another afterwards.
     void offerCurrentProgram();
 
 signals:
@@ -99,19 +135,31 @@ protected:
     virtual QString askSaveDir();
     // Save, Discard or Cancel.
     virtual QMessageBox::StandardButton askUnsavedChanges(const QString &programName);
+    // Whether to delete the stored program name from the controller.
+    virtual bool askDeleteStored(const QString &name);
 
 private:
-    MyTableWidget *buildPage(const QString &name);
-    bool saveTable(MyTableWidget *table, const QString &dir);
+    ProgramTable *buildPage(const QString &name);
+    bool saveTable(ProgramTable *table, const QString &dir);
     // Asks about a table's unsaved changes (Save, Discard, Cancel) and saves
     // when told to; true when the table may go.
-    bool settleUnsaved(MyTableWidget *table);
+    bool settleUnsaved(ProgramTable *table);
     void tell(const QString &text);   // black
     void warn(const QString &text);   // red
-    void showRefusedText(QTableWidgetItem *item, const QString &hint);
+    void showRefusedText(ProgramTable *table, int row, int column, const QString &hint);
     // Redraws the preview of table's page once the current edits are done.
-    void schedulePreview(MyTableWidget *table);
-    void refreshPreview(MyTableWidget *table);
+    void schedulePreview(ProgramTable *table);
+    void refreshPreview(ProgramTable *table);
+    // The tab's text: the program's name, with "*" while it has edits that
+    // are not saved.
+    void updateTabText(ProgramTable *table);
+    QWidget *pageOf(ProgramTable *table) const;
+    // Reading or writing a file off the window's thread, shown above the table.
+    void readInBackground(ProgramTable *table, const QString &path);
+    bool saveInBackground(ProgramTable *table, const QString &dir);
+    void showProgress(ProgramTable *table, const QString &text, qint64 done, qint64 total);
+    void hideProgress(ProgramTable *table);
+    void updateProgramControls();
     // The name chosen in cbFileList, as the controller stores it (UTF-8);
     // empty when nothing is chosen.
     QByteArray chosenStoredName() const;
@@ -119,6 +167,14 @@ private:
     QTabWidget *m_programTab;
     QComboBox *m_cbFileList;
     QWidget *m_dialogParent;
+    QAbstractButton *m_startButton = nullptr;
+    QAbstractButton *m_delButton = nullptr;
+    QLabel *m_chosenLine = nullptr;
+    qint64 m_backgroundBytes = 4 * 1024 * 1024;
+    // A failed or cancelled download whose outcome the next list read tells.
+    QString m_downloadToCheck;
+    // A download stored the program: the list, once read, offers it.
+    bool m_offerAfterDownload = false;
 };
 
 #endif

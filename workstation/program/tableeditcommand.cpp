@@ -1,6 +1,6 @@
 #include "tableeditcommand.h"
 
-#include "mytablewidget.h"
+#include "programtable.h"
 
 #include <QCoreApplication>
 
@@ -13,12 +13,12 @@ QString ui(const char *text)
 
 } // namespace
 
-TableEditCommand::TableEditCommand(MyTableWidget *table, Kind kind, const QString &label)
+TableEditCommand::TableEditCommand(ProgramTable *table, Kind kind, const QString &label)
     : QUndoCommand(label), m_table(table), m_kind(kind)
 {
 }
 
-TableEditCommand *TableEditCommand::text(MyTableWidget *table, int row, int column, const QString &before,
+TableEditCommand *TableEditCommand::text(ProgramTable *table, int row, int column, const QString &before,
                                          const QString &after)
 {
     auto *c = new TableEditCommand(table, Kind::Text, ui("Edit Row %1").arg(row + 1));
@@ -29,7 +29,7 @@ TableEditCommand *TableEditCommand::text(MyTableWidget *table, int row, int colu
     return c;
 }
 
-TableEditCommand *TableEditCommand::function(MyTableWidget *table, int row, uint16_t before, uint16_t after)
+TableEditCommand *TableEditCommand::function(ProgramTable *table, int row, uint16_t before, uint16_t after)
 {
     auto *c = new TableEditCommand(table, Kind::Function, ui("Function Of Row %1").arg(row + 1));
     c->m_row = row;
@@ -38,7 +38,7 @@ TableEditCommand *TableEditCommand::function(MyTableWidget *table, int row, uint
     return c;
 }
 
-TableEditCommand *TableEditCommand::insertRows(MyTableWidget *table, int at, const QVector<ProgramRow> &rows,
+TableEditCommand *TableEditCommand::insertRows(ProgramTable *table, int at, const QVector<ProgramRow> &rows,
                                                const QString &label)
 {
     auto *c = new TableEditCommand(table, Kind::Insert, label);
@@ -47,16 +47,18 @@ TableEditCommand *TableEditCommand::insertRows(MyTableWidget *table, int at, con
     return c;
 }
 
-TableEditCommand *TableEditCommand::removeRows(MyTableWidget *table, const QVector<int> &rows,
-                                               const QVector<ProgramRow> &contents, const QString &label)
+TableEditCommand *TableEditCommand::removeRows(ProgramTable *table, const QVector<int> &rows,
+                                               const QVector<ProgramRow> &contents, const QVector<bool> &fresh,
+                                               const QString &label)
 {
     auto *c = new TableEditCommand(table, Kind::Remove, label);
     c->m_rows = rows;
     c->m_contents = contents;
+    c->m_fresh = fresh;
     return c;
 }
 
-TableEditCommand *TableEditCommand::moveRow(MyTableWidget *table, int row, int delta)
+TableEditCommand *TableEditCommand::moveRow(ProgramTable *table, int row, int delta)
 {
     auto *c = new TableEditCommand(table, Kind::Move, ui("Move Row %1").arg(row + 1));
     c->m_row = row;
@@ -89,15 +91,28 @@ void TableEditCommand::apply(bool forward)
         else
             m_table->applyRemove(m_row, m_contents.size());
         break;
-    case Kind::Remove:
+    case Kind::Remove: {
+        // Runs of neighbouring rows go at once: removing or restoring a
+        // block of a large program moves the rows after it once.
+        QVector<QPair<int, int>> runs;   // first index into m_rows, count
+        for (int i = 0; i < m_rows.size(); ++i) {
+            if (!runs.isEmpty() && m_rows.at(i) == m_rows.at(i - 1) + 1)
+                ++runs.last().second;
+            else
+                runs.append({i, 1});
+        }
         if (forward) {
-            for (int i = m_rows.size() - 1; i >= 0; --i)
-                m_table->applyRemove(m_rows.at(i), 1);
+            for (int r = runs.size() - 1; r >= 0; --r)
+                m_table->applyRemove(m_rows.at(runs.at(r).first), runs.at(r).second);
         } else {
-            for (int i = 0; i < m_rows.size(); ++i)
-                m_table->applyInsert(m_rows.at(i), {m_contents.at(i)});
+            for (const QPair<int, int> &run : qAsConst(runs)) {
+                const QVector<ProgramRow> rows = m_contents.mid(run.first, run.second);
+                const QVector<bool> fresh = m_fresh.mid(run.first, run.second);
+                m_table->applyInsert(m_rows.at(run.first), rows, &fresh);
+            }
         }
         break;
+    }
     case Kind::Move:
         if (forward)
             m_table->applySwap(m_row, m_row + m_delta);

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-class MyTableWidget;
+class ProgramTable;
 
 // One edit of a program table on its undo stack: a cell's text, a row's
 // function, rows inserted (empty or pasted), rows removed, a row moved.
@@ -18,26 +18,28 @@ class MyTableWidget;
 class TableEditCommand : public QUndoCommand
 {
 public:
-    static TableEditCommand *text(MyTableWidget *table, int row, int column, const QString &before,
+    static TableEditCommand *text(ProgramTable *table, int row, int column, const QString &before,
                                   const QString &after);
-    static TableEditCommand *function(MyTableWidget *table, int row, uint16_t before, uint16_t after);
-    static TableEditCommand *insertRows(MyTableWidget *table, int at, const QVector<ProgramRow> &rows,
+    static TableEditCommand *function(ProgramTable *table, int row, uint16_t before, uint16_t after);
+    static TableEditCommand *insertRows(ProgramTable *table, int at, const QVector<ProgramRow> &rows,
                                         const QString &label);
-    // rows: ascending indices; contents: their rows.
-    static TableEditCommand *removeRows(MyTableWidget *table, const QVector<int> &rows,
-                                        const QVector<ProgramRow> &contents, const QString &label);
+    // rows: ascending indices; contents: their rows; fresh: whose function
+    // cells show nothing.
+    static TableEditCommand *removeRows(ProgramTable *table, const QVector<int> &rows,
+                                        const QVector<ProgramRow> &contents, const QVector<bool> &fresh,
+                                        const QString &label);
     // Swaps row and row + delta (delta -1 or +1).
-    static TableEditCommand *moveRow(MyTableWidget *table, int row, int delta);
+    static TableEditCommand *moveRow(ProgramTable *table, int row, int delta);
 
     void redo() override;
     void undo() override;
 
 private:
     enum class Kind { Text, Function, Insert, Remove, Move };
-    TableEditCommand(MyTableWidget *table, Kind kind, const QString &label);
+    TableEditCommand(ProgramTable *table, Kind kind, const QString &label);
     void apply(bool forward);
 
-    MyTableWidget *m_table;
+    ProgramTable *m_table;
     Kind m_kind;
     int m_row = 0;
     int m_column = 0;
@@ -48,6 +50,7 @@ private:
     uint16_t m_codeAfter = 0;
     QVector<int> m_rows;
     QVector<ProgramRow> m_contents;
+    QVector<bool> m_fresh;
 };
 
 #endif

@@ -906,10 +906,6 @@
         <translation>文件未编译，无法下载</translation>
     </message>
     <message>
-        <source>Download Cancelled, The Program Was Not Stored</source>
-        <translation>下载已取消，程序未保存到控制器</translation>
-    </message>
-    <message>
         <source>Download Fail, Err Code：%1</source>
         <translation>下载失败，错误码：%1</translation>
     </message>
@@ -1596,6 +1592,78 @@ Write the program all the same?</source>
     <message>
         <source>No record yet</source>
         <translation>尚无记录</translation>
+    </message>
+    <message>
+        <source>%1 program file(s) open when a controller&apos;s view is open: %2</source>
+        <translation>%1 个程序文件将在打开控制器视图后打开：%2</translation>
+    </message>
+    <message>
+        <source>cancelled</source>
+        <translation>已取消</translation>
+    </message>
+    <message>
+        <source>Delete Program</source>
+        <translation>删除程序</translation>
+    </message>
+    <message>
+        <source>Delete program %1 from the controller?</source>
+        <translation>从控制器删除程序 %1？</translation>
+    </message>
+    <message>
+        <source>Reading %1</source>
+        <translation>正在读取 %1</translation>
+    </message>
+    <message>
+        <source>Open Cancelled, File Path：%1</source>
+        <translation>打开已取消，文件路径：%1</translation>
+    </message>
+    <message>
+        <source>Program %1 is still being read or written; try again when it is done</source>
+        <translation>程序 %1 正在读取或写入，完成后再试</translation>
+    </message>
+    <message>
+        <source>Writing %1</source>
+        <translation>正在写入 %1</translation>
+    </message>
+    <message>
+        <source>Save Cancelled, File Path：%1</source>
+        <translation>保存已取消，文件路径：%1</translation>
+    </message>
+    <message>
+        <source>Download Refused: program %1 has %2 values the functions cannot take</source>
+        <translation>拒绝下载：程序 %1 有 %2 个功能无法接受的参数值</translation>
+    </message>
+    <message>
+        <source>Download Cancelled</source>
+        <translation>下载已取消</translation>
+    </message>
+    <message>
+        <source>Program %1 is on the controller (its program list read after the download holds it)</source>
+        <translation>程序 %1 在控制器上（下载后读取的程序列表中有它）</translation>
+    </message>
+    <message>
+        <source>Program %1 is not on the controller (its program list read after the download)</source>
+        <translation>程序 %1 不在控制器上（依据下载后读取的程序列表）</translation>
+    </message>
+    <message>
+        <source>No Stored Program Chosen, Nothing Started</source>
+        <translation>未选择已存储的程序，未启动任何程序</translation>
+    </message>
+    <message>
+        <source>No stored program chosen</source>
+        <translation>未选择已存储的程序</translation>
+    </message>
+    <message>
+        <source>Start %1</source>
+        <translation>启动 %1</translation>
+    </message>
+    <message>
+        <source>Delete %1 from the controller</source>
+        <translation>从控制器删除 %1</translation>
+    </message>
+    <message>
+        <source>Start and Del act on %1</source>
+        <translation>启动和删除作用于 %1</translation>
     </message>
 </context>
 <context>

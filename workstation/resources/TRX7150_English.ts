@@ -906,10 +906,6 @@
         <translation>File Not Compiled, Can&apos;t Download</translation>
     </message>
     <message>
-        <source>Download Cancelled, The Program Was Not Stored</source>
-        <translation>Download Cancelled, The Program Was Not Stored</translation>
-    </message>
-    <message>
         <source>Download Fail, Err Code：%1</source>
         <translation>Download Fail, Err Code：%1</translation>
     </message>
@@ -1596,6 +1592,78 @@ Write the program all the same?</translation>
     <message>
         <source>No record yet</source>
         <translation>No record yet</translation>
+    </message>
+    <message>
+        <source>%1 program file(s) open when a controller&apos;s view is open: %2</source>
+        <translation>%1 program file(s) open when a controller&apos;s view is open: %2</translation>
+    </message>
+    <message>
+        <source>cancelled</source>
+        <translation>cancelled</translation>
+    </message>
+    <message>
+        <source>Delete Program</source>
+        <translation>Delete Program</translation>
+    </message>
+    <message>
+        <source>Delete program %1 from the controller?</source>
+        <translation>Delete program %1 from the controller?</translation>
+    </message>
+    <message>
+        <source>Reading %1</source>
+        <translation>Reading %1</translation>
+    </message>
+    <message>
+        <source>Open Cancelled, File Path：%1</source>
+        <translation>Open Cancelled, File Path：%1</translation>
+    </message>
+    <message>
+        <source>Program %1 is still being read or written; try again when it is done</source>
+        <translation>Program %1 is still being read or written; try again when it is done</translation>
+    </message>
+    <message>
+        <source>Writing %1</source>
+        <translation>Writing %1</translation>
+    </message>
+    <message>
+        <source>Save Cancelled, File Path：%1</source>
+        <translation>Save Cancelled, File Path：%1</translation>
+    </message>
+    <message>
+        <source>Download Refused: program %1 has %2 values the functions cannot take</source>
+        <translation>Download Refused: program %1 has %2 values the functions cannot take</translation>
+    </message>
+    <message>
+        <source>Download Cancelled</source>
+        <translation>Download Cancelled</translation>
+    </message>
+    <message>
+        <source>Program %1 is on the controller (its program list read after the download holds it)</source>
+        <translation>Program %1 is on the controller (its program list read after the download holds it)</translation>
+    </message>
+    <message>
+        <source>Program %1 is not on the controller (its program list read after the download)</source>
+        <translation>Program %1 is not on the controller (its program list read after the download)</translation>
+    </message>
+    <message>
+        <source>No Stored Program Chosen, Nothing Started</source>
+        <translation>No Stored Program Chosen, Nothing Started</translation>
+    </message>
+    <message>
+        <source>No stored program chosen</source>
+        <translation>No stored program chosen</translation>
+    </message>
+    <message>
+        <source>Start %1</source>
+        <translation>Start %1</translation>
+    </message>
+    <message>
+        <source>Delete %1 from the controller</source>
+        <translation>Delete %1 from the controller</translation>
+    </message>
+    <message>
+        <source>Start and Del act on %1</source>
+        <translation>Start and Del act on %1</translation>
     </message>
 </context>
 <context>

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QFileInfo>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
@@ -77,6 +78,7 @@ struct CommandLine {
                                   QStringLiteral("FILE")};
     QString host;
     int port = 0;
+    QStringList programs;   // absolute paths of the program files to open
 
     CommandLine()
     {
@@ -87,6 +89,9 @@ struct CommandLine {
         parser.addOption(controller);
         screenshot.setFlags(QCommandLineOption::HiddenFromHelp);
         parser.addOption(screenshot);
+        parser.addPositionalArgument(QStringLiteral("files"),
+                                     QStringLiteral("Program files (.trx) to open in the program editor."),
+                                     QStringLiteral("[FILE.trx...]"));
     }
 
     // The exit code when the program ends here (help, version, bad
@@ -107,8 +112,13 @@ struct CommandLine {
             std::printf("Korvane-Controller-Bench %s\n", TRX_PROJECT_VERSION);
             return 0;
         }
-        if (!parser.positionalArguments().isEmpty())
-            return bad(QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().constFirst()));
+        for (const QString &file : parser.positionalArguments()) {
+            if (!file.endsWith(QLatin1String(".trx"), Qt::CaseInsensitive))
+                return bad(QStringLiteral("unexpected argument '%1' (program files end in .trx)").arg(file));
+            if (!QFileInfo(file).isFile())
+                return bad(QStringLiteral("no program file '%1'").arg(file));
+            programs << QFileInfo(file).absoluteFilePath();
+        }
         if (parser.isSet(controller) && !ConnectDevice::parseHostPort(parser.value(controller), &host, &port))
             return bad(QStringLiteral("--controller expects HOST:PORT with a port from 1 to 65535, got \"%1\"")
                            .arg(parser.value(controller)));
@@ -171,6 +181,7 @@ int main(int argc, char *argv[])
     if (!commandLine.host.isEmpty())
         window.connectDialog()->setTarget(commandLine.host, commandLine.port);
     window.show();
+    window.openProgramFiles(commandLine.programs);
 
     if (commandLine.parser.isSet(commandLine.screenshot)) {
         const QString file = commandLine.parser.value(commandLine.screenshot);

@@ -7,6 +7,7 @@
 #include "connectserver.h"
 #include "debugmessage.h"
 #include "devicelistdock.h"
+#include "programopener.h"
 #include "serversettingsdialog.h"
 #include "shelltrace.h"
 #include "statusview.h"
@@ -116,6 +117,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     m_welcome->setMinimumSize(120, 60);
     grid->addWidget(m_welcome, 0, 0);
     connect(m_centerWidget->tabWidget(), &QTabWidget::currentChanged, this, &MainWindow::refreshWelcome);
+    m_programOpener = new ProgramOpener(m_centerWidget->tabWidget(), this);
+    connect(m_programOpener, &ProgramOpener::debugMessage, m_debugMessage, &DebugMessage::addTextToStatusDock);
 
     // The tree keeps the name it was created with whatever the language.
     m_treeName = tr("Controller");
@@ -133,6 +136,11 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     // The tool bar carries no tools; it would only take height.
     ui->mainToolBar->hide();
     restoreWindowLayout();
+}
+
+void MainWindow::openProgramFiles(const QStringList &paths)
+{
+    m_programOpener->open(paths);
 }
 
 MainWindow::~MainWindow()

@@ -16,6 +16,7 @@ class CenterWidget;
 class ConnectServer;
 class DebugMessage;
 class DeviceListDock;
+class ProgramOpener;
 class ServerSettingsDialog;
 class StatusView;
 class TRX7150;
@@ -43,6 +44,9 @@ public:
     void restoreLanguage();
     ServerSettingsDialog *serverSettingsDialog() const { return m_serverSettingsDialog; }
     TRX7150 *registry() const { return m_registry; }
+    // Opens program files in the editor of a device view (they wait for the
+    // first one while none is open).
+    void openProgramFiles(const QStringList &paths);
 
 public slots:
     void slotOfRefreshDockQaction(bool status);
@@ -81,6 +85,7 @@ private:
     QList<DEVICE_RECORD *> m_deviceList;
     QList<DEVICE_RECORD *> m_openingList; // connections being opened
     TRX7150 *m_registry;
+    ProgramOpener *m_programOpener = nullptr;
     CenterWidget *m_centerWidget;
     DeviceListDock *m_deviceListDock;
     DebugMessage *m_debugMessage;
