@@ -201,7 +201,7 @@ void addSegment(Collector &c, const ProgramPath::Segment &s, const View &view)
 
 } // namespace
 
-PathDecimator::Result PathDecimator::decimate(const ProgramPath &path, const View &view)
+PathDecimator::Result PathDecimator::decimate(const ProgramPath &path, const View &view, const QRectF *only)
 {
     Result result;
     if (!(view.scale > 0) || view.size.isEmpty())
@@ -212,7 +212,13 @@ PathDecimator::Result PathDecimator::decimate(const ProgramPath &path, const Vie
     // The world seen on screen, with the margin.
     const QPointF topLeft = view.unmap(QPointF(-kMargin, -kMargin));
     const QPointF bottomRight = view.unmap(QPointF(view.size.width() + kMargin, view.size.height() + kMargin));
-    const double left = topLeft.x(), right = bottomRight.x(), top = topLeft.y(), bottom = bottomRight.y();
+    double left = topLeft.x(), right = bottomRight.x(), top = topLeft.y(), bottom = bottomRight.y();
+    if (only) {
+        left = std::max(left, only->left());
+        right = std::min(right, only->right());
+        bottom = std::max(bottom, only->top());
+        top = std::min(top, only->bottom());
+    }
     const double pixel = 1.0 / view.scale;
 
     for (int b = 0; b < blocks.size(); ++b) {

@@ -53,7 +53,9 @@ public:
         int blocksAsDots = 0;      // blocks drawn as one point
     };
 
-    static Result decimate(const ProgramPath &path, const View &view);
+    // The whole screen, or only the blocks that reach into the world
+    // rectangle *only (for drawing a part of the screen again).
+    static Result decimate(const ProgramPath &path, const View &view, const QRectF *only = nullptr);
     // One segment as the screen shows it (for drawing it on top): one
     // polyline, or none or several where it leaves the screen.
     static QVector<Polyline> segment(const ProgramPath::Segment &segment, const View &view);

@@ -138,9 +138,23 @@ void PathPreview::setCurrentRow(int row)
     update();
 }
 
+// After the path changed: the image is drawn again where the change shows,
+// or as a whole when the view moved with it (a fitted view follows the
+// path's bounds) or the change reaches everywhere.
 void PathPreview::pathChanged()
 {
-    m_cacheValid = false;
+    if (m_cacheValid && !m_path.changedEverything() && currentView() == m_cacheView) {
+        if (m_path.changedSomething()) {
+            m_dirty = m_hasDirty ? QRectF(QPointF(std::min(m_dirty.left(), m_path.changedBox().left()),
+                                                  std::min(m_dirty.top(), m_path.changedBox().top())),
+                                          QPointF(std::max(m_dirty.right(), m_path.changedBox().right()),
+                                                  std::max(m_dirty.bottom(), m_path.changedBox().bottom())))
+                                 : m_path.changedBox();
+            m_hasDirty = true;
+        }
+    } else {
+        m_cacheValid = false;
+    }
     update();
 }
 
@@ -223,9 +237,36 @@ void PathPreview::renderCache(const PathDecimator::View &view)
     m_cache.setDevicePixelRatio(ratio);
     m_cache.fill(Qt::transparent);
     QPainter painter(&m_cache);
+    m_cacheSmooth = true;
+    drawPath(painter, view, nullptr);
+    m_cacheView = view;
+    m_cacheValid = true;
+    m_hasDirty = false;
+}
 
-    const PathDecimator::Result shown = PathDecimator::decimate(m_path, view);
-    painter.setRenderHint(QPainter::Antialiasing, shown.points < kSmoothPoints);
+void PathPreview::renderDirty(const PathDecimator::View &view)
+{
+    m_hasDirty = false;
+    // Room for the pens and the gap crosses.
+    const double room = 8;
+    const QPointF a = view.map(m_dirty.left(), m_dirty.bottom());
+    const QPointF b = view.map(m_dirty.right(), m_dirty.top());
+    const QRectF pixels = QRectF(a, b).normalized().adjusted(-room, -room, room, room);
+    const QRectF world = m_dirty.adjusted(-room / view.scale, -room / view.scale, room / view.scale, room / view.scale);
+    QPainter painter(&m_cache);
+    painter.setClipRect(pixels);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(pixels, Qt::transparent);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    drawPath(painter, view, &world);
+}
+
+void PathPreview::drawPath(QPainter &painter, const PathDecimator::View &view, const QRectF *only)
+{
+    const PathDecimator::Result shown = PathDecimator::decimate(m_path, view, only);
+    if (!only)
+        m_cacheSmooth = shown.points < kSmoothPoints;
+    painter.setRenderHint(QPainter::Antialiasing, m_cacheSmooth);
     drawLines(painter, shown.lines, false, cosmetic(QColor(230, 130, 0), 1, Qt::DashLine));
     drawLines(painter, shown.lines, true, cosmetic(QColor(0, 70, 200), 1.5));
 
@@ -235,6 +276,8 @@ void PathPreview::renderCache(const PathDecimator::View &view)
     painter.setPen(cosmetic(QColor(220, 0, 0), 2));
     QPoint last(-1000, -1000);
     for (const ProgramPath::Gap &gap : m_path.gaps()) {
+        if (only && !only->contains(QPointF(gap.at[0], gap.at[1])))
+            continue;
         const QPointF p = view.map(gap.at[0], gap.at[1]);
         if (p.x() < -6 || p.y() < -6 || p.x() > view.size.width() + 6 || p.y() > view.size.height() + 6)
             continue;
@@ -244,8 +287,6 @@ void PathPreview::renderCache(const PathDecimator::View &view)
         painter.drawLine(p + QPointF(-5, -5), p + QPointF(5, 5));
         painter.drawLine(p + QPointF(-5, 5), p + QPointF(5, -5));
     }
-    m_cacheView = view;
-    m_cacheValid = true;
 }
 
 void PathPreview::paintEvent(QPaintEvent *)
@@ -256,6 +297,8 @@ void PathPreview::paintEvent(QPaintEvent *)
     const QSize wanted = (view.size * devicePixelRatioF()).toSize().expandedTo(QSize(1, 1));
     if (!m_cacheValid || m_cache.size() != wanted)
         renderCache(view);
+    else if (m_hasDirty && m_cacheView == view)
+        renderDirty(view);
     if (m_cacheView == view) {
         painter.drawImage(area.topLeft(), m_cache);
     } else {

@@ -7,6 +7,7 @@
 #include "rowvectorsource.h"
 
 #include <QImage>
+#include <QPainter>
 #include <QTimer>
 #include <QWidget>
 
@@ -72,6 +73,9 @@ private:
     QRectF drawingArea() const;
     void pathChanged();
     void renderCache(const PathDecimator::View &view);
+    // Draws the part of the image that shows the world rectangle m_dirty again.
+    void renderDirty(const PathDecimator::View &view);
+    void drawPath(QPainter &painter, const PathDecimator::View &view, const QRectF *only);
 
     ProgramPath m_path;
     const ProgramRowSource *m_source = nullptr;
@@ -92,6 +96,9 @@ private:
     QImage m_cache;
     PathDecimator::View m_cacheView;
     bool m_cacheValid = false;
+    bool m_cacheSmooth = true;   // antialiased
+    QRectF m_dirty;              // world rectangle to draw again, if m_hasDirty
+    bool m_hasDirty = false;
     QTimer m_settle;   // draws the image again once a zoom or pan rests
 };
 

@@ -402,6 +402,8 @@ void ProgramPath::build(const ProgramRowSource &source, Point start)
     m_blockBounds.clear();
     m_blockKinds.clear();
     rebuildBlocks(0, m_segments.size());
+    m_changedEverything = true;
+    m_changedBox = QRectF();
 }
 
 void ProgramPath::rowsChanged(const ProgramRowSource &source, int first, int last)
@@ -475,6 +477,32 @@ void ProgramPath::update(const ProgramRowSource &source, int first, int lastNew,
     } else {
         m_totalSeconds = state.seconds;
     }
+    // What changes on screen: the blocks of the replaced segments before and
+    // after, when they keep their places, and the gaps.
+    const bool samePlaces = run.segments.size() == segTo - segFrom;
+    double box[4] = {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
+                     -std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+    auto addBox = [&box](const QRectF &r) {
+        box[0] = std::min(box[0], r.left());
+        box[1] = std::min(box[1], r.top());
+        box[2] = std::max(box[2], r.right());
+        box[3] = std::max(box[3], r.bottom());
+    };
+    auto addBlocks = [&]() {
+        if (segTo > segFrom) {
+            for (int b = segFrom / kBlockSize; b <= (segTo - 1) / kBlockSize; ++b)
+                addBox(m_blockBounds.at(b));
+        }
+    };
+    auto addGaps = [&addBox](const Gap *from, const Gap *to) {
+        for (; from != to; ++from)
+            addBox(QRectF(QPointF(from->at[0], from->at[1]), QSizeF(0, 0)));
+    };
+    if (samePlaces)
+        addBlocks();
+    addGaps(m_gaps.cbegin() + gapFrom, m_gaps.cbegin() + gapTo);
+    addGaps(run.gaps.cbegin(), run.gaps.cend());
+
     const int oldSegments = m_segments.size();
     splice(m_segments, segFrom, segTo, run.segments);
     splice(m_gaps, gapFrom, gapTo, run.gaps);
@@ -495,6 +523,11 @@ void ProgramPath::update(const ProgramRowSource &source, int first, int lastNew,
         rebuildBlocks(segFrom, segFrom + run.segments.size());
     else
         rebuildBlocks(segFrom, m_segments.size());
+    m_changedEverything = !samePlaces;
+    if (samePlaces)
+        addBlocks();
+    m_changedSome = box[0] <= box[2];
+    m_changedBox = m_changedSome ? QRectF(QPointF(box[0], box[1]), QPointF(box[2], box[3])) : QRectF();
 }
 
 void ProgramPath::rebuildBlocks(int firstSegment, int endSegment)

@@ -116,6 +116,13 @@ public:
     QRectF xyBounds() const { return m_bounds; }
     // Rows worked out by the last build or update (for tests and traces).
     int rowsLastWorkedOut() const { return m_rowsWorkedOut; }
+    // What the last update changed in the XY view: everything (after a build,
+    // or an update that changed the number of segments), or what lies in
+    // changedBox() (the blocks it touched before and after, and the gaps),
+    // or nothing drawn at all (changedSomething() false).
+    bool changedEverything() const { return m_changedEverything; }
+    bool changedSomething() const { return m_changedEverything || m_changedSome; }
+    QRectF changedBox() const { return m_changedBox; }
 
     // The bounding box of segments [i * kBlockSize, (i + 1) * kBlockSize).
     const QVector<QRectF> &blockBounds() const { return m_blockBounds; }
@@ -178,6 +185,9 @@ private:
     Point m_start{};
     int m_rowCount = 0;
     int m_rowsWorkedOut = 0;
+    bool m_changedEverything = true;
+    QRectF m_changedBox;
+    bool m_changedSome = false;
 };
 
 Q_DECLARE_TYPEINFO(ProgramPath::Segment, Q_MOVABLE_TYPE);
