@@ -37,10 +37,15 @@ void drawLines(QPainter &painter, const QVector<PathDecimator::Polyline> &lines,
             painter.drawPolyline(line.points.constData(), line.points.size());
     }
     if (!dots.isEmpty()) {
+        // Whole pixels, so that a move smaller than one still shows.
         QPen dotPen = pen;
         dotPen.setStyle(Qt::SolidLine);
+        dotPen.setWidthF(2);
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing, false);
         painter.setPen(dotPen);
         painter.drawPoints(dots.constData(), dots.size());
+        painter.restore();
     }
 }
 
@@ -409,10 +414,4 @@ void PathPreview::wheelEvent(QWheelEvent *event)
         return;
     zoomAt(event->position(), std::pow(1.2, steps / 120.0));
     event->accept();
-}
-
-void PathPreview::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    m_cacheValid = false;
 }
