@@ -233,8 +233,18 @@ PathDecimator::Result PathDecimator::decimate(const ProgramPath &path, const Vie
             continue;
         }
         const int to = std::min(segments.size(), (b + 1) * ProgramPath::kBlockSize);
-        for (int i = b * ProgramPath::kBlockSize; i < to; ++i)
-            addSegment(c, segments.at(i), view);
+        const bool whole = box.left() >= left && box.right() <= right && box.top() >= bottom && box.bottom() <= top;
+        for (int i = b * ProgramPath::kBlockSize; i < to; ++i) {
+            const ProgramPath::Segment &s = segments.at(i);
+            // A straight move wholly to one side of what is drawn is left out.
+            if (!whole && s.kind != ProgramPath::Kind::Arc &&
+                ((s.start[0] < left && s.end[0] < left) || (s.start[0] > right && s.end[0] > right) ||
+                 (s.start[1] < bottom && s.end[1] < bottom) || (s.start[1] > top && s.end[1] > top))) {
+                c.breakLine();
+                continue;
+            }
+            addSegment(c, s, view);
+        }
         result.segmentsVisited += to - b * ProgramPath::kBlockSize;
     }
     c.flush();

@@ -17,9 +17,10 @@ constexpr int kDragDistance = 4;
 // for it to show.
 constexpr int kSmoothPoints = 20000;
 
+// Flat caps and bevel joins: round ones cost curves at every point.
 QPen cosmetic(const QColor &color, double width, Qt::PenStyle style = Qt::SolidLine)
 {
-    QPen pen(color, width, style, Qt::RoundCap, Qt::RoundJoin);
+    QPen pen(color, width, style, Qt::FlatCap, Qt::BevelJoin);
     pen.setCosmetic(true);
     return pen;
 }
@@ -252,8 +253,8 @@ void PathPreview::renderCache(const PathDecimator::View &view)
 void PathPreview::renderDirty(const PathDecimator::View &view)
 {
     m_hasDirty = false;
-    // Room for the pens and the gap crosses.
-    const double room = 8;
+    // Room for the pens, and for the crosses of gaps.
+    const double room = m_path.gaps().isEmpty() ? 3 : 7;
     const QPointF a = view.map(m_dirty.left(), m_dirty.bottom());
     const QPointF b = view.map(m_dirty.right(), m_dirty.top());
     const QRectF pixels = QRectF(a, b).normalized().adjusted(-room, -room, room, room);
@@ -273,7 +274,9 @@ void PathPreview::drawPath(QPainter &painter, const PathDecimator::View &view, c
         m_cacheSmooth = shown.points < kSmoothPoints;
     painter.setRenderHint(QPainter::Antialiasing, m_cacheSmooth);
     drawLines(painter, shown.lines, false, cosmetic(QColor(230, 130, 0), 1, Qt::DashLine));
-    drawLines(painter, shown.lines, true, cosmetic(QColor(0, 70, 200), 1.5));
+    // Pens of one pixel take the painter's fast way; a large drawing fills
+    // its pixels anyway.
+    drawLines(painter, shown.lines, true, cosmetic(QColor(0, 70, 200), m_cacheSmooth ? 1.5 : 1));
 
     // Rows that cannot be read: a red cross where the machine stands, one
     // per place on screen.
