@@ -29,6 +29,7 @@ private slots:
     void exportCsv();
     void exportToUnwritablePathFails();
     void hiddenChartCatchesUpWhenShown();
+    void samplesComeToTheChartInFewRedraws();
     void independentCurves();
 };
 
@@ -139,7 +140,8 @@ void TestSpeedCurve::speedWindowInSecondsDropsOldSamples()
         for (int axis = 0; axis < 3; ++axis)
             curve.addSpeedPoint(axis, t, float(axis * 10 + t % 7));
     }
-    QCOMPARE(curve.axisX()->min(), 50.0 - SpeedCurve::kTimeWindow);
+    // The chart follows at its next redraw.
+    QTRY_COMPARE(curve.axisX()->min(), 50.0 - SpeedCurve::kTimeWindow);
     QCOMPARE(curve.axisX()->max(), 50.0);
     // Ticks every 5 s, labelled in whole seconds: few enough to read.
     QCOMPARE(curve.axisX()->tickType(), QValueAxis::TicksDynamic);
@@ -179,7 +181,7 @@ void TestSpeedCurve::verticalRangeFollowsTheData()
     const double lo = *std::min_element(speeds.begin(), speeds.end());
     const double hi = *std::max_element(speeds.begin(), speeds.end());
     QValueAxis *axis = curve.axisY();
-    QVERIFY(axis->min() <= lo && axis->max() >= hi);
+    QTRY_VERIFY(axis->min() <= lo && axis->max() >= hi);
     QVERIFY2((hi - lo) / (axis->max() - axis->min()) >= 0.3,
              qPrintable(QStringLiteral("%1..%2").arg(axis->min()).arg(axis->max())));
     QCOMPARE(axis->tickType(), QValueAxis::TicksDynamic);
@@ -196,7 +198,7 @@ void TestSpeedCurve::positionTrailStaysBoundedOnRoundTicks()
     for (int i = 0; i < samples; ++i)
         curve.addPosPoint(float(i % 100), float(-(i % 50)));
     QSplineSeries *trail = curve.series(0);
-    QCOMPARE(trail->count(), SpeedCurve::kPosTrail);
+    QTRY_COMPARE(trail->count(), SpeedCurve::kPosTrail);
     QCOMPARE(trail->at(trail->count() - 1), QPointF((samples - 1) % 100, -((samples - 1) % 50)));
     QCOMPARE(curve.series(1)->count(), 0);
     for (QValueAxis *axis : {curve.axisX(), curve.axisY()}) {
@@ -220,7 +222,7 @@ void TestSpeedCurve::pausedChartTakesNoSamples()
     curve.addSpeedPoint(0, 2, 500.0f);
     curve.addPosPoint(1, 1);
     QCOMPARE(curve.samples(0), QVector<QPointF>{QPointF(1, 5)});
-    QCOMPARE(curve.axisX()->max(), 1.0);
+    QTRY_COMPARE(curve.axisX()->max(), 1.0);
     curve.setPaused(false);
     curve.addSpeedPoint(0, 3, 6.0f);
     QCOMPARE(curve.samples(0), QVector<QPointF>({QPointF(1, 5), QPointF(3, 6)}));
@@ -279,7 +281,7 @@ void TestSpeedCurve::hiddenChartCatchesUpWhenShown()
     curve.buildChart(QStringLiteral("speed"));
     curve.chartView()->show();
     curve.addSpeedPoint(2, 1, 5.0f);
-    QCOMPARE(curve.series(2)->count(), 1);
+    QTRY_COMPARE(curve.series(2)->count(), 1);
 
     // Off screen the samples are kept, bounded, but the chart is left alone.
     curve.chartView()->hide();
@@ -295,6 +297,29 @@ void TestSpeedCurve::hiddenChartCatchesUpWhenShown()
     QVERIFY(curve.axisY()->min() < 300 && curve.axisY()->max() > 300 && curve.axisY()->max() < 400);
 }
 
+// A burst of samples reaches the chart in one replacement per series, not
+// point by point, and an axis whose range stays is left alone.
+void TestSpeedCurve::samplesComeToTheChartInFewRedraws()
+{
+    SpeedCurve curve;
+    curve.buildChart(QStringLiteral("speed"));
+    curve.chartView()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(curve.chartView()));
+    QSignalSpy replaced(curve.series(0), &QXYSeries::pointsReplaced);
+    QSignalSpy added(curve.series(0), &QXYSeries::pointAdded);
+    for (int i = 0; i < 30; ++i)
+        curve.addSpeedPoint(0, 0.01 * i, float(i % 2 ? 10 : -10));
+    QTRY_COMPARE(curve.series(0)->count(), 30);
+    QTest::qWait(3 * SpeedCurve::kRedrawMs);
+    QCOMPARE(added.count(), 0);
+    QVERIFY2(replaced.count() <= 2, qPrintable(QString::number(replaced.count())));
+
+    QSignalSpy vertical(curve.axisY(), &QValueAxis::rangeChanged);
+    curve.addSpeedPoint(0, 0.5, 0.0f);   // within the range shown
+    QTRY_COMPARE(curve.series(0)->count(), 31);
+    QCOMPARE(vertical.count(), 0);
+}
+
 void TestSpeedCurve::independentCurves()
 {
     SpeedCurve a;
@@ -304,7 +329,7 @@ void TestSpeedCurve::independentCurves()
     a.chartView()->show();
     b.chartView()->show();
     a.addSpeedPoint(1, 10, 3.0f);
-    QCOMPARE(a.series(1)->count(), 1);
+    QTRY_COMPARE(a.series(1)->count(), 1);
     QCOMPARE(b.series(1)->count(), 0);
     QCOMPARE(b.axisX()->max(), 0.0);
 }

@@ -34,13 +34,19 @@ int decimalsFor(double step)
     return qBound(0, int(std::ceil(-std::log10(step) - 1e-9)), 6);
 }
 
-void applyRange(QValueAxis *axis, const SpeedCurve::NiceRange &range)
+// Changes only what differs from what the axis shows: every change makes
+// the chart lay itself out again.
+void applyRange(QValueAxis *axis, const SpeedCurve::NiceRange &range, SpeedCurve::NiceRange &shown)
 {
-    axis->setTickType(QValueAxis::TicksDynamic);
-    axis->setTickAnchor(0);
-    axis->setTickInterval(range.step);
-    axis->setLabelFormat(QStringLiteral("%.%1f").arg(decimalsFor(range.step)));
-    axis->setRange(range.min, range.max);
+    if (range.step != shown.step) {
+        axis->setTickType(QValueAxis::TicksDynamic);
+        axis->setTickAnchor(0);
+        axis->setTickInterval(range.step);
+        axis->setLabelFormat(QStringLiteral("%.%1f").arg(decimalsFor(range.step)));
+    }
+    if (range.min != shown.min || range.max != shown.max)
+        axis->setRange(range.min, range.max);
+    shown = range;
 }
 
 QString csvNumber(double value)
@@ -58,6 +64,12 @@ SpeedCurve::SpeedCurve()
     m_seriesX->setName(QStringLiteral("X"));
     m_seriesY->setName(QStringLiteral("Y"));
     m_seriesZ->setName(QStringLiteral("Z"));
+    m_redraw.setSingleShot(true);
+    m_redraw.setInterval(kRedrawMs);
+    QObject::connect(&m_redraw, &QTimer::timeout, this, [this]() {
+        if (onScreen())
+            showSamples();
+    });
 }
 
 SpeedCurve::~SpeedCurve()
@@ -155,6 +167,7 @@ void SpeedCurve::buildChart(const QString &title, Kind kind)
     m_view->setMinimumSize(200, 100);
     m_view->installEventFilter(this);
     delete previous;
+    m_shownX = m_shownY = NiceRange{0, 0, 0};
     showAxes();
 }
 
@@ -205,9 +218,7 @@ void SpeedCurve::addSpeedPoint(int series, double t, float v)
     m_newestTime = t;
     if (series >= 0 && series < 3)
         append(series, QPointF(t, v), -1, t - kTimeWindow);
-    updateRanges();
-    if (onScreen())
-        showAxes();
+    scheduleRedraw();
 }
 
 void SpeedCurve::addPosPoint(float x, float y)
@@ -215,9 +226,13 @@ void SpeedCurve::addPosPoint(float x, float y)
     if (!m_axisX || !m_axisY || m_paused)
         return;
     append(0, QPointF(x, y), kPosTrail, 0);
-    updateRanges();
-    if (onScreen())
-        showAxes();
+    scheduleRedraw();
+}
+
+void SpeedCurve::scheduleRedraw()
+{
+    if (onScreen() && !m_redraw.isActive())
+        m_redraw.start();
 }
 
 // The ranges of what the buffers hold: the speed chart's time axis is the
@@ -245,9 +260,8 @@ void SpeedCurve::updateRanges()
 }
 
 // Appends to a buffer and drops what fell out: the points left of minX when
-// keep is negative, otherwise all but the newest keep points. A series on
-// screen follows point by point (cheaper for the chart than replacing it);
-// one off screen is brought up to date when it is shown.
+// keep is negative, otherwise all but the newest keep points. The series
+// follows at the next redraw.
 void SpeedCurve::append(int index, QPointF point, int keep, qreal minX)
 {
     QVector<QPointF> &buffer = m_samples[index];
@@ -261,15 +275,7 @@ void SpeedCurve::append(int index, QPointF point, int keep, qreal minX)
     }
     if (dropped > 0)
         buffer.remove(0, dropped);
-
-    if (!onScreen() || m_stale[index]) {
-        m_stale[index] = true;
-        return;
-    }
-    QSplineSeries *target = series(index);
-    target->append(point);
-    if (dropped > 0)
-        target->removePoints(0, qMin(dropped, target->count()));
+    m_stale[index] = true;
 }
 
 bool SpeedCurve::onScreen() const
@@ -279,14 +285,15 @@ bool SpeedCurve::onScreen() const
 
 void SpeedCurve::showAxes()
 {
-    applyRange(m_axisX, m_x);
-    applyRange(m_axisY, m_y);
+    applyRange(m_axisX, m_x, m_shownX);
+    applyRange(m_axisY, m_y, m_shownY);
 }
 
 void SpeedCurve::showSamples()
 {
     if (!m_axisX || !m_axisY)
         return;
+    updateRanges();
     showAxes();
     for (int i = 0; i < 3; ++i) {
         if (m_stale[i]) {

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QPointF>
 #include <QString>
+#include <QTimer>
 #include <QVector>
 #include <QtCharts/QChartGlobal>
 
@@ -22,9 +23,11 @@ QT_CHARTS_END_NAMESPACE
 // samples. The axes follow the data with a small margin and put their ticks
 // on round steps (1, 2 or 5 times a power of ten).
 //
-// Samples are kept in plain buffers; the series and axes follow them while
-// the chart is on screen and catch up when it is shown again, so that a
-// chart nobody looks at costs no chart work on every sample.
+// Samples are kept in plain, bounded buffers; the series and axes follow
+// them at most every kRedrawMs while the chart is on screen (each series
+// replaced at once, an axis changed only where its range or ticks moved),
+// and catch up when it is shown again, so that a sample costs no chart work
+// and a chart nobody looks at none at all.
 class SpeedCurve : public QObject
 {
 public:
@@ -36,6 +39,8 @@ public:
     // Number of position samples the position trail keeps (the same 20 s as
     // the speed window at one sample per 100 ms refresh).
     static constexpr int kPosTrail = 200;
+    // The chart on screen is brought up to date at most this often.
+    static constexpr int kRedrawMs = 100;
 
     SpeedCurve();
     ~SpeedCurve() override;
@@ -48,7 +53,7 @@ public:
 
     // Appends (t, v) to series 0 (X), 1 (Y) or 2 (Z); t in seconds. The
     // horizontal axis shows [t - kTimeWindow, t] and samples left of it are
-    // dropped. Ignored while paused.
+    // dropped. Ignored while paused. The chart shows it within kRedrawMs.
     void addSpeedPoint(int series, double t, float v);
     // Appends (x, y) to the X series, keeping the latest kPosTrail samples.
     // Ignored while paused.
@@ -86,6 +91,7 @@ protected:
 private:
     void append(int index, QPointF point, int keep, qreal minX);
     bool onScreen() const;
+    void scheduleRedraw();
     void updateRanges();
     void showAxes();
     void showSamples();
@@ -104,7 +110,11 @@ private:
     bool m_stale[3] = {false, false, false};
     NiceRange m_x{-kTimeWindow, 0, 5};
     NiceRange m_y{-10, 10, 5};
+    // What the axes show now (a step of 0: nothing yet).
+    NiceRange m_shownX{0, 0, 0};
+    NiceRange m_shownY{0, 0, 0};
     double m_newestTime = 0;
+    QTimer m_redraw;
 };
 
 #endif
