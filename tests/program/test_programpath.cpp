@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <functional>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -195,6 +196,11 @@ struct GapCase
     ProgramPath::Point gapAt;
 };
 
+void PrintTo(const GapCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class PathGaps : public ::testing::TestWithParam<GapCase>
 {
 };
@@ -335,6 +341,11 @@ struct ViewCase
     double scale;
     int lonersOnScreen;
 };
+
+void PrintTo(const ViewCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class Decimation : public ::testing::TestWithParam<ViewCase>
 {
