@@ -400,6 +400,7 @@ TEST_P(Decimation, KeepsEveryPlaceThePathVisitsWithinAPixel)
 
 INSTANTIATE_TEST_SUITE_P(Views, Decimation,
                          ::testing::Values(ViewCase{"whole_drawing", {500, 250}, 0.25, 2},
+                                           ViewCase{"cluster_in_a_few_pixels_a_block", {0.5, 0.5}, 12, 0},
                                            ViewCase{"cluster_filling_the_screen", {0.5, 0.5}, 250, 0},
                                            ViewCase{"deep_into_the_cluster", {0.3, 0.1}, 40000, 0},
                                            ViewCase{"on_the_first_loner", {400.001, -300}, 20000, 1}),
@@ -418,6 +419,13 @@ TEST(Decimation, ShrinksADenseClusterToWhatTheScreenHolds)
     EXPECT_LT(drawn.points, 200);
     EXPECT_GT(drawn.blocksAsDots, 250);
     EXPECT_LT(drawn.segmentsVisited, 1000);
+
+    // A few pixels a block: drawn from the blocks' sketches.
+    view.centre = QPointF(0.5, 0.5);
+    view.scale = 12;
+    const PathDecimator::Result sketched = PathDecimator::decimate(path, view);
+    EXPECT_GT(sketched.blocksSketched, 250);
+    EXPECT_LT(sketched.segmentsVisited, 1000);
 
     // Only the blocks near a small rectangle are looked at.
     const QRectF only(399, -301, 2, 2);

@@ -180,8 +180,10 @@ void TestSpeedCurve::verticalRangeFollowsTheData()
 
     const double lo = *std::min_element(speeds.begin(), speeds.end());
     const double hi = *std::max_element(speeds.begin(), speeds.end());
+    // The chart follows at its next redraw.
+    QTRY_COMPARE(curve.series(0)->count() + curve.series(1)->count() + curve.series(2)->count(), speeds.size());
     QValueAxis *axis = curve.axisY();
-    QTRY_VERIFY(axis->min() <= lo && axis->max() >= hi);
+    QVERIFY(axis->min() <= lo && axis->max() >= hi);
     QVERIFY2((hi - lo) / (axis->max() - axis->min()) >= 0.3,
              qPrintable(QStringLiteral("%1..%2").arg(axis->min()).arg(axis->max())));
     QCOMPARE(axis->tickType(), QValueAxis::TicksDynamic);

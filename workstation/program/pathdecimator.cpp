@@ -232,6 +232,18 @@ PathDecimator::Result PathDecimator::decimate(const ProgramPath &path, const Vie
             ++result.blocksAsDots;
             continue;
         }
+        if (box.width() <= ProgramPath::kSketchCells * pixel && box.height() <= ProgramPath::kSketchCells * pixel) {
+            // Small on screen: the block's sketch is as good as its segments.
+            for (const ProgramPath::SketchPoint &p : path.blockSketch(b)) {
+                const QPointF at = view.map(p.at.x(), p.at.y());
+                if (p.start)
+                    c.moveTo(at, p.cut);
+                else
+                    c.lineTo(at);
+            }
+            ++result.blocksSketched;
+            continue;
+        }
         const int to = std::min(segments.size(), (b + 1) * ProgramPath::kBlockSize);
         const bool whole = box.left() >= left && box.right() <= right && box.top() >= bottom && box.bottom() <= top;
         for (int i = b * ProgramPath::kBlockSize; i < to; ++i) {

@@ -11,8 +11,9 @@
 // Turns a path into what a screen of a given size and scale can show: XY
 // polylines in pixels with no two neighbouring points less than a pixel
 // apart. Blocks of segments outside the screen are skipped; a block that
-// falls within one pixel becomes one point; arcs get as many pieces as
-// their size on screen needs. Nothing the path visits on screen is left out:
+// falls within one pixel becomes one point, one that takes a few pixels is
+// drawn from its sketch (ProgramPath::blockSketch); arcs get as many pieces
+// as their size on screen needs. Nothing the path visits on screen is left out:
 // every place it passes lies within a pixel of a drawn point or line, and a
 // run of segments that shrinks to one point is kept as a dot.
 class PathDecimator
@@ -51,6 +52,7 @@ public:
         int points = 0;            // in all polylines
         int segmentsVisited = 0;   // segments looked at one by one
         int blocksAsDots = 0;      // blocks drawn as one point
+        int blocksSketched = 0;    // blocks drawn from their sketch
     };
 
     // The whole screen, or only the blocks that reach into the world

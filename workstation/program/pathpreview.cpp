@@ -28,15 +28,21 @@ QPen cosmetic(const QColor &color, double width, Qt::PenStyle style = Qt::SolidL
 void drawLines(QPainter &painter, const QVector<PathDecimator::Polyline> &lines, bool cut, const QPen &pen)
 {
     painter.setPen(pen);
+    // All pieces in one call: the painter's cost per call outweighs a
+    // short polyline's.
     QVector<QPointF> dots;
+    QVector<QLineF> pieces;
     for (const PathDecimator::Polyline &line : lines) {
         if (line.cut != cut)
             continue;
-        if (line.points.size() == 1)
+        if (line.points.size() == 1) {
             dots.append(line.points.first());
-        else
-            painter.drawPolyline(line.points.constData(), line.points.size());
+            continue;
+        }
+        for (int i = 1; i < line.points.size(); ++i)
+            pieces.append(QLineF(line.points.at(i - 1), line.points.at(i)));
     }
+    painter.drawLines(pieces.constData(), pieces.size());
     if (!dots.isEmpty()) {
         // Whole pixels, so that a move smaller than one still shows.
         QPen dotPen = pen;

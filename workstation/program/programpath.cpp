@@ -315,6 +315,63 @@ int firstAtOrAfterRow(const QVector<T> &v, int row)
                v.cbegin());
 }
 
+// The polyline of segments [from, to) with points at least step apart, the
+// ends of polylines kept.
+QVector<ProgramPath::SketchPoint> sketch(const Segment *from, const Segment *to, double step)
+{
+    QVector<ProgramPath::SketchPoint> out;
+    QPointF pending;
+    bool hasPending = false;
+    auto keep = [&](const QPointF &p, bool cut, bool start) {
+        if (start) {
+            if (hasPending)
+                out.append({pending, out.constLast().cut, false});
+            hasPending = false;
+            if (!out.isEmpty() && out.constLast().at == p && out.constLast().cut == cut)
+                return;   // goes on where the last one ended
+            out.append({p, cut, true});
+            return;
+        }
+        const QPointF &last = out.constLast().at;
+        if (std::max(std::fabs(p.x() - last.x()), std::fabs(p.y() - last.y())) >= step) {
+            out.append({p, cut, false});
+            hasPending = false;
+        } else {
+            pending = p;
+            hasPending = true;
+        }
+    };
+    QPointF end;
+    bool cut = false;
+    for (const Segment *s = from; s != to; ++s) {
+        const QPointF start(s->start[0], s->start[1]);
+        const bool startsRun = out.isEmpty() || s->isCut() != cut || start != end;
+        if (startsRun) {
+            // Where the last run ended counts, then the new one starts.
+            keep(start, s->isCut(), true);
+        }
+        cut = s->isCut();
+        if (s->kind == Kind::Arc) {
+            const double radius = std::max(s->radiusStart, s->radiusEnd);
+            const int pieces = step > 0 ? std::min(64, int(std::ceil(std::fabs(s->sweep) * radius / step))) : 1;
+            for (int i = 1; i < pieces; ++i) {
+                const double u = double(i) / pieces;
+                const double angle = s->startAngle + s->sweep * u;
+                const double r = s->radiusStart + (s->radiusEnd - s->radiusStart) * u;
+                Point p = s->start;
+                p[s->axisA] = s->centreA + r * std::cos(angle);
+                p[s->axisB] = s->centreB + r * std::sin(angle);
+                keep(QPointF(p[0], p[1]), cut, false);
+            }
+        }
+        end = QPointF(s->end[0], s->end[1]);
+        keep(end, cut, false);
+    }
+    if (hasPending)
+        out.append({pending, cut, false});
+    return out;
+}
+
 } // namespace
 
 bool ProgramPath::State::sameMachine(const State &o) const
@@ -401,6 +458,7 @@ void ProgramPath::build(const ProgramRowSource &source, Point start)
     m_rowsWorkedOut = end;
     m_blockBounds.clear();
     m_blockKinds.clear();
+    m_blockSketches.clear();
     rebuildBlocks(0, m_segments.size());
     m_changedEverything = true;
     m_changedBox = QRectF();
@@ -536,6 +594,7 @@ void ProgramPath::rebuildBlocks(int firstSegment, int endSegment)
     const int blocks = (count + kBlockSize - 1) / kBlockSize;
     m_blockBounds.resize(blocks);
     m_blockKinds.resize(blocks);
+    m_blockSketches.resize(blocks);
     const int lastBlock = std::min(blocks, (std::min(endSegment, count) + kBlockSize - 1) / kBlockSize);
     for (int b = std::max(0, firstSegment / kBlockSize); b < lastBlock; ++b) {
         const int from = b * kBlockSize;
@@ -552,6 +611,8 @@ void ProgramPath::rebuildBlocks(int firstSegment, int endSegment)
         }
         m_blockBounds[b] = QRectF(QPointF(x0, y0), QPointF(x1, y1));
         m_blockKinds[b] = kinds;
+        m_blockSketches[b] = sketch(m_segments.constData() + from, m_segments.constData() + to,
+                                    std::max(x1 - x0, y1 - y0) / kSketchCells);
     }
     double x0 = m_start[0], x1 = x0, y0 = m_start[1], y1 = y0;
     for (const QRectF &box : qAsConst(m_blockBounds)) {

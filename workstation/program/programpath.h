@@ -130,6 +130,19 @@ public:
     bool blockHasCut(int i) const { return m_blockKinds.at(i) & 2; }
     bool blockHasRapid(int i) const { return m_blockKinds.at(i) & 1; }
 
+    // A block drawn small: its XY polyline with points kSketchCells apart
+    // across the block's larger side (every place its segments pass lies
+    // within one such step of a point), for a screen on which the whole
+    // block takes at most kSketchCells pixels.
+    static constexpr int kSketchCells = 16;
+    struct SketchPoint
+    {
+        QPointF at;
+        bool cut = false;     // the kind of the move that reaches it
+        bool start = false;   // a polyline starts here
+    };
+    const QVector<SketchPoint> &blockSketch(int i) const { return m_blockSketches.at(i); }
+
     // The index into segments() of the segment of row (a row makes at most
     // one), or -1.
     int segmentOfRow(int row) const;
@@ -180,6 +193,7 @@ private:
     QVector<State> m_checkpoints;   // by row, the first at row 0
     QVector<QRectF> m_blockBounds;
     QVector<quint8> m_blockKinds;   // bit 0 rapid, bit 1 cut
+    QVector<QVector<SketchPoint>> m_blockSketches;
     double m_totalSeconds = 0;
     QRectF m_bounds;
     Point m_start{};
@@ -193,5 +207,6 @@ private:
 Q_DECLARE_TYPEINFO(ProgramPath::Segment, Q_MOVABLE_TYPE);
 Q_DECLARE_TYPEINFO(ProgramPath::Gap, Q_MOVABLE_TYPE);
 Q_DECLARE_TYPEINFO(ProgramPath::State, Q_MOVABLE_TYPE);
+Q_DECLARE_TYPEINFO(ProgramPath::SketchPoint, Q_MOVABLE_TYPE);
 
 #endif
