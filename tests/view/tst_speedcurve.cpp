@@ -3,7 +3,7 @@
 #include <QtCharts/QChartView>
 #include <QtCharts/QLegend>
 #include <QtCharts/QLegendMarker>
-#include <QtCharts/QSplineSeries>
+#include <QtCharts/QLineSeries>
 #include <QtCharts/QValueAxis>
 
 #include <cmath>
@@ -149,7 +149,7 @@ void TestSpeedCurve::speedWindowInSecondsDropsOldSamples()
     QCOMPARE(curve.axisX()->tickAnchor(), 0.0);
     QCOMPARE(curve.axisX()->labelFormat(), QStringLiteral("%.0f"));
     for (int axis = 0; axis < 3; ++axis) {
-        QSplineSeries *series = curve.series(axis);
+        QLineSeries *series = curve.series(axis);
         QCOMPARE(series->count(), 21); // 30 s .. 50 s
         QCOMPARE(series->at(0).x(), 30.0);
         QCOMPARE(series->at(series->count() - 1), QPointF(50, axis * 10 + 50 % 7));
@@ -199,7 +199,7 @@ void TestSpeedCurve::positionTrailStaysBoundedOnRoundTicks()
     const int samples = 3 * SpeedCurve::kPosTrail;
     for (int i = 0; i < samples; ++i)
         curve.addPosPoint(float(i % 100), float(-(i % 50)));
-    QSplineSeries *trail = curve.series(0);
+    QLineSeries *trail = curve.series(0);
     QTRY_COMPARE(trail->count(), SpeedCurve::kPosTrail);
     QCOMPARE(trail->at(trail->count() - 1), QPointF((samples - 1) % 100, -((samples - 1) % 50)));
     QCOMPARE(curve.series(1)->count(), 0);
@@ -299,26 +299,48 @@ void TestSpeedCurve::hiddenChartCatchesUpWhenShown()
     QVERIFY(curve.axisY()->min() < 300 && curve.axisY()->max() > 300 && curve.axisY()->max() < 400);
 }
 
-// A burst of samples reaches the chart in one replacement per series, not
-// point by point, and an axis whose range stays is left alone.
+// Counts the paints of a widget.
+class PaintCounter : public QObject
+{
+public:
+    int paints = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+// However fast samples come, the chart on screen paints at most every
+// kRedrawMs, and the last sample is shown once that time is up; an axis whose
+// range stays is left alone.
 void TestSpeedCurve::samplesComeToTheChartInFewRedraws()
 {
     SpeedCurve curve;
     curve.buildChart(QStringLiteral("speed"));
+    curve.chartView()->resize(600, 400);
     curve.chartView()->show();
     QVERIFY(QTest::qWaitForWindowExposed(curve.chartView()));
-    QSignalSpy replaced(curve.series(0), &QXYSeries::pointsReplaced);
-    QSignalSpy added(curve.series(0), &QXYSeries::pointAdded);
-    for (int i = 0; i < 30; ++i)
+    QTest::qWait(2 * SpeedCurve::kRedrawMs);
+    PaintCounter counter;
+    curve.chartView()->viewport()->installEventFilter(&counter);
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < 40; ++i) {
         curve.addSpeedPoint(0, 0.01 * i, float(i % 2 ? 10 : -10));
-    QTRY_COMPARE(curve.series(0)->count(), 30);
-    QTest::qWait(3 * SpeedCurve::kRedrawMs);
-    QCOMPARE(added.count(), 0);
-    QVERIFY2(replaced.count() <= 2, qPrintable(QString::number(replaced.count())));
+        QTest::qWait(10);
+    }
+    const qint64 spent = clock.elapsed();
+    QTest::qWait(2 * SpeedCurve::kRedrawMs);
+    QCOMPARE(curve.series(0)->count(), 40);
+    const int allowed = int(spent / SpeedCurve::kRedrawMs) + 2;
+    QVERIFY2(counter.paints >= 1 && counter.paints <= allowed,
+             qPrintable(QStringLiteral("%1 paints in %2 ms").arg(counter.paints).arg(spent)));
+    QVERIFY(curve.chartView()->viewport()->updatesEnabled());
 
     QSignalSpy vertical(curve.axisY(), &QValueAxis::rangeChanged);
     curve.addSpeedPoint(0, 0.5, 0.0f);   // within the range shown
-    QTRY_COMPARE(curve.series(0)->count(), 31);
     QCOMPARE(vertical.count(), 0);
 }
 

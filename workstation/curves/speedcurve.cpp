@@ -7,7 +7,7 @@
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
 #include <QtCharts/QLegendMarker>
-#include <QtCharts/QSplineSeries>
+#include <QtCharts/QLineSeries>
 #include <QtCharts/QValueAxis>
 
 #include <cmath>
@@ -21,8 +21,8 @@ QPen curvePen(const QColor &color)
     QPen pen(color);
     pen.setWidth(3);
     pen.setStyle(Qt::SolidLine);
-    pen.setCapStyle(Qt::RoundCap);
-    pen.setJoinStyle(Qt::RoundJoin);
+    pen.setCapStyle(Qt::FlatCap);
+    pen.setJoinStyle(Qt::BevelJoin);
     return pen;
 }
 
@@ -57,18 +57,22 @@ QString csvNumber(double value)
 } // namespace
 
 SpeedCurve::SpeedCurve()
-    : m_seriesX(new QSplineSeries)
-    , m_seriesY(new QSplineSeries)
-    , m_seriesZ(new QSplineSeries)
+    : m_seriesX(new QLineSeries)
+    , m_seriesY(new QLineSeries)
+    , m_seriesZ(new QLineSeries)
 {
     m_seriesX->setName(QStringLiteral("X"));
     m_seriesY->setName(QStringLiteral("Y"));
     m_seriesZ->setName(QStringLiteral("Z"));
     m_redraw.setSingleShot(true);
     m_redraw.setInterval(kRedrawMs);
+    // The pause between two paints is over: paint what came meanwhile.
     QObject::connect(&m_redraw, &QTimer::timeout, this, [this]() {
-        if (onScreen())
-            showSamples();
+        if (!m_paintPending || !m_view)
+            return;
+        m_paintPending = false;
+        m_view->viewport()->setUpdatesEnabled(true);
+        m_redraw.start();
     });
 }
 
@@ -140,7 +144,7 @@ void SpeedCurve::buildChart(const QString &title, Kind kind)
     chart->addAxis(m_axisY, Qt::AlignLeft);
 
     const QPen pens[] = {penX, penY, penZ};
-    QSplineSeries *const all[] = {m_seriesX, m_seriesY, m_seriesZ};
+    QLineSeries *const all[] = {m_seriesX, m_seriesY, m_seriesZ};
     for (int i = 0; i < 3; ++i) {
         all[i]->attachAxis(m_axisX);
         all[i]->attachAxis(m_axisY);
@@ -154,7 +158,7 @@ void SpeedCurve::buildChart(const QString &title, Kind kind)
     chart->legend()->setAlignment(Qt::AlignTop);
     if (m_kind == Kind::Position) {
         m_x = niceRange(-10, 10);
-        for (QSplineSeries *unused : {m_seriesY, m_seriesZ}) {
+        for (QLineSeries *unused : {m_seriesY, m_seriesZ}) {
             for (QLegendMarker *marker : chart->legend()->markers(unused))
                 marker->setVisible(false);
         }
@@ -187,7 +191,7 @@ QChartView *SpeedCurve::chartView()
     return m_view;
 }
 
-QSplineSeries *SpeedCurve::series(int index) const
+QLineSeries *SpeedCurve::series(int index) const
 {
     switch (index) {
     case 0:
@@ -218,6 +222,10 @@ void SpeedCurve::addSpeedPoint(int series, double t, float v)
     m_newestTime = t;
     if (series >= 0 && series < 3)
         append(series, QPointF(t, v), -1, t - kTimeWindow);
+    if (onScreen()) {
+        updateRanges();
+        showAxes();
+    }
     scheduleRedraw();
 }
 
@@ -226,13 +234,25 @@ void SpeedCurve::addPosPoint(float x, float y)
     if (!m_axisX || !m_axisY || m_paused)
         return;
     append(0, QPointF(x, y), kPosTrail, 0);
+    if (onScreen()) {
+        updateRanges();
+        showAxes();
+    }
     scheduleRedraw();
 }
 
+// The chart paints the change now unless it painted less than kRedrawMs
+// ago; then it waits (its viewport takes no updates) until that time is up.
 void SpeedCurve::scheduleRedraw()
 {
-    if (onScreen() && !m_redraw.isActive())
-        m_redraw.start();
+    if (!onScreen())
+        return;
+    if (m_redraw.isActive()) {
+        m_view->viewport()->setUpdatesEnabled(false);
+        m_paintPending = true;
+        return;
+    }
+    m_redraw.start();
 }
 
 // The ranges of what the buffers hold: the speed chart's time axis is the
@@ -260,8 +280,9 @@ void SpeedCurve::updateRanges()
 }
 
 // Appends to a buffer and drops what fell out: the points left of minX when
-// keep is negative, otherwise all but the newest keep points. The series
-// follows at the next redraw.
+// keep is negative, otherwise all but the newest keep points. A series on
+// screen follows point by point (cheaper for the chart than replacing it);
+// one off screen is brought up to date when it is shown.
 void SpeedCurve::append(int index, QPointF point, int keep, qreal minX)
 {
     QVector<QPointF> &buffer = m_samples[index];
@@ -275,7 +296,15 @@ void SpeedCurve::append(int index, QPointF point, int keep, qreal minX)
     }
     if (dropped > 0)
         buffer.remove(0, dropped);
-    m_stale[index] = true;
+
+    if (!onScreen() || m_stale[index]) {
+        m_stale[index] = true;
+        return;
+    }
+    QLineSeries *target = series(index);
+    target->append(point);
+    if (dropped > 0)
+        target->removePoints(0, qMin(dropped, target->count()));
 }
 
 bool SpeedCurve::onScreen() const

@@ -10,7 +10,7 @@
 
 QT_CHARTS_BEGIN_NAMESPACE
 class QChartView;
-class QSplineSeries;
+class QLineSeries;
 class QValueAxis;
 QT_CHARTS_END_NAMESPACE
 
@@ -24,10 +24,12 @@ QT_CHARTS_END_NAMESPACE
 // on round steps (1, 2 or 5 times a power of ten).
 //
 // Samples are kept in plain, bounded buffers; the series and axes follow
-// them at most every kRedrawMs while the chart is on screen (each series
-// replaced at once, an axis changed only where its range or ticks moved),
-// and catch up when it is shown again, so that a sample costs no chart work
-// and a chart nobody looks at none at all.
+// them while the chart is on screen (an axis changed only where its range or
+// ticks moved) and catch up when it is shown again, so that a chart nobody
+// looks at costs no chart work. The chart on screen is painted at most every
+// kRedrawMs however fast samples come. Straight lines with flat caps: a
+// spline, or round caps and joins, cost several times as much to paint and
+// show nothing more of samples 100 ms apart.
 class SpeedCurve : public QObject
 {
 public:
@@ -39,8 +41,8 @@ public:
     // Number of position samples the position trail keeps (the same 20 s as
     // the speed window at one sample per 100 ms refresh).
     static constexpr int kPosTrail = 200;
-    // The chart on screen is brought up to date at most this often.
-    static constexpr int kRedrawMs = 100;
+    // The chart on screen is painted at most this often.
+    static constexpr int kRedrawMs = 200;
 
     SpeedCurve();
     ~SpeedCurve() override;
@@ -69,7 +71,7 @@ public:
     // written; nothing half-written is left behind.
     bool exportCsv(const QString &path, QString *error = nullptr) const;
 
-    QtCharts::QSplineSeries *series(int index) const;
+    QtCharts::QLineSeries *series(int index) const;
     // The buffered samples of series 0..2, whether shown yet or not.
     QVector<QPointF> samples(int index) const;
     QtCharts::QValueAxis *axisX() const { return m_axisX; }
@@ -97,11 +99,11 @@ private:
     void showSamples();
 
     QtCharts::QChartView *m_view = nullptr;
-    QtCharts::QSplineSeries *m_seriesX = nullptr;
+    QtCharts::QLineSeries *m_seriesX = nullptr;
     QtCharts::QValueAxis *m_axisX = nullptr;
     QtCharts::QValueAxis *m_axisY = nullptr;
-    QtCharts::QSplineSeries *m_seriesY = nullptr;
-    QtCharts::QSplineSeries *m_seriesZ = nullptr;
+    QtCharts::QLineSeries *m_seriesY = nullptr;
+    QtCharts::QLineSeries *m_seriesZ = nullptr;
     bool m_seriesOwnedByChart = false;
     Kind m_kind = Kind::Speed;
     bool m_paused = false;
@@ -114,7 +116,8 @@ private:
     NiceRange m_shownX{0, 0, 0};
     NiceRange m_shownY{0, 0, 0};
     double m_newestTime = 0;
-    QTimer m_redraw;
+    QTimer m_redraw;              // runs while the last paint is recent
+    bool m_paintPending = false;   // a change waits for the timer
 };
 
 #endif
