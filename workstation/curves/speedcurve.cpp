@@ -71,6 +71,7 @@ SpeedCurve::SpeedCurve()
         if (!m_paintPending || !m_view)
             return;
         m_paintPending = false;
+        applyRange(m_axisX, m_x, m_shownX);
         m_view->viewport()->setUpdatesEnabled(true);
         m_redraw.start();
     });
@@ -167,7 +168,8 @@ void SpeedCurve::buildChart(const QString &title, Kind kind)
 
     QChartView *previous = m_view;
     m_view = new QChartView(chart);
-    m_view->setRenderHint(QPainter::Antialiasing);
+    // Without antialiasing a paint costs less than half as much.
+    m_view->setRenderHint(QPainter::Antialiasing, false);
     m_view->setMinimumSize(200, 100);
     m_view->installEventFilter(this);
     delete previous;
@@ -223,8 +225,10 @@ void SpeedCurve::addSpeedPoint(int series, double t, float v)
     if (series >= 0 && series < 3)
         append(series, QPointF(t, v), -1, t - kTimeWindow);
     if (onScreen()) {
+        // The time axis moves with every sample and the chart lays itself
+        // out again for it: it follows with the paints.
         updateRanges();
-        showAxes();
+        applyRange(m_axisY, m_y, m_shownY);
     }
     scheduleRedraw();
 }
@@ -252,6 +256,7 @@ void SpeedCurve::scheduleRedraw()
         m_paintPending = true;
         return;
     }
+    applyRange(m_axisX, m_x, m_shownX);
     m_redraw.start();
 }
 
