@@ -1008,6 +1008,10 @@
         <source>Remarks</source>
         <translation>备注</translation>
     </message>
+    <message>
+        <source>Unreadable rows (red x): %1</source>
+        <translation>无法读取的行（红色 x）：%1</translation>
+    </message>
 </context>
 <context>
     <name>ServerSettingsDialog</name>

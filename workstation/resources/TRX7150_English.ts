@@ -1008,6 +1008,10 @@
         <source>Remarks</source>
         <translation>Remarks</translation>
     </message>
+    <message>
+        <source>Unreadable rows (red x): %1</source>
+        <translation>Unreadable rows (red x): %1</translation>
+    </message>
 </context>
 <context>
     <name>ServerSettingsDialog</name>
