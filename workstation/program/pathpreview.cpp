@@ -61,6 +61,8 @@ void drawLines(QPainter &painter, const QVector<PathDecimator::Polyline> &lines,
 PathPreview::PathPreview(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("pathPreview"));
+    setAccessibleName(QCoreApplication::translate("QObject", "Path preview"));
+    setToolTip(QCoreApplication::translate("QObject", "Wheel: zoom; drag: move; double-click: whole path; click: select the row"));
     setMinimumSize(160, 160);
     setBackgroundRole(QPalette::Base);
     setAutoFillBackground(true);

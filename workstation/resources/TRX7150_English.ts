@@ -1012,6 +1012,14 @@
         <source>Unreadable rows (red x): %1</source>
         <translation>Unreadable rows (red x): %1</translation>
     </message>
+    <message>
+        <source>Path preview</source>
+        <translation>Path preview</translation>
+    </message>
+    <message>
+        <source>Wheel: zoom; drag: move; double-click: whole path; click: select the row</source>
+        <translation>Wheel: zoom; drag: move; double-click: whole path; click: select the row</translation>
+    </message>
 </context>
 <context>
     <name>ServerSettingsDialog</name>
