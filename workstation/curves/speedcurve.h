@@ -25,7 +25,8 @@ QT_CHARTS_END_NAMESPACE
 //
 // Samples are kept in plain, bounded buffers; the series and axes follow
 // them while the chart is on screen (an axis changed only where its range or
-// ticks moved) and catch up when it is shown again, so that a chart nobody
+// ticks moved, the time axis with the paints) and catch up when it is shown
+// again, so that a chart nobody
 // looks at costs no chart work. The chart on screen is painted at most every
 // kRedrawMs however fast samples come. Straight lines with flat caps: a
 // spline, or round caps and joins, cost several times as much to paint and
