@@ -3,7 +3,7 @@
 #include <QtCharts/QChartView>
 #include <QtCharts/QLegend>
 #include <QtCharts/QLegendMarker>
-#include <QtCharts/QSplineSeries>
+#include <QtCharts/QLineSeries>
 #include <QtCharts/QValueAxis>
 
 #include <cmath>
@@ -29,6 +29,7 @@ private slots:
     void exportCsv();
     void exportToUnwritablePathFails();
     void hiddenChartCatchesUpWhenShown();
+    void samplesComeToTheChartInFewRedraws();
     void independentCurves();
 };
 
@@ -139,7 +140,8 @@ void TestSpeedCurve::speedWindowInSecondsDropsOldSamples()
         for (int axis = 0; axis < 3; ++axis)
             curve.addSpeedPoint(axis, t, float(axis * 10 + t % 7));
     }
-    QCOMPARE(curve.axisX()->min(), 50.0 - SpeedCurve::kTimeWindow);
+    // The chart follows at its next redraw.
+    QTRY_COMPARE(curve.axisX()->min(), 50.0 - SpeedCurve::kTimeWindow);
     QCOMPARE(curve.axisX()->max(), 50.0);
     // Ticks every 5 s, labelled in whole seconds: few enough to read.
     QCOMPARE(curve.axisX()->tickType(), QValueAxis::TicksDynamic);
@@ -147,7 +149,7 @@ void TestSpeedCurve::speedWindowInSecondsDropsOldSamples()
     QCOMPARE(curve.axisX()->tickAnchor(), 0.0);
     QCOMPARE(curve.axisX()->labelFormat(), QStringLiteral("%.0f"));
     for (int axis = 0; axis < 3; ++axis) {
-        QSplineSeries *series = curve.series(axis);
+        QLineSeries *series = curve.series(axis);
         QCOMPARE(series->count(), 21); // 30 s .. 50 s
         QCOMPARE(series->at(0).x(), 30.0);
         QCOMPARE(series->at(series->count() - 1), QPointF(50, axis * 10 + 50 % 7));
@@ -178,6 +180,8 @@ void TestSpeedCurve::verticalRangeFollowsTheData()
 
     const double lo = *std::min_element(speeds.begin(), speeds.end());
     const double hi = *std::max_element(speeds.begin(), speeds.end());
+    // The chart follows at its next redraw.
+    QTRY_COMPARE(curve.series(0)->count() + curve.series(1)->count() + curve.series(2)->count(), speeds.size());
     QValueAxis *axis = curve.axisY();
     QVERIFY(axis->min() <= lo && axis->max() >= hi);
     QVERIFY2((hi - lo) / (axis->max() - axis->min()) >= 0.3,
@@ -195,8 +199,8 @@ void TestSpeedCurve::positionTrailStaysBoundedOnRoundTicks()
     const int samples = 3 * SpeedCurve::kPosTrail;
     for (int i = 0; i < samples; ++i)
         curve.addPosPoint(float(i % 100), float(-(i % 50)));
-    QSplineSeries *trail = curve.series(0);
-    QCOMPARE(trail->count(), SpeedCurve::kPosTrail);
+    QLineSeries *trail = curve.series(0);
+    QTRY_COMPARE(trail->count(), SpeedCurve::kPosTrail);
     QCOMPARE(trail->at(trail->count() - 1), QPointF((samples - 1) % 100, -((samples - 1) % 50)));
     QCOMPARE(curve.series(1)->count(), 0);
     for (QValueAxis *axis : {curve.axisX(), curve.axisY()}) {
@@ -220,7 +224,7 @@ void TestSpeedCurve::pausedChartTakesNoSamples()
     curve.addSpeedPoint(0, 2, 500.0f);
     curve.addPosPoint(1, 1);
     QCOMPARE(curve.samples(0), QVector<QPointF>{QPointF(1, 5)});
-    QCOMPARE(curve.axisX()->max(), 1.0);
+    QTRY_COMPARE(curve.axisX()->max(), 1.0);
     curve.setPaused(false);
     curve.addSpeedPoint(0, 3, 6.0f);
     QCOMPARE(curve.samples(0), QVector<QPointF>({QPointF(1, 5), QPointF(3, 6)}));
@@ -279,7 +283,7 @@ void TestSpeedCurve::hiddenChartCatchesUpWhenShown()
     curve.buildChart(QStringLiteral("speed"));
     curve.chartView()->show();
     curve.addSpeedPoint(2, 1, 5.0f);
-    QCOMPARE(curve.series(2)->count(), 1);
+    QTRY_COMPARE(curve.series(2)->count(), 1);
 
     // Off screen the samples are kept, bounded, but the chart is left alone.
     curve.chartView()->hide();
@@ -295,6 +299,51 @@ void TestSpeedCurve::hiddenChartCatchesUpWhenShown()
     QVERIFY(curve.axisY()->min() < 300 && curve.axisY()->max() > 300 && curve.axisY()->max() < 400);
 }
 
+// Counts the paints of a widget.
+class PaintCounter : public QObject
+{
+public:
+    int paints = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+// However fast samples come, the chart on screen paints at most every
+// kRedrawMs, and the last sample is shown once that time is up; an axis whose
+// range stays is left alone.
+void TestSpeedCurve::samplesComeToTheChartInFewRedraws()
+{
+    SpeedCurve curve;
+    curve.buildChart(QStringLiteral("speed"));
+    curve.chartView()->resize(600, 400);
+    curve.chartView()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(curve.chartView()));
+    QTest::qWait(2 * SpeedCurve::kRedrawMs);
+    PaintCounter counter;
+    curve.chartView()->viewport()->installEventFilter(&counter);
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < 40; ++i) {
+        curve.addSpeedPoint(0, 0.01 * i, float(i % 2 ? 10 : -10));
+        QTest::qWait(10);
+    }
+    const qint64 spent = clock.elapsed();
+    QTest::qWait(2 * SpeedCurve::kRedrawMs);
+    QCOMPARE(curve.series(0)->count(), 40);
+    const int allowed = int(spent / SpeedCurve::kRedrawMs) + 2;
+    QVERIFY2(counter.paints >= 1 && counter.paints <= allowed,
+             qPrintable(QStringLiteral("%1 paints in %2 ms").arg(counter.paints).arg(spent)));
+    QVERIFY(curve.chartView()->viewport()->updatesEnabled());
+
+    QSignalSpy vertical(curve.axisY(), &QValueAxis::rangeChanged);
+    curve.addSpeedPoint(0, 0.5, 0.0f);   // within the range shown
+    QCOMPARE(vertical.count(), 0);
+}
+
 void TestSpeedCurve::independentCurves()
 {
     SpeedCurve a;
@@ -304,7 +353,7 @@ void TestSpeedCurve::independentCurves()
     a.chartView()->show();
     b.chartView()->show();
     a.addSpeedPoint(1, 10, 3.0f);
-    QCOMPARE(a.series(1)->count(), 1);
+    QTRY_COMPARE(a.series(1)->count(), 1);
     QCOMPARE(b.series(1)->count(), 0);
     QCOMPARE(b.axisX()->max(), 0.0);
 }

@@ -7,7 +7,7 @@
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
 #include <QtCharts/QLegendMarker>
-#include <QtCharts/QSplineSeries>
+#include <QtCharts/QLineSeries>
 #include <QtCharts/QValueAxis>
 
 #include <cmath>
@@ -21,8 +21,8 @@ QPen curvePen(const QColor &color)
     QPen pen(color);
     pen.setWidth(3);
     pen.setStyle(Qt::SolidLine);
-    pen.setCapStyle(Qt::RoundCap);
-    pen.setJoinStyle(Qt::RoundJoin);
+    pen.setCapStyle(Qt::FlatCap);
+    pen.setJoinStyle(Qt::BevelJoin);
     return pen;
 }
 
@@ -34,13 +34,19 @@ int decimalsFor(double step)
     return qBound(0, int(std::ceil(-std::log10(step) - 1e-9)), 6);
 }
 
-void applyRange(QValueAxis *axis, const SpeedCurve::NiceRange &range)
+// Changes only what differs from what the axis shows: every change makes
+// the chart lay itself out again.
+void applyRange(QValueAxis *axis, const SpeedCurve::NiceRange &range, SpeedCurve::NiceRange &shown)
 {
-    axis->setTickType(QValueAxis::TicksDynamic);
-    axis->setTickAnchor(0);
-    axis->setTickInterval(range.step);
-    axis->setLabelFormat(QStringLiteral("%.%1f").arg(decimalsFor(range.step)));
-    axis->setRange(range.min, range.max);
+    if (range.step != shown.step) {
+        axis->setTickType(QValueAxis::TicksDynamic);
+        axis->setTickAnchor(0);
+        axis->setTickInterval(range.step);
+        axis->setLabelFormat(QStringLiteral("%.%1f").arg(decimalsFor(range.step)));
+    }
+    if (range.min != shown.min || range.max != shown.max)
+        axis->setRange(range.min, range.max);
+    shown = range;
 }
 
 QString csvNumber(double value)
@@ -51,13 +57,24 @@ QString csvNumber(double value)
 } // namespace
 
 SpeedCurve::SpeedCurve()
-    : m_seriesX(new QSplineSeries)
-    , m_seriesY(new QSplineSeries)
-    , m_seriesZ(new QSplineSeries)
+    : m_seriesX(new QLineSeries)
+    , m_seriesY(new QLineSeries)
+    , m_seriesZ(new QLineSeries)
 {
     m_seriesX->setName(QStringLiteral("X"));
     m_seriesY->setName(QStringLiteral("Y"));
     m_seriesZ->setName(QStringLiteral("Z"));
+    m_redraw.setSingleShot(true);
+    m_redraw.setInterval(kRedrawMs);
+    // The pause between two paints is over: paint what came meanwhile.
+    QObject::connect(&m_redraw, &QTimer::timeout, this, [this]() {
+        if (!m_paintPending || !m_view)
+            return;
+        m_paintPending = false;
+        applyRange(m_axisX, m_x, m_shownX);
+        m_view->viewport()->setUpdatesEnabled(true);
+        m_redraw.start();
+    });
 }
 
 SpeedCurve::~SpeedCurve()
@@ -128,7 +145,7 @@ void SpeedCurve::buildChart(const QString &title, Kind kind)
     chart->addAxis(m_axisY, Qt::AlignLeft);
 
     const QPen pens[] = {penX, penY, penZ};
-    QSplineSeries *const all[] = {m_seriesX, m_seriesY, m_seriesZ};
+    QLineSeries *const all[] = {m_seriesX, m_seriesY, m_seriesZ};
     for (int i = 0; i < 3; ++i) {
         all[i]->attachAxis(m_axisX);
         all[i]->attachAxis(m_axisY);
@@ -142,7 +159,7 @@ void SpeedCurve::buildChart(const QString &title, Kind kind)
     chart->legend()->setAlignment(Qt::AlignTop);
     if (m_kind == Kind::Position) {
         m_x = niceRange(-10, 10);
-        for (QSplineSeries *unused : {m_seriesY, m_seriesZ}) {
+        for (QLineSeries *unused : {m_seriesY, m_seriesZ}) {
             for (QLegendMarker *marker : chart->legend()->markers(unused))
                 marker->setVisible(false);
         }
@@ -151,10 +168,12 @@ void SpeedCurve::buildChart(const QString &title, Kind kind)
 
     QChartView *previous = m_view;
     m_view = new QChartView(chart);
-    m_view->setRenderHint(QPainter::Antialiasing);
+    // Without antialiasing a paint costs less than half as much.
+    m_view->setRenderHint(QPainter::Antialiasing, false);
     m_view->setMinimumSize(200, 100);
     m_view->installEventFilter(this);
     delete previous;
+    m_shownX = m_shownY = NiceRange{0, 0, 0};
     showAxes();
 }
 
@@ -174,7 +193,7 @@ QChartView *SpeedCurve::chartView()
     return m_view;
 }
 
-QSplineSeries *SpeedCurve::series(int index) const
+QLineSeries *SpeedCurve::series(int index) const
 {
     switch (index) {
     case 0:
@@ -205,9 +224,13 @@ void SpeedCurve::addSpeedPoint(int series, double t, float v)
     m_newestTime = t;
     if (series >= 0 && series < 3)
         append(series, QPointF(t, v), -1, t - kTimeWindow);
-    updateRanges();
-    if (onScreen())
-        showAxes();
+    if (onScreen()) {
+        // The time axis moves with every sample and the chart lays itself
+        // out again for it: it follows with the paints.
+        updateRanges();
+        applyRange(m_axisY, m_y, m_shownY);
+    }
+    scheduleRedraw();
 }
 
 void SpeedCurve::addPosPoint(float x, float y)
@@ -215,9 +238,26 @@ void SpeedCurve::addPosPoint(float x, float y)
     if (!m_axisX || !m_axisY || m_paused)
         return;
     append(0, QPointF(x, y), kPosTrail, 0);
-    updateRanges();
-    if (onScreen())
+    if (onScreen()) {
+        updateRanges();
         showAxes();
+    }
+    scheduleRedraw();
+}
+
+// The chart paints the change now unless it painted less than kRedrawMs
+// ago; then it waits (its viewport takes no updates) until that time is up.
+void SpeedCurve::scheduleRedraw()
+{
+    if (!onScreen())
+        return;
+    if (m_redraw.isActive()) {
+        m_view->viewport()->setUpdatesEnabled(false);
+        m_paintPending = true;
+        return;
+    }
+    applyRange(m_axisX, m_x, m_shownX);
+    m_redraw.start();
 }
 
 // The ranges of what the buffers hold: the speed chart's time axis is the
@@ -266,7 +306,7 @@ void SpeedCurve::append(int index, QPointF point, int keep, qreal minX)
         m_stale[index] = true;
         return;
     }
-    QSplineSeries *target = series(index);
+    QLineSeries *target = series(index);
     target->append(point);
     if (dropped > 0)
         target->removePoints(0, qMin(dropped, target->count()));
@@ -279,14 +319,15 @@ bool SpeedCurve::onScreen() const
 
 void SpeedCurve::showAxes()
 {
-    applyRange(m_axisX, m_x);
-    applyRange(m_axisY, m_y);
+    applyRange(m_axisX, m_x, m_shownX);
+    applyRange(m_axisY, m_y, m_shownY);
 }
 
 void SpeedCurve::showSamples()
 {
     if (!m_axisX || !m_axisY)
         return;
+    updateRanges();
     showAxes();
     for (int i = 0; i < 3; ++i) {
         if (m_stale[i]) {

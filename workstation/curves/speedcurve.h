@@ -4,12 +4,13 @@
 #include <QObject>
 #include <QPointF>
 #include <QString>
+#include <QTimer>
 #include <QVector>
 #include <QtCharts/QChartGlobal>
 
 QT_CHARTS_BEGIN_NAMESPACE
 class QChartView;
-class QSplineSeries;
+class QLineSeries;
 class QValueAxis;
 QT_CHARTS_END_NAMESPACE
 
@@ -22,9 +23,14 @@ QT_CHARTS_END_NAMESPACE
 // samples. The axes follow the data with a small margin and put their ticks
 // on round steps (1, 2 or 5 times a power of ten).
 //
-// Samples are kept in plain buffers; the series and axes follow them while
-// the chart is on screen and catch up when it is shown again, so that a
-// chart nobody looks at costs no chart work on every sample.
+// Samples are kept in plain, bounded buffers; the series and axes follow
+// them while the chart is on screen (an axis changed only where its range or
+// ticks moved, the time axis with the paints) and catch up when it is shown
+// again, so that a chart nobody
+// looks at costs no chart work. The chart on screen is painted at most every
+// kRedrawMs however fast samples come. Straight lines with flat caps: a
+// spline, or round caps and joins, cost several times as much to paint and
+// show nothing more of samples 100 ms apart.
 class SpeedCurve : public QObject
 {
 public:
@@ -36,6 +42,8 @@ public:
     // Number of position samples the position trail keeps (the same 20 s as
     // the speed window at one sample per 100 ms refresh).
     static constexpr int kPosTrail = 200;
+    // The chart on screen is painted at most this often.
+    static constexpr int kRedrawMs = 200;
 
     SpeedCurve();
     ~SpeedCurve() override;
@@ -48,7 +56,7 @@ public:
 
     // Appends (t, v) to series 0 (X), 1 (Y) or 2 (Z); t in seconds. The
     // horizontal axis shows [t - kTimeWindow, t] and samples left of it are
-    // dropped. Ignored while paused.
+    // dropped. Ignored while paused. The chart shows it within kRedrawMs.
     void addSpeedPoint(int series, double t, float v);
     // Appends (x, y) to the X series, keeping the latest kPosTrail samples.
     // Ignored while paused.
@@ -64,7 +72,7 @@ public:
     // written; nothing half-written is left behind.
     bool exportCsv(const QString &path, QString *error = nullptr) const;
 
-    QtCharts::QSplineSeries *series(int index) const;
+    QtCharts::QLineSeries *series(int index) const;
     // The buffered samples of series 0..2, whether shown yet or not.
     QVector<QPointF> samples(int index) const;
     QtCharts::QValueAxis *axisX() const { return m_axisX; }
@@ -86,16 +94,17 @@ protected:
 private:
     void append(int index, QPointF point, int keep, qreal minX);
     bool onScreen() const;
+    void scheduleRedraw();
     void updateRanges();
     void showAxes();
     void showSamples();
 
     QtCharts::QChartView *m_view = nullptr;
-    QtCharts::QSplineSeries *m_seriesX = nullptr;
+    QtCharts::QLineSeries *m_seriesX = nullptr;
     QtCharts::QValueAxis *m_axisX = nullptr;
     QtCharts::QValueAxis *m_axisY = nullptr;
-    QtCharts::QSplineSeries *m_seriesY = nullptr;
-    QtCharts::QSplineSeries *m_seriesZ = nullptr;
+    QtCharts::QLineSeries *m_seriesY = nullptr;
+    QtCharts::QLineSeries *m_seriesZ = nullptr;
     bool m_seriesOwnedByChart = false;
     Kind m_kind = Kind::Speed;
     bool m_paused = false;
@@ -104,7 +113,12 @@ private:
     bool m_stale[3] = {false, false, false};
     NiceRange m_x{-kTimeWindow, 0, 5};
     NiceRange m_y{-10, 10, 5};
+    // What the axes show now (a step of 0: nothing yet).
+    NiceRange m_shownX{0, 0, 0};
+    NiceRange m_shownY{0, 0, 0};
     double m_newestTime = 0;
+    QTimer m_redraw;              // runs while the last paint is recent
+    bool m_paintPending = false;   // a change waits for the timer
 };
 
 #endif

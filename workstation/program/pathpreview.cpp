@@ -3,29 +3,57 @@
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
 constexpr int kMargin = 12;
-constexpr double kPi = 3.14159265358979323846;
+// A press that moves less than this is a click, not a drag.
+constexpr int kDragDistance = 4;
+// Antialiasing up to this many points; beyond, the lines are too dense
+// for it to show.
+constexpr int kSmoothPoints = 20000;
 
-void addSegment(QPainterPath &path, const ProgramPath::Segment &s)
+// Flat caps and bevel joins: round ones cost curves at every point.
+QPen cosmetic(const QColor &color, double width, Qt::PenStyle style = Qt::SolidLine)
 {
-    const QPointF start(s.start[0], s.start[1]);
-    if (path.currentPosition() != start || path.elementCount() == 0)
-        path.moveTo(start);
-    if (s.isCircularInXY()) {
-        const QRectF box(s.centreA - s.radiusStart, s.centreB - s.radiusStart, 2 * s.radiusStart, 2 * s.radiusStart);
-        // QPainterPath measures its angles with y pointing down, the plane
-        // with y pointing up: the angles change sign.
-        path.arcTo(box, -s.startAngle * 180 / kPi, -s.sweep * 180 / kPi);
-        return;
+    QPen pen(color, width, style, Qt::FlatCap, Qt::BevelJoin);
+    pen.setCosmetic(true);
+    return pen;
+}
+
+void drawLines(QPainter &painter, const QVector<PathDecimator::Polyline> &lines, bool cut, const QPen &pen)
+{
+    painter.setPen(pen);
+    // All pieces in one call: the painter's cost per call outweighs a
+    // short polyline's.
+    QVector<QPointF> dots;
+    QVector<QLineF> pieces;
+    for (const PathDecimator::Polyline &line : lines) {
+        if (line.cut != cut)
+            continue;
+        if (line.points.size() == 1) {
+            dots.append(line.points.first());
+            continue;
+        }
+        for (int i = 1; i < line.points.size(); ++i)
+            pieces.append(QLineF(line.points.at(i - 1), line.points.at(i)));
     }
-    const QVector<QPointF> points = ProgramPath::xyPolyline(s);
-    for (int i = 1; i < points.size(); ++i)
-        path.lineTo(points.at(i));
+    painter.drawLines(pieces.constData(), pieces.size());
+    if (!dots.isEmpty()) {
+        // Whole pixels, so that a move smaller than one still shows.
+        QPen dotPen = pen;
+        dotPen.setStyle(Qt::SolidLine);
+        dotPen.setWidthF(2);
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setPen(dotPen);
+        painter.drawPoints(dots.constData(), dots.size());
+        painter.restore();
+    }
 }
 
 } // namespace
@@ -33,19 +61,87 @@ void addSegment(QPainterPath &path, const ProgramPath::Segment &s)
 PathPreview::PathPreview(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("pathPreview"));
+    setAccessibleName(QCoreApplication::translate("QObject", "Path preview"));
+    setToolTip(QCoreApplication::translate("QObject", "Wheel: zoom; drag: move; double-click: whole path; click: select the row"));
     setMinimumSize(160, 160);
     setBackgroundRole(QPalette::Base);
     setAutoFillBackground(true);
+    m_settle.setSingleShot(true);
+    m_settle.setInterval(120);
+    connect(&m_settle, &QTimer::timeout, this, [this]() {
+        m_cacheValid = false;
+        update();
+    });
+}
+
+void PathPreview::setSource(const ProgramRowSource *source)
+{
+    m_source = source;
+    if (source != &m_rowsSource)
+        m_rows.clear();
+    if (m_source)
+        m_path.build(*m_source, m_path.startPoint());
+    else
+        m_path = ProgramPath();
+    pathChanged();
+}
+
+void PathPreview::rowsChanged(int first, int last)
+{
+    if (!m_source || last < first)
+        return;
+    m_path.rowsChanged(*m_source, first, last);
+    pathChanged();
+}
+
+void PathPreview::rowsInserted(int first, int count)
+{
+    if (!m_source || count <= 0)
+        return;
+    m_path.rowsInserted(*m_source, first, count);
+    pathChanged();
+}
+
+void PathPreview::rowsRemoved(int first, int count)
+{
+    if (!m_source || count <= 0)
+        return;
+    m_path.rowsRemoved(*m_source, first, count);
+    pathChanged();
+}
+
+void PathPreview::setStartPoint(const ProgramPath::Point &start)
+{
+    if (m_source)
+        m_path.build(*m_source, start);
+    else
+        m_path.build(m_rowsSource, start);
+    pathChanged();
 }
 
 void PathPreview::setRows(const QVector<ProgramRow> &rows)
 {
-    m_path.build(rows);
-    m_cuts = QPainterPath();
-    m_rapids = QPainterPath();
-    for (const ProgramPath::Segment &s : m_path.segments())
-        addSegment(s.isCut() ? m_cuts : m_rapids, s);
-    update();
+    if (m_source != &m_rowsSource) {
+        m_rows = rows;
+        m_source = &m_rowsSource;
+        m_path.build(m_rowsSource, m_path.startPoint());
+        pathChanged();
+        return;
+    }
+    // Only the rows between the unchanged head and tail are new.
+    const int oldCount = m_rows.size(), newCount = rows.size();
+    int head = 0;
+    while (head < oldCount && head < newCount && m_rows.at(head) == rows.at(head))
+        ++head;
+    if (head == oldCount && head == newCount)
+        return;
+    int tail = 0;
+    while (tail < oldCount - head && tail < newCount - head &&
+           m_rows.at(oldCount - 1 - tail) == rows.at(newCount - 1 - tail))
+        ++tail;
+    m_rows = rows;
+    m_path.rowsReplaced(m_rowsSource, head, oldCount - head - tail, newCount - head - tail);
+    pathChanged();
 }
 
 void PathPreview::setCurrentRow(int row)
@@ -53,6 +149,26 @@ void PathPreview::setCurrentRow(int row)
     if (row == m_currentRow)
         return;
     m_currentRow = row;
+    update();
+}
+
+// After the path changed: the image is drawn again where the change shows,
+// or as a whole when the view moved with it (a fitted view follows the
+// path's bounds) or the change reaches everywhere.
+void PathPreview::pathChanged()
+{
+    if (m_cacheValid && !m_path.changedEverything() && currentView() == m_cacheView) {
+        if (m_path.changedSomething()) {
+            m_dirty = m_hasDirty ? QRectF(QPointF(std::min(m_dirty.left(), m_path.changedBox().left()),
+                                                  std::min(m_dirty.top(), m_path.changedBox().top())),
+                                          QPointF(std::max(m_dirty.right(), m_path.changedBox().right()),
+                                                  std::max(m_dirty.bottom(), m_path.changedBox().bottom())))
+                                 : m_path.changedBox();
+            m_hasDirty = true;
+        }
+    } else {
+        m_cacheValid = false;
+    }
     update();
 }
 
@@ -76,7 +192,8 @@ QRectF PathPreview::drawingArea() const
                   std::max(1, height() - 2 * kMargin - textHeight));
 }
 
-QTransform PathPreview::worldToWidget() const
+// The fitted view, or the zoomed and panned one.
+PathDecimator::View PathPreview::currentView() const
 {
     const QRectF area = drawingArea();
     QRectF world = m_path.xyBounds();
@@ -87,49 +204,167 @@ QTransform PathPreview::worldToWidget() const
         world.adjust(-minimum / 2, 0, minimum / 2, 0);
     if (world.height() < minimum)
         world.adjust(0, -minimum / 2, 0, minimum / 2);
-    const double scale = std::min(area.width() / world.width(), area.height() / world.height());
-    // Y points up; the drawing is centred in the area.
-    QTransform t;
-    t.translate(area.center().x(), area.center().y());
-    t.scale(scale, -scale);
-    t.translate(-world.center().x(), -world.center().y());
-    return t;
+    const double fit = std::min(area.width() / world.width(), area.height() / world.height());
+    PathDecimator::View view;
+    view.size = area.size();
+    view.scale = fit * m_zoom;
+    view.centre = m_panned ? m_centre : world.center();
+    return view;
+}
+
+QPointF PathPreview::toWidget(const QPointF &xy) const
+{
+    return drawingArea().topLeft() + currentView().map(xy.x(), xy.y());
+}
+
+void PathPreview::zoomAt(const QPointF &pixel, double factor)
+{
+    if (!(factor > 0))
+        return;
+    const PathDecimator::View before = currentView();
+    const QPointF local = pixel - drawingArea().topLeft();
+    const QPointF anchor = before.unmap(local);
+    // From a quarter of the fitted size to a millionfold.
+    const double zoom = std::max(0.25, std::min(1e6, m_zoom * factor));
+    m_zoom = zoom;
+    PathDecimator::View after = currentView();
+    // Keep the world point under the pointer where it was.
+    const QPointF moved = after.unmap(local);
+    m_centre = after.centre + (anchor - moved);
+    m_panned = true;
+    update();
+}
+
+void PathPreview::fitToWidget()
+{
+    m_zoom = 1;
+    m_panned = false;
+    update();
+}
+
+void PathPreview::renderCache(const PathDecimator::View &view)
+{
+    const qreal ratio = devicePixelRatioF();
+    const QSize size = (view.size * ratio).toSize().expandedTo(QSize(1, 1));
+    if (m_cache.size() != size)
+        m_cache = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    m_cache.setDevicePixelRatio(ratio);
+    m_cache.fill(Qt::transparent);
+    QPainter painter(&m_cache);
+    m_cacheSmooth = true;
+    drawPath(painter, view, nullptr);
+    m_cacheView = view;
+    m_cacheValid = true;
+    m_hasDirty = false;
+}
+
+void PathPreview::renderDirty(const PathDecimator::View &view)
+{
+    m_hasDirty = false;
+    // Room for the pens, and for the crosses of gaps.
+    const double room = m_path.gaps().isEmpty() ? 3 : 7;
+    const QPointF a = view.map(m_dirty.left(), m_dirty.bottom());
+    const QPointF b = view.map(m_dirty.right(), m_dirty.top());
+    const QRectF pixels = QRectF(a, b).normalized().adjusted(-room, -room, room, room);
+    const QRectF world = m_dirty.adjusted(-room / view.scale, -room / view.scale, room / view.scale, room / view.scale);
+    QPainter painter(&m_cache);
+    painter.setClipRect(pixels);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(pixels, Qt::transparent);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    drawPath(painter, view, &world);
+}
+
+void PathPreview::drawPath(QPainter &painter, const PathDecimator::View &view, const QRectF *only)
+{
+    const PathDecimator::Result shown = PathDecimator::decimate(m_path, view, only);
+    if (!only)
+        m_cacheSmooth = shown.points < kSmoothPoints;
+    painter.setRenderHint(QPainter::Antialiasing, m_cacheSmooth);
+    drawLines(painter, shown.lines, false, cosmetic(QColor(230, 130, 0), 1, Qt::DashLine));
+    // Pens of one pixel take the painter's fast way; a large drawing fills
+    // its pixels anyway.
+    drawLines(painter, shown.lines, true, cosmetic(QColor(0, 70, 200), m_cacheSmooth ? 1.5 : 1));
+
+    // Rows that cannot be read: a red cross where the machine stands, one
+    // per place on screen.
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(cosmetic(QColor(220, 0, 0), 2));
+    QPoint last(-1000, -1000);
+    for (const ProgramPath::Gap &gap : m_path.gaps()) {
+        if (only && !only->contains(QPointF(gap.at[0], gap.at[1])))
+            continue;
+        const QPointF p = view.map(gap.at[0], gap.at[1]);
+        if (p.x() < -6 || p.y() < -6 || p.x() > view.size.width() + 6 || p.y() > view.size.height() + 6)
+            continue;
+        if (p.toPoint() == last)
+            continue;
+        last = p.toPoint();
+        painter.drawLine(p + QPointF(-5, -5), p + QPointF(5, 5));
+        painter.drawLine(p + QPointF(-5, 5), p + QPointF(5, -5));
+    }
 }
 
 void PathPreview::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing, m_path.segments().size() < 5000);
-    const QTransform t = worldToWidget();
+    const QRectF area = drawingArea();
+    const PathDecimator::View view = currentView();
+    const QSize wanted = (view.size * devicePixelRatioF()).toSize().expandedTo(QSize(1, 1));
+    if (!m_cacheValid || m_cache.size() != wanted)
+        renderCache(view);
+    else if (m_hasDirty && m_cacheView == view)
+        renderDirty(view);
+    if (m_cacheView == view) {
+        painter.drawImage(area.topLeft(), m_cache);
+    } else {
+        // A zoom or pan under way: the image moved and scaled meanwhile,
+        // drawn afresh when the view rests.
+        const QPointF topLeft = view.map(m_cacheView.unmap(QPointF(0, 0)).x(), m_cacheView.unmap(QPointF(0, 0)).y());
+        const QPointF corner(m_cacheView.size.width(), m_cacheView.size.height());
+        const QPointF far = m_cacheView.unmap(corner);
+        const QPointF bottomRight = view.map(far.x(), far.y());
+        painter.save();
+        painter.setClipRect(area);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        painter.drawImage(QRectF(area.topLeft() + topLeft, area.topLeft() + bottomRight), m_cache);
+        painter.restore();
+        if (!m_settle.isActive())
+            m_settle.start();
+    }
 
-    QPen rapid(QColor(230, 130, 0), 1, Qt::DashLine);
-    rapid.setCosmetic(true);
-    painter.setPen(rapid);
-    painter.drawPath(t.map(m_rapids));
-    QPen cut(QColor(0, 70, 200), 1.5);
-    cut.setCosmetic(true);
-    painter.setPen(cut);
-    painter.drawPath(t.map(m_cuts));
-
+    painter.translate(area.topLeft());
     const int current = m_path.segmentOfRow(m_currentRow);
     if (current >= 0) {
-        QPainterPath highlight;
-        addSegment(highlight, m_path.segments().at(current));
-        QPen pen(QColor(220, 0, 0), 3);
-        pen.setCosmetic(true);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        const auto lines = PathDecimator::segment(m_path.segments().at(current), view);
+        QPen pen = cosmetic(QColor(220, 0, 0), 3);
         painter.setPen(pen);
-        painter.drawPath(t.map(highlight));
+        for (const PathDecimator::Polyline &line : lines) {
+            if (line.points.size() == 1) {
+                // Smaller than a pixel: a dot big enough to see.
+                painter.setBrush(QColor(220, 0, 0));
+                painter.drawEllipse(line.points.first(), 3, 3);
+                painter.setBrush(Qt::NoBrush);
+            } else {
+                painter.drawPolyline(line.points.constData(), line.points.size());
+            }
+        }
     }
 
     const ProgramPath::Point start = m_path.startPoint();
     painter.setPen(QPen(QColor(0, 150, 0), 2));
     painter.setBrush(Qt::NoBrush);
-    painter.drawEllipse(t.map(QPointF(start[0], start[1])), 5, 5);
+    painter.drawEllipse(view.map(start[0], start[1]), 5, 5);
+    painter.translate(-area.topLeft());
 
     painter.setPen(palette().color(QPalette::Text));
-    const QString text = QCoreApplication::translate("QObject", "Run time about %1 (%2 moves)")
-                             .arg(durationText(m_path.totalSeconds()))
-                             .arg(m_path.segments().size());
+    QString text = QCoreApplication::translate("QObject", "Run time about %1 (%2 moves)")
+                       .arg(durationText(m_path.totalSeconds()))
+                       .arg(m_path.segments().size());
+    if (!m_path.gaps().isEmpty())
+        text += QStringLiteral("; ") +
+                QCoreApplication::translate("QObject", "Unreadable rows (red x): %1").arg(m_path.gaps().size());
     painter.drawText(QRectF(kMargin, height() - kMargin - fontMetrics().height(), width() - 2 * kMargin,
                             fontMetrics().height() + 2),
                      Qt::AlignLeft | Qt::AlignVCenter, text);
@@ -139,13 +374,55 @@ void PathPreview::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
         return;
-    bool invertible = false;
-    const QTransform back = worldToWidget().inverted(&invertible);
-    if (!invertible)
+    m_pressed = true;
+    m_dragging = false;
+    m_pressAt = event->pos();
+    const PathDecimator::View view = currentView();
+    m_pressCentre = view.centre;
+}
+
+void PathPreview::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!m_pressed)
         return;
-    const QPointF xy = back.map(QPointF(event->pos()));
-    const double tolerance = 5.0 / std::max(1e-9, std::abs(worldToWidget().m11()));
+    const QPoint moved = event->pos() - m_pressAt;
+    if (!m_dragging && moved.manhattanLength() < kDragDistance)
+        return;
+    m_dragging = true;
+    const double scale = currentView().scale;
+    m_centre = m_pressCentre + QPointF(-moved.x() / scale, moved.y() / scale);
+    m_panned = true;
+    update();
+}
+
+void PathPreview::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton || !m_pressed)
+        return;
+    m_pressed = false;
+    if (m_dragging) {
+        m_dragging = false;
+        return;
+    }
+    const PathDecimator::View view = currentView();
+    const QPointF xy = view.unmap(QPointF(m_pressAt) - drawingArea().topLeft());
+    const double tolerance = 5.0 / std::max(1e-12, view.scale);
     const int row = m_path.rowNear(xy, tolerance);
     if (row >= 0)
         emit rowClicked(row);
+}
+
+void PathPreview::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        fitToWidget();
+}
+
+void PathPreview::wheelEvent(QWheelEvent *event)
+{
+    const int steps = event->angleDelta().y();
+    if (steps == 0)
+        return;
+    zoomAt(event->position(), std::pow(1.2, steps / 120.0));
+    event->accept();
 }

@@ -1,30 +1,58 @@
 #ifndef PATHPREVIEW_H
 #define PATHPREVIEW_H
 
+#include "pathdecimator.h"
 #include "programpath.h"
+#include "programrowsource.h"
+#include "rowvectorsource.h"
 
-#include <QPainterPath>
-#include <QTransform>
+#include <QImage>
+#include <QPainter>
+#include <QTimer>
 #include <QWidget>
 
 // Draws a program's XY path beside its table: cut moves (lines and arcs)
 // solid blue, rapid moves dashed orange, the current row's move thick red,
-// the start point as a green ring, fitted to the widget; below it the
-// estimated run time. A click on a move names its row.
+// rows that cannot be read as red crosses, the start point as a green ring,
+// fitted to the widget; below it the estimated run time. The wheel zooms
+// about the pointer, a drag pans, a double-click fits the whole path again;
+// a click on a move names its row.
+//
+// Only what the screen can show is drawn (see PathDecimator), into an image
+// that is kept until the path or the view changes; while a zoom or a pan is
+// under way the image is moved and scaled and drawn again once the view
+// rests. The current row is drawn on top of it on every paint.
 class PathPreview : public QWidget
 {
     Q_OBJECT
 public:
     explicit PathPreview(QWidget *parent = nullptr);
 
-    // Recomputes the path from rows.
+    // Follows source (not owned; it must outlive the preview or be replaced):
+    // the path is worked out from all its rows now, and after that only from
+    // the rows the calls below name.
+    void setSource(const ProgramRowSource *source);
+    void rowsChanged(int first, int last);
+    void rowsInserted(int first, int count);
+    void rowsRemoved(int first, int count);
+    // Where the path starts (the origin unless set); works the path out again.
+    void setStartPoint(const ProgramPath::Point &start);
+
+    // Recomputes the path from a copy of rows (only from the first row that
+    // differs from the rows given last).
     void setRows(const QVector<ProgramRow> &rows);
     void setCurrentRow(int row);
     const ProgramPath &path() const { return m_path; }
     // "12.3 s", "4 min 05.0 s", "1 h 02 min".
     static QString durationText(double seconds);
     // Where a point of the XY plane appears in the widget.
-    QPointF toWidget(const QPointF &xy) const { return worldToWidget().map(xy); }
+    QPointF toWidget(const QPointF &xy) const;
+    // Zoom factor against the fitted view (1 = the whole path fits).
+    double zoom() const { return m_zoom; }
+    // Zooms by factor about a point of the widget.
+    void zoomAt(const QPointF &pixel, double factor);
+    // Back to the whole path, fitted.
+    void fitToWidget();
 
     QSize sizeHint() const override { return QSize(320, 320); }
 
@@ -34,15 +62,43 @@ signals:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
 
 private:
-    QTransform worldToWidget() const;
+    PathDecimator::View currentView() const;
     QRectF drawingArea() const;
+    void pathChanged();
+    void renderCache(const PathDecimator::View &view);
+    // Draws the part of the image that shows the world rectangle m_dirty again.
+    void renderDirty(const PathDecimator::View &view);
+    void drawPath(QPainter &painter, const PathDecimator::View &view, const QRectF *only);
 
     ProgramPath m_path;
-    QPainterPath m_cuts;
-    QPainterPath m_rapids;
+    const ProgramRowSource *m_source = nullptr;
+    QVector<ProgramRow> m_rows;   // what setRows() was given
+    RowVectorSource m_rowsSource{m_rows};
     int m_currentRow = -1;
+
+    // The view: zoom against the fitted view and the world point at the
+    // centre when panned (none: the path's centre).
+    double m_zoom = 1;
+    QPointF m_centre;
+    bool m_panned = false;
+    QPoint m_pressAt;
+    QPointF m_pressCentre;
+    bool m_pressed = false;
+    bool m_dragging = false;
+
+    QImage m_cache;
+    PathDecimator::View m_cacheView;
+    bool m_cacheValid = false;
+    bool m_cacheSmooth = true;   // antialiased
+    QRectF m_dirty;              // world rectangle to draw again, if m_hasDirty
+    bool m_hasDirty = false;
+    QTimer m_settle;   // draws the image again once a zoom or pan rests
 };
 
 #endif

@@ -1,39 +1,55 @@
 #include "programpath.h"
 
-#include "functiontable.h"
+#include "rowvectorsource.h"
 
 #include <QLineF>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
 constexpr double kTwoPi = 6.283185307179586476925286766559;
+constexpr double kHalfPi = 1.5707963267948966192313216916398;
 constexpr double kEps = 1e-6;
 
-struct Motion
+using Point = ProgramPath::Point;
+using Segment = ProgramPath::Segment;
+using State = ProgramPath::State;
+using Kind = ProgramPath::Kind;
+
+// Values as the compiler encodes them: whole numbers in base 10, reals as
+// single-precision numbers, an empty cell as 0. A cell that cannot be read
+// so (text, or a fraction where a whole number belongs) marks its row as a
+// gap.
+struct Reader
 {
-    double speed = 20;
-    double acc = 200;
-    double dec = 200;
+    const QString *t;
+    bool bad = false;
+
+    bool blank(const QString &text) const { return text.trimmed().isEmpty(); }
+
+    int intAt(int i)
+    {
+        bool ok = false;
+        const int v = t[i].toInt(&ok, 10);
+        if (ok)
+            return v;
+        bad = bad || !blank(t[i]);
+        return 0;
+    }
+
+    double realAt(int i)
+    {
+        bool ok = false;
+        const float v = t[i].toFloat(&ok);
+        if (ok && std::isfinite(v))
+            return double(v);
+        bad = bad || !blank(t[i]) || ok;
+        return 0.0;
+    }
 };
-
-// Values as the compiler encodes them: whole numbers in base 10 (a fraction
-// or text gives 0), reals as single-precision numbers.
-int intOf(const QString &text)
-{
-    bool ok = false;
-    const int v = text.toInt(&ok, 10);
-    return ok ? v : 0;
-}
-
-double realOf(const QString &text)
-{
-    bool ok = false;
-    const float v = text.toFloat(&ok);
-    return ok && std::isfinite(v) ? double(v) : 0.0;
-}
 
 bool twoAxes(int mask, int &a, int &b)
 {
@@ -45,7 +61,7 @@ bool twoAxes(int mask, int &a, int &b)
     }
 }
 
-double distance(const ProgramPath::Point &p, const ProgramPath::Point &q)
+double distance(const Point &p, const Point &q)
 {
     return std::sqrt((p[0] - q[0]) * (p[0] - q[0]) + (p[1] - q[1]) * (p[1] - q[1]) + (p[2] - q[2]) * (p[2] - q[2]));
 }
@@ -66,11 +82,343 @@ double distanceToPolyline(const QPointF &p, const QVector<QPointF> &line)
     return best;
 }
 
+// What one pass over rows produces.
+struct Run
+{
+    QVector<Segment> segments;
+    QVector<ProgramPath::Gap> gaps;
+    QVector<State> checkpoints;
+};
+
+void addSegment(State &s, Run &out, const Segment &segment)
+{
+    s.seconds += segment.seconds;
+    out.segments.append(segment);
+}
+
+// Follows one row: moves the machine, changes its settings or ends the
+// program, as the controller would.
+void step(State &st, const ProgramRow &row, int r, Run &out)
+{
+    Reader in{row.texts};
+    Point &pos = st.pos;
+    switch (row.code) {
+    case 0x103: {
+        const int axis = in.intAt(0);
+        const ProgramPath::Motion m{in.realAt(1), in.realAt(2), in.realAt(3)};
+        if (!in.bad && axis >= 0 && axis < 3)
+            st.single[axis] = m;
+        break;
+    }
+    case 0x104: {
+        const int axis = in.intAt(0);
+        const double speed = in.realAt(1), acc = in.realAt(2);
+        if (!in.bad && axis >= 0 && axis < 3)
+            st.home[axis] = {speed, acc, acc};
+        break;
+    }
+    case 0x101: {
+        const ProgramPath::Motion m{in.realAt(0), in.realAt(1), in.realAt(2)};
+        if (!in.bad)
+            st.line = m;
+        break;
+    }
+    case 0x102: {
+        const int plane = in.intAt(0) & 7;
+        const ProgramPath::Motion m{in.realAt(1), in.realAt(2), in.realAt(3)};
+        if (!in.bad) {
+            st.arcPlane = plane;
+            st.arc = m;
+        }
+        break;
+    }
+    case 0x201:
+    case 0x202: {
+        const int mask = in.intAt(0) & 7;
+        Segment s;
+        s.row = r;
+        s.kind = Kind::Rapid;
+        s.start = pos;
+        s.end = pos;
+        for (int a = 0; a < 3; ++a) {
+            if (!(mask & (1 << a)) || !(st.single[a].speed > 0))
+                continue;
+            const double value = in.realAt(1 + a);
+            s.end[a] = row.code == 0x202 ? value : pos[a] + value;
+            s.seconds = std::max(s.seconds, ProgramPath::trapezoidSeconds(std::fabs(s.end[a] - pos[a]),
+                                                                          st.single[a].speed, st.single[a].acc,
+                                                                          st.single[a].dec));
+        }
+        if (in.bad)
+            break;
+        s.length = distance(s.start, s.end);
+        if (s.length > kEps) {
+            pos = s.end;
+            addSegment(st, out, s);
+        }
+        break;
+    }
+    case 0x20A: {
+        const int axis = in.intAt(0);
+        const double given = in.realAt(1);
+        if (in.bad || axis < 0 || axis >= 3)
+            break;
+        const double speed = given > 0 ? given : st.home[axis].speed;
+        if (!(speed > 0))
+            break;
+        Segment s;
+        s.row = r;
+        s.kind = Kind::Rapid;
+        s.start = pos;
+        s.end = pos;
+        s.end[axis] = 0;   // where the axis ends is its new zero
+        s.length = std::fabs(pos[axis]);
+        s.seconds = ProgramPath::trapezoidSeconds(s.length, speed, st.home[axis].acc, st.home[axis].acc);
+        pos = s.end;
+        if (s.length > kEps)
+            addSegment(st, out, s);
+        break;
+    }
+    case 0x203:
+    case 0x204: {
+        Point target = pos;
+        if (row.code == 0x203) {
+            int a = 0, b = 0;
+            const int mask = in.intAt(0);
+            if (in.bad)
+                break;
+            if (!twoAxes(mask, a, b))
+                break;
+            target[a] = in.realAt(1);
+            target[b] = in.realAt(2);
+        } else {
+            target = {in.realAt(0), in.realAt(1), in.realAt(2)};
+        }
+        if (in.bad || !(st.line.speed > 0))
+            break;
+        Segment s;
+        s.row = r;
+        s.kind = Kind::Line;
+        s.start = pos;
+        s.end = target;
+        s.length = distance(pos, target);
+        s.seconds = ProgramPath::trapezoidSeconds(s.length, st.line.speed, st.line.acc, st.line.dec);
+        if (s.length > kEps) {
+            pos = target;
+            addSegment(st, out, s);
+        }
+        break;
+    }
+    case 0x205:
+    case 0x20B: {
+        const double endA = in.realAt(0), endB = in.realAt(1);
+        const double cA = in.realAt(2), cB = in.realAt(3);
+        int a = 0, b = 0;
+        if (in.bad || !twoAxes(st.arcPlane, a, b) || !(st.arc.speed > 0))
+            break;
+        const bool ccw = row.code == 0x20B;
+        Segment s;
+        s.row = r;
+        s.start = pos;
+        s.end = pos;
+        s.end[a] = endA;
+        s.end[b] = endB;
+        s.axisA = a;
+        s.axisB = b;
+        s.centreA = cA;
+        s.centreB = cB;
+        const double r0 = std::hypot(pos[a] - cA, pos[b] - cB);
+        const double r1 = std::hypot(endA - cA, endB - cB);
+        if (r0 < kEps || r1 < kEps) {
+            // No circle to follow: the controller runs straight to the end.
+            s.kind = Kind::Line;
+            s.length = distance(s.start, s.end);
+        } else {
+            const double t0 = std::atan2(pos[b] - cB, pos[a] - cA);
+            const double t1 = std::atan2(endB - cB, endA - cA);
+            double sweep;
+            if (std::hypot(endA - pos[a], endB - pos[b]) < kEps) {
+                sweep = kTwoPi;   // back to the start: a full circle
+            } else {
+                sweep = std::fmod(ccw ? t1 - t0 : t0 - t1, kTwoPi);
+                if (sweep <= 0)
+                    sweep += kTwoPi;
+            }
+            s.kind = Kind::Arc;
+            s.radiusStart = r0;
+            s.radiusEnd = r1;
+            s.startAngle = t0;
+            s.sweep = ccw ? sweep : -sweep;
+            s.length = sweep * (r0 + r1) / 2;
+        }
+        s.seconds = ProgramPath::trapezoidSeconds(s.length, st.arc.speed, st.arc.acc, st.arc.dec);
+        if (s.length > kEps) {
+            pos = s.end;
+            addSegment(st, out, s);
+        }
+        break;
+    }
+    case 0x301: {
+        const int ms = in.intAt(0);
+        if (!in.bad)
+            st.seconds += std::max(0, ms) / 1000.0;
+        break;
+    }
+    case 0x307:
+        st.ended = true;   // the program ends here
+        break;
+    default:
+        break;
+    }
+    if (in.bad)
+        out.gaps.append({r, pos});
+}
+
+// Follows rows from..n from state, keeping a checkpoint every
+// kCheckpointRows rows. Stops at the end, at "Exit", or when stop(row,
+// state) says the rest is known.
+template <typename Stop>
+int follow(const ProgramRowSource &source, int from, State &state, Run &out, Stop stop)
+{
+    const int n = source.rowCount();
+    int r = from;
+    for (; r < n && !state.ended; ++r) {
+        if (stop(r, state))
+            break;
+        if ((r - from) % ProgramPath::kCheckpointRows == 0) {
+            state.row = r;
+            out.checkpoints.append(state);
+        }
+        step(state, source.rowAt(r), r, out);
+    }
+    state.row = r;
+    return r;
+}
+
+// Replaces v[a, b) with with.
+template <typename T>
+void splice(QVector<T> &v, int a, int b, const QVector<T> &with)
+{
+    const int old = b - a;
+    const int now = with.size();
+    if (now > old)
+        v.insert(b, now - old, T());
+    else if (now < old)
+        v.remove(a + now, old - now);
+    std::copy(with.cbegin(), with.cend(), v.begin() + a);
+}
+
+template <typename T>
+int firstAtOrAfterRow(const QVector<T> &v, int row)
+{
+    return int(std::lower_bound(v.cbegin(), v.cend(), row, [](const T &item, int r) { return item.row < r; }) -
+               v.cbegin());
+}
+
+// The polyline of segments [from, to) with points at least step apart, the
+// ends of polylines kept.
+QVector<ProgramPath::SketchPoint> sketch(const Segment *from, const Segment *to, double step)
+{
+    QVector<ProgramPath::SketchPoint> out;
+    QPointF pending;
+    bool hasPending = false;
+    auto keep = [&](const QPointF &p, bool cut, bool start) {
+        if (start) {
+            if (hasPending)
+                out.append({pending, out.constLast().cut, false});
+            hasPending = false;
+            if (!out.isEmpty() && out.constLast().at == p && out.constLast().cut == cut)
+                return;   // goes on where the last one ended
+            out.append({p, cut, true});
+            return;
+        }
+        const QPointF &last = out.constLast().at;
+        if (std::max(std::fabs(p.x() - last.x()), std::fabs(p.y() - last.y())) >= step) {
+            out.append({p, cut, false});
+            hasPending = false;
+        } else {
+            pending = p;
+            hasPending = true;
+        }
+    };
+    QPointF end;
+    bool cut = false;
+    for (const Segment *s = from; s != to; ++s) {
+        const QPointF start(s->start[0], s->start[1]);
+        const bool startsRun = out.isEmpty() || s->isCut() != cut || start != end;
+        if (startsRun) {
+            // Where the last run ended counts, then the new one starts.
+            keep(start, s->isCut(), true);
+        }
+        cut = s->isCut();
+        if (s->kind == Kind::Arc) {
+            const double radius = std::max(s->radiusStart, s->radiusEnd);
+            const int pieces = step > 0 ? std::min(64, int(std::ceil(std::fabs(s->sweep) * radius / step))) : 1;
+            for (int i = 1; i < pieces; ++i) {
+                const double u = double(i) / pieces;
+                const double angle = s->startAngle + s->sweep * u;
+                const double r = s->radiusStart + (s->radiusEnd - s->radiusStart) * u;
+                Point p = s->start;
+                p[s->axisA] = s->centreA + r * std::cos(angle);
+                p[s->axisB] = s->centreB + r * std::sin(angle);
+                keep(QPointF(p[0], p[1]), cut, false);
+            }
+        }
+        end = QPointF(s->end[0], s->end[1]);
+        keep(end, cut, false);
+    }
+    if (hasPending)
+        out.append({pending, cut, false});
+    return out;
+}
+
 } // namespace
+
+bool ProgramPath::State::sameMachine(const State &o) const
+{
+    for (int a = 0; a < 3; ++a) {
+        if (!(single[a] == o.single[a]) || !(home[a] == o.home[a]))
+            return false;
+    }
+    return pos == o.pos && line == o.line && arc == o.arc && arcPlane == o.arcPlane && ended == o.ended;
+}
 
 bool ProgramPath::Segment::isCircularInXY() const
 {
     return kind == Kind::Arc && axisA == 0 && axisB == 1 && std::fabs(radiusStart - radiusEnd) < kEps;
+}
+
+QRectF ProgramPath::Segment::xyBox() const
+{
+    double x0 = std::min(start[0], end[0]), x1 = std::max(start[0], end[0]);
+    double y0 = std::min(start[1], end[1]), y1 = std::max(start[1], end[1]);
+    if (kind == Kind::Arc) {
+        if (isCircularInXY()) {
+            // The ends, and every quarter point the sweep passes.
+            for (int k = 0; k < 4; ++k) {
+                const double angle = k * kHalfPi;
+                double d = std::fmod(sweep > 0 ? angle - startAngle : startAngle - angle, kTwoPi);
+                if (d < 0)
+                    d += kTwoPi;
+                if (d > std::fabs(sweep))
+                    continue;
+                const double x = centreA + radiusStart * std::cos(angle);
+                const double y = centreB + radiusStart * std::sin(angle);
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x);
+                y0 = std::min(y0, y);
+                y1 = std::max(y1, y);
+            }
+        } else {
+            for (const QPointF &p : xyPolyline(*this, 0.2)) {
+                x0 = std::min(x0, p.x());
+                x1 = std::max(x1, p.x());
+                y0 = std::min(y0, p.y());
+                y1 = std::max(y1, p.y());
+            }
+        }
+    }
+    return QRectF(QPointF(x0, y0), QPointF(x1, y1));
 }
 
 double ProgramPath::trapezoidSeconds(double distance, double speed, double acceleration, double deceleration)
@@ -92,212 +440,215 @@ double ProgramPath::trapezoidSeconds(double distance, double speed, double accel
 
 void ProgramPath::build(const QVector<ProgramRow> &rows)
 {
-    m_segments.clear();
-    m_totalSeconds = 0;
-    Point pos{0, 0, 0};
-    Motion single[3];
-    Motion line;
-    Motion arc;
-    Motion home[3] = {{50, 200, 200}, {50, 200, 200}, {50, 200, 200}};
-    int arcPlane = 3;
+    build(RowVectorSource(rows));
+}
 
-    auto addSegment = [this](Segment &s) {
-        m_totalSeconds += s.seconds;
-        m_segments.append(s);
+void ProgramPath::build(const ProgramRowSource &source, Point start)
+{
+    m_start = start;
+    State state;
+    state.pos = start;
+    Run run;
+    const int end = follow(source, 0, state, run, [](int, const State &) { return false; });
+    m_segments = run.segments;
+    m_gaps = run.gaps;
+    m_checkpoints = run.checkpoints;
+    m_totalSeconds = state.seconds;
+    m_rowCount = source.rowCount();
+    m_rowsWorkedOut = end;
+    m_blockBounds.clear();
+    m_blockKinds.clear();
+    m_blockSketches.clear();
+    rebuildBlocks(0, m_segments.size());
+    m_changedEverything = true;
+    m_changedBox = QRectF();
+}
+
+void ProgramPath::rowsChanged(const ProgramRowSource &source, int first, int last)
+{
+    update(source, first, last, 0);
+}
+
+void ProgramPath::rowsInserted(const ProgramRowSource &source, int first, int count)
+{
+    update(source, first, first + count - 1, count);
+}
+
+void ProgramPath::rowsRemoved(const ProgramRowSource &source, int first, int count)
+{
+    update(source, first, first - 1, -count);
+}
+
+void ProgramPath::rowsReplaced(const ProgramRowSource &source, int first, int oldCount, int newCount)
+{
+    update(source, first, first + newCount - 1, newCount - oldCount);
+}
+
+void ProgramPath::update(const ProgramRowSource &source, int first, int lastNew, int delta)
+{
+    const int n = source.rowCount();
+    // An edit that does not fit what the path knows: start again.
+    if (m_checkpoints.isEmpty() || first < 0 || lastNew < first - 1 || lastNew >= n || n != m_rowCount + delta ||
+        first > m_rowCount) {
+        build(source, m_start);
+        return;
+    }
+    // The machine before the first changed row is what it was: take it from
+    // the checkpoint before, and follow the rows until the machine is as it
+    // was at one of the old checkpoints after the change.
+    const int ci = int(std::upper_bound(m_checkpoints.cbegin(), m_checkpoints.cend(), first,
+                                        [](int r, const State &c) { return r < c.row; }) -
+                       m_checkpoints.cbegin()) - 1;
+    State state = m_checkpoints.at(ci);
+    const int from = state.row;
+    int next = ci + 1;
+    int converged = -1;
+    Run run;
+    const QVector<State> &old = m_checkpoints;
+    const int end = follow(source, from, state, run, [&](int r, const State &now) {
+        if (r <= lastNew)
+            return false;
+        const int oldRow = r - delta;
+        while (next < old.size() && old.at(next).row < oldRow)
+            ++next;
+        if (next < old.size() && old.at(next).row == oldRow && old.at(next).sameMachine(now)) {
+            converged = next;
+            return true;
+        }
+        return false;
+    });
+    m_rowsWorkedOut = end - from;
+
+    const int segFrom = firstAtOrAfterRow(m_segments, from);
+    const int gapFrom = firstAtOrAfterRow(m_gaps, from);
+    int segTo = m_segments.size();
+    int gapTo = m_gaps.size();
+    int cpTo = m_checkpoints.size();
+    double later = 0;   // what the run time of the kept rows moves by
+    if (converged >= 0) {
+        const int oldRow = end - delta;
+        segTo = firstAtOrAfterRow(m_segments, oldRow);
+        gapTo = firstAtOrAfterRow(m_gaps, oldRow);
+        cpTo = converged;
+        later = state.seconds - m_checkpoints.at(converged).seconds;
+        m_totalSeconds += later;
+    } else {
+        m_totalSeconds = state.seconds;
+    }
+    // What changes on screen: the blocks of the replaced segments before and
+    // after, when they keep their places, and the gaps.
+    const bool samePlaces = run.segments.size() == segTo - segFrom;
+    double box[4] = {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
+                     -std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+    auto addBox = [&box](const QRectF &r) {
+        box[0] = std::min(box[0], r.left());
+        box[1] = std::min(box[1], r.top());
+        box[2] = std::max(box[2], r.right());
+        box[3] = std::max(box[3], r.bottom());
     };
+    auto addBlocks = [&]() {
+        if (segTo > segFrom) {
+            for (int b = segFrom / kBlockSize; b <= (segTo - 1) / kBlockSize; ++b)
+                addBox(m_blockBounds.at(b));
+        }
+    };
+    auto addGaps = [&addBox](const Gap *from, const Gap *to) {
+        for (; from != to; ++from)
+            addBox(QRectF(QPointF(from->at[0], from->at[1]), QSizeF(0, 0)));
+    };
+    if (samePlaces)
+        addBlocks();
+    addGaps(m_gaps.cbegin() + gapFrom, m_gaps.cbegin() + gapTo);
+    addGaps(run.gaps.cbegin(), run.gaps.cend());
 
-    for (int r = 0; r < rows.size(); ++r) {
-        const ProgramRow &row = rows.at(r);
-        const QString *t = row.texts;
-        switch (row.code) {
-        case 0x103: {
-            const int axis = intOf(t[0]);
-            if (axis >= 0 && axis < 3)
-                single[axis] = {realOf(t[1]), realOf(t[2]), realOf(t[3])};
-            break;
-        }
-        case 0x104: {
-            const int axis = intOf(t[0]);
-            if (axis >= 0 && axis < 3)
-                home[axis] = {realOf(t[1]), realOf(t[2]), realOf(t[2])};
-            break;
-        }
-        case 0x101:
-            line = {realOf(t[0]), realOf(t[1]), realOf(t[2])};
-            break;
-        case 0x102:
-            arcPlane = intOf(t[0]) & 7;
-            arc = {realOf(t[1]), realOf(t[2]), realOf(t[3])};
-            break;
-        case 0x201:
-        case 0x202: {
-            const int mask = intOf(t[0]) & 7;
-            Segment s;
-            s.row = r;
-            s.kind = Kind::Rapid;
-            s.start = pos;
-            s.end = pos;
-            for (int a = 0; a < 3; ++a) {
-                if (!(mask & (1 << a)) || !(single[a].speed > 0))
-                    continue;
-                const double value = realOf(t[1 + a]);
-                s.end[a] = row.code == 0x202 ? value : pos[a] + value;
-                s.seconds = std::max(s.seconds, trapezoidSeconds(std::fabs(s.end[a] - pos[a]), single[a].speed,
-                                                                 single[a].acc, single[a].dec));
-            }
-            s.length = distance(s.start, s.end);
-            if (s.length > kEps) {
-                pos = s.end;
-                addSegment(s);
-            }
-            break;
-        }
-        case 0x20A: {
-            const int axis = intOf(t[0]);
-            if (axis < 0 || axis >= 3)
-                break;
-            const double speed = realOf(t[1]) > 0 ? realOf(t[1]) : home[axis].speed;
-            if (!(speed > 0))
-                break;
-            Segment s;
-            s.row = r;
-            s.kind = Kind::Rapid;
-            s.start = pos;
-            s.end = pos;
-            s.end[axis] = 0;   // where the axis ends is its new zero
-            s.length = std::fabs(pos[axis]);
-            s.seconds = trapezoidSeconds(s.length, speed, home[axis].acc, home[axis].acc);
-            pos = s.end;
-            if (s.length > kEps)
-                addSegment(s);
-            break;
-        }
-        case 0x203:
-        case 0x204: {
-            Point target = pos;
-            int mask = 7;
-            if (row.code == 0x203) {
-                int a = 0, b = 0;
-                mask = intOf(t[0]);
-                if (!twoAxes(mask, a, b))
-                    break;
-                target[a] = realOf(t[1]);
-                target[b] = realOf(t[2]);
-            } else {
-                target = {realOf(t[0]), realOf(t[1]), realOf(t[2])};
-            }
-            if (!(line.speed > 0))
-                break;
-            Segment s;
-            s.row = r;
-            s.kind = Kind::Line;
-            s.start = pos;
-            s.end = target;
-            s.length = distance(pos, target);
-            s.seconds = trapezoidSeconds(s.length, line.speed, line.acc, line.dec);
-            if (s.length > kEps) {
-                pos = target;
-                addSegment(s);
-            }
-            break;
-        }
-        case 0x205:
-        case 0x20B: {
-            int a = 0, b = 0;
-            if (!twoAxes(arcPlane, a, b) || !(arc.speed > 0))
-                break;
-            const bool ccw = row.code == 0x20B;
-            const double endA = realOf(t[0]), endB = realOf(t[1]);
-            const double cA = realOf(t[2]), cB = realOf(t[3]);
-            Segment s;
-            s.row = r;
-            s.start = pos;
-            s.end = pos;
-            s.end[a] = endA;
-            s.end[b] = endB;
-            s.axisA = a;
-            s.axisB = b;
-            s.centreA = cA;
-            s.centreB = cB;
-            const double r0 = std::hypot(pos[a] - cA, pos[b] - cB);
-            const double r1 = std::hypot(endA - cA, endB - cB);
-            if (r0 < kEps || r1 < kEps) {
-                // No circle to follow: the controller runs straight to the end.
-                s.kind = Kind::Line;
-                s.length = distance(s.start, s.end);
-            } else {
-                const double t0 = std::atan2(pos[b] - cB, pos[a] - cA);
-                const double t1 = std::atan2(endB - cB, endA - cA);
-                double sweep;
-                if (std::hypot(endA - pos[a], endB - pos[b]) < kEps) {
-                    sweep = kTwoPi;   // back to the start: a full circle
-                } else {
-                    sweep = std::fmod(ccw ? t1 - t0 : t0 - t1, kTwoPi);
-                    if (sweep <= 0)
-                        sweep += kTwoPi;
-                }
-                s.kind = Kind::Arc;
-                s.radiusStart = r0;
-                s.radiusEnd = r1;
-                s.startAngle = t0;
-                s.sweep = ccw ? sweep : -sweep;
-                s.length = sweep * (r0 + r1) / 2;
-            }
-            s.seconds = trapezoidSeconds(s.length, arc.speed, arc.acc, arc.dec);
-            if (s.length > kEps) {
-                pos = s.end;
-                addSegment(s);
-            }
-            break;
-        }
-        case 0x301:
-            m_totalSeconds += std::max(0, intOf(t[0])) / 1000.0;
-            break;
-        case 0x307:
-            r = rows.size();   // the program ends here
-            break;
-        default:
-            break;
-        }
+    const int oldSegments = m_segments.size();
+    splice(m_segments, segFrom, segTo, run.segments);
+    splice(m_gaps, gapFrom, gapTo, run.gaps);
+    splice(m_checkpoints, ci, cpTo, run.checkpoints);
+    if (delta != 0) {
+        for (int i = segFrom + run.segments.size(); i < m_segments.size(); ++i)
+            m_segments[i].row += delta;
+        for (int i = gapFrom + run.gaps.size(); i < m_gaps.size(); ++i)
+            m_gaps[i].row += delta;
     }
+    for (int i = ci + run.checkpoints.size(); i < m_checkpoints.size(); ++i) {
+        State &c = m_checkpoints[i];
+        c.row += delta;
+        c.seconds += later;
+    }
+    m_rowCount = n;
+    if (m_segments.size() == oldSegments)
+        rebuildBlocks(segFrom, segFrom + run.segments.size());
+    else
+        rebuildBlocks(segFrom, m_segments.size());
+    m_changedEverything = !samePlaces;
+    if (samePlaces)
+        addBlocks();
+    m_changedSome = box[0] <= box[2];
+    m_changedBox = m_changedSome ? QRectF(QPointF(box[0], box[1]), QPointF(box[2], box[3])) : QRectF();
+}
 
-    QRectF bounds(QPointF(0, 0), QSizeF(0, 0));
-    for (const Segment &s : qAsConst(m_segments)) {
-        if (s.kind != Kind::Arc) {
-            bounds |= QRectF(QPointF(s.start[0], s.start[1]), QPointF(s.end[0], s.end[1])).normalized();
-            continue;
+void ProgramPath::rebuildBlocks(int firstSegment, int endSegment)
+{
+    const int count = m_segments.size();
+    const int blocks = (count + kBlockSize - 1) / kBlockSize;
+    m_blockBounds.resize(blocks);
+    m_blockKinds.resize(blocks);
+    m_blockSketches.resize(blocks);
+    const int lastBlock = std::min(blocks, (std::min(endSegment, count) + kBlockSize - 1) / kBlockSize);
+    for (int b = std::max(0, firstSegment / kBlockSize); b < lastBlock; ++b) {
+        const int from = b * kBlockSize;
+        const int to = std::min(count, from + kBlockSize);
+        double x0 = std::numeric_limits<double>::infinity(), y0 = x0, x1 = -x0, y1 = -x0;
+        quint8 kinds = 0;
+        for (int i = from; i < to; ++i) {
+            kinds |= m_segments.at(i).isCut() ? 2 : 1;
+            const QRectF box = m_segments.at(i).xyBox();
+            x0 = std::min(x0, box.left());
+            x1 = std::max(x1, box.right());
+            y0 = std::min(y0, box.top());
+            y1 = std::max(y1, box.bottom());
         }
-        const QVector<QPointF> points = xyPolyline(s, 0.2);
-        double x0 = points.first().x(), x1 = x0, y0 = points.first().y(), y1 = y0;
-        for (const QPointF &p : points) {
-            x0 = std::min(x0, p.x());
-            x1 = std::max(x1, p.x());
-            y0 = std::min(y0, p.y());
-            y1 = std::max(y1, p.y());
-        }
-        bounds |= QRectF(QPointF(x0, y0), QPointF(x1, y1));
+        m_blockBounds[b] = QRectF(QPointF(x0, y0), QPointF(x1, y1));
+        m_blockKinds[b] = kinds;
+        m_blockSketches[b] = sketch(m_segments.constData() + from, m_segments.constData() + to,
+                                    std::max(x1 - x0, y1 - y0) / kSketchCells);
     }
-    m_bounds = bounds;
+    double x0 = m_start[0], x1 = x0, y0 = m_start[1], y1 = y0;
+    for (const QRectF &box : qAsConst(m_blockBounds)) {
+        x0 = std::min(x0, box.left());
+        x1 = std::max(x1, box.right());
+        y0 = std::min(y0, box.top());
+        y1 = std::max(y1, box.bottom());
+    }
+    m_bounds = QRectF(QPointF(x0, y0), QPointF(x1, y1));
 }
 
 int ProgramPath::segmentOfRow(int row) const
 {
-    const auto it = std::lower_bound(m_segments.cbegin(), m_segments.cend(), row,
-                                     [](const Segment &s, int r) { return s.row < r; });
-    if (it == m_segments.cend() || it->row != row)
+    const int i = firstAtOrAfterRow(m_segments, row);
+    if (i >= m_segments.size() || m_segments.at(i).row != row)
         return -1;
-    return int(it - m_segments.cbegin());
+    return i;
 }
 
 int ProgramPath::rowNear(const QPointF &xy, double tolerance) const
 {
     int bestRow = -1;
     double best = tolerance;
-    for (const Segment &s : m_segments) {
-        const double d = distanceToPolyline(xy, xyPolyline(s));
-        if (d <= best) {
-            best = d;
-            bestRow = s.row;
+    for (int b = 0; b < m_blockBounds.size(); ++b) {
+        if (!m_blockBounds.at(b).adjusted(-tolerance, -tolerance, tolerance, tolerance).contains(xy))
+            continue;
+        const int to = std::min(m_segments.size(), (b + 1) * kBlockSize);
+        for (int i = b * kBlockSize; i < to; ++i) {
+            const Segment &s = m_segments.at(i);
+            if (!s.xyBox().adjusted(-best, -best, best, best).contains(xy))
+                continue;
+            const double d = distanceToPolyline(xy, xyPolyline(s));
+            if (d <= best) {
+                best = d;
+                bestRow = s.row;
+            }
         }
     }
     return bestRow;

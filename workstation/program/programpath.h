@@ -2,6 +2,7 @@
 #define PROGRAMPATH_H
 
 #include "programrow.h"
+#include "programrowsource.h"
 
 #include <QPointF>
 #include <QRectF>
@@ -11,9 +12,10 @@
 
 // Where a program moves the machine and how long that takes, worked out
 // from its rows without running it. The rows are followed once, in order,
-// from the origin, as the controller runs them: settings rows change the
-// speeds of the moves after them, "Set Arc Para" the plane of the arcs
-// after it; jumps and loops are not followed, "Exit" ends the path.
+// from the start point (the origin unless given), as the controller runs
+// them: settings rows change the speeds of the moves after them, "Set Arc
+// Para" the plane of the arcs after it; jumps and loops are not followed,
+// "Exit" ends the path.
 //
 // Time model: every move runs on its own, one after the other, with a
 // trapezoidal speed profile (accelerate at the acceleration, cruise at the
@@ -24,10 +26,29 @@
 // milliseconds; waiting rows add nothing. Defaults before any settings row:
 // speed 20, acceleration and deceleration 200, arc plane XY, homing speed 50
 // and acceleration 200. A move with a speed of 0 or less does nothing.
+//
+// A row whose parameter the compiler cannot read (text, or a fraction where
+// a whole number belongs) is a gap: it moves nothing and changes no setting,
+// it is listed in gaps() with the place where it stands, and the rows after
+// it are followed as usual.
+//
+// Edits: after rows change, are inserted or removed, the path is worked out
+// again from the first changed row only, until the machine state (position,
+// settings, arc plane) at a row boundary equals the one the old path had
+// there; the segments after that point are kept (their rows renumbered) and
+// the run time adjusted by the difference. For that the state is kept at a
+// checkpoint every kCheckpointRows rows.
+//
+// Segments are grouped in blocks of kBlockSize consecutive segments, each
+// with its XY bounding box: the spatial index the preview and rowNear() use
+// to skip what lies outside a region or is smaller than a pixel.
 class ProgramPath
 {
 public:
     using Point = std::array<double, 3>;   // X, Y, Z
+
+    static constexpr int kBlockSize = 64;
+    static constexpr int kCheckpointRows = 256;
 
     enum class Kind {
         Rapid,   // single-axis positioning ("Start Single Abs/Rel", homing)
@@ -61,18 +82,66 @@ public:
         bool isCut() const { return kind != Kind::Rapid; }
         // An arc that lies in the XY plane with one radius: drawn as a true arc.
         bool isCircularInXY() const;
+        // The XY extent of the segment (arcs included).
+        QRectF xyBox() const;
+    };
+
+    // A row that cannot be read, and where the machine stands when it comes.
+    struct Gap
+    {
+        int row = 0;
+        Point at{};
     };
 
     // Works out the path of rows.
     void build(const QVector<ProgramRow> &rows);
+    void build(const ProgramRowSource &source, Point start = {});
+
+    // Brings the path up to date with source after an edit: rows first..last
+    // changed in place; count rows inserted at first; count rows removed from
+    // first (source already holds the new rows).
+    void rowsChanged(const ProgramRowSource &source, int first, int last);
+    void rowsInserted(const ProgramRowSource &source, int first, int count);
+    void rowsRemoved(const ProgramRowSource &source, int first, int count);
+    // The oldCount rows from first were replaced by newCount rows.
+    void rowsReplaced(const ProgramRowSource &source, int first, int oldCount, int newCount);
 
     const QVector<Segment> &segments() const { return m_segments; }
+    const QVector<Gap> &gaps() const { return m_gaps; }
     // Estimated run time: moves plus sleeps.
     double totalSeconds() const { return m_totalSeconds; }
-    // Where the path starts: the origin.
-    Point startPoint() const { return Point{0, 0, 0}; }
+    // Where the path starts.
+    Point startPoint() const { return m_start; }
     // The XY extent of the path and its start point.
     QRectF xyBounds() const { return m_bounds; }
+    // Rows worked out by the last build or update (for tests and traces).
+    int rowsLastWorkedOut() const { return m_rowsWorkedOut; }
+    // What the last update changed in the XY view: everything (after a build,
+    // or an update that changed the number of segments), or what lies in
+    // changedBox() (the blocks it touched before and after, and the gaps),
+    // or nothing drawn at all (changedSomething() false).
+    bool changedEverything() const { return m_changedEverything; }
+    bool changedSomething() const { return m_changedEverything || m_changedSome; }
+    QRectF changedBox() const { return m_changedBox; }
+
+    // The bounding box of segments [i * kBlockSize, (i + 1) * kBlockSize).
+    const QVector<QRectF> &blockBounds() const { return m_blockBounds; }
+    // Whether block i holds a cut (line or arc) and whether it holds a rapid.
+    bool blockHasCut(int i) const { return m_blockKinds.at(i) & 2; }
+    bool blockHasRapid(int i) const { return m_blockKinds.at(i) & 1; }
+
+    // A block drawn small: its XY polyline with points kSketchCells apart
+    // across the block's larger side (every place its segments pass lies
+    // within one such step of a point), for a screen on which the whole
+    // block takes at most kSketchCells pixels.
+    static constexpr int kSketchCells = 16;
+    struct SketchPoint
+    {
+        QPointF at;
+        bool cut = false;     // the kind of the move that reaches it
+        bool start = false;   // a polyline starts here
+    };
+    const QVector<SketchPoint> &blockSketch(int i) const { return m_blockSketches.at(i); }
 
     // The index into segments() of the segment of row (a row makes at most
     // one), or -1.
@@ -87,10 +156,57 @@ public:
     // Seconds for a move of distance with a trapezoidal profile.
     static double trapezoidSeconds(double distance, double speed, double acceleration, double deceleration);
 
+    struct Motion
+    {
+        double speed = 20;
+        double acc = 200;
+        double dec = 200;
+        bool operator==(const Motion &o) const { return speed == o.speed && acc == o.acc && dec == o.dec; }
+    };
+    // The machine as the rows leave it, before row `row`.
+    struct State
+    {
+        int row = 0;
+        double seconds = 0;   // run time of the rows before
+        Point pos{};
+        Motion single[3];
+        Motion line;
+        Motion arc;
+        Motion home[3] = {{50, 200, 200}, {50, 200, 200}, {50, 200, 200}};
+        int arcPlane = 3;
+        bool ended = false;
+        // Same position, settings and plane (row and time aside).
+        bool sameMachine(const State &o) const;
+    };
+
 private:
+    // Works rows out from the checkpoint at or before first, with rows
+    // first..lastNew new and delta rows more than before, and splices the
+    // result in.
+    void update(const ProgramRowSource &source, int first, int lastNew, int delta);
+    // The boxes of the blocks holding segments [firstSegment, endSegment),
+    // the blocks' count and the bounds.
+    void rebuildBlocks(int firstSegment, int endSegment);
+
     QVector<Segment> m_segments;
+    QVector<Gap> m_gaps;
+    QVector<State> m_checkpoints;   // by row, the first at row 0
+    QVector<QRectF> m_blockBounds;
+    QVector<quint8> m_blockKinds;   // bit 0 rapid, bit 1 cut
+    QVector<QVector<SketchPoint>> m_blockSketches;
     double m_totalSeconds = 0;
     QRectF m_bounds;
+    Point m_start{};
+    int m_rowCount = 0;
+    int m_rowsWorkedOut = 0;
+    bool m_changedEverything = true;
+    QRectF m_changedBox;
+    bool m_changedSome = false;
 };
+
+Q_DECLARE_TYPEINFO(ProgramPath::Segment, Q_MOVABLE_TYPE);
+Q_DECLARE_TYPEINFO(ProgramPath::Gap, Q_MOVABLE_TYPE);
+Q_DECLARE_TYPEINFO(ProgramPath::State, Q_MOVABLE_TYPE);
+Q_DECLARE_TYPEINFO(ProgramPath::SketchPoint, Q_MOVABLE_TYPE);
 
 #endif

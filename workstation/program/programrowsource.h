@@ -1,9 +1,7 @@
 #ifndef PROGRAMROWSOURCE_H
 #define PROGRAMROWSOURCE_H
-
 #include "programrow.h"
-
-// Read access to the rows of a program, whatever holds them.
+// Read access to a program's rows without copying them all.
 class ProgramRowSource
 {
 public:
@@ -11,5 +9,4 @@ public:
     virtual int rowCount() const = 0;
     virtual ProgramRow rowAt(int row) const = 0;
 };
-
 #endif

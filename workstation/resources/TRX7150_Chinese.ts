@@ -1665,6 +1665,18 @@ Write the program all the same?</source>
         <source>Start and Del act on %1</source>
         <translation>启动和删除作用于 %1</translation>
     </message>
+    <message>
+        <source>Path preview</source>
+        <translation>路径预览</translation>
+    </message>
+    <message>
+        <source>Wheel: zoom; drag: move; double-click: whole path; click: select the row</source>
+        <translation>滚轮：缩放；拖动：移动；双击：显示整条路径；单击：选中该行</translation>
+    </message>
+    <message>
+        <source>Unreadable rows (red x): %1</source>
+        <translation>无法读取的行（红色 x）：%1</translation>
+    </message>
 </context>
 <context>
     <name>ServerSettingsDialog</name>

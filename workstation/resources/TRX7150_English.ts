@@ -1665,6 +1665,18 @@ Write the program all the same?</translation>
         <source>Start and Del act on %1</source>
         <translation>Start and Del act on %1</translation>
     </message>
+    <message>
+        <source>Path preview</source>
+        <translation>Path preview</translation>
+    </message>
+    <message>
+        <source>Wheel: zoom; drag: move; double-click: whole path; click: select the row</source>
+        <translation>Wheel: zoom; drag: move; double-click: whole path; click: select the row</translation>
+    </message>
+    <message>
+        <source>Unreadable rows (red x): %1</source>
+        <translation>Unreadable rows (red x): %1</translation>
+    </message>
 </context>
 <context>
     <name>ServerSettingsDialog</name>

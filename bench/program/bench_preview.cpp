@@ -1,0 +1,214 @@
+// The path preview of large programs: working the path out, one cell edit
+// with the preview brought up to date, one paint, and one paint after the
+// view moved (the whole image drawn again), at 20,000 and 2,000,000 rows.
+// Run: QT_QPA_PLATFORM=offscreen build/bin/bench_preview
+// (targets: a cell edit with the preview drawn ≤ 2 ms at 20,000 rows and
+// ≤ 5 ms at 2,000,000; one paint ≤ 5 ms and ≤ 16 ms)
+#include "pathpreview.h"
+#include "rowvectorsource.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+
+namespace {
+
+double procStatusMiB(const char *key)
+{
+    FILE *f = std::fopen("/proc/self/status", "r");
+    if (!f)
+        return 0;
+    char line[256];
+    double value = 0;
+    const size_t keyLen = std::strlen(key);
+    while (std::fgets(line, sizeof line, f)) {
+        if (std::strncmp(line, key, keyLen) == 0 && line[keyLen] == ':') {
+            value = std::atof(line + keyLen + 1) / 1024.0;
+            break;
+        }
+    }
+    std::fclose(f);
+    return value;
+}
+
+QString num(double v)
+{
+    return QString::number(v, 'g', 6);
+}
+
+ProgramRow row(uint16_t code, const QString &p1 = QString(), const QString &p2 = QString(),
+               const QString &p3 = QString(), const QString &p4 = QString())
+{
+    ProgramRow r;
+    r.code = code;
+    r.texts[0] = p1;
+    r.texts[1] = p2;
+    r.texts[2] = p3;
+    r.texts[3] = p4;
+    return r;
+}
+
+// Rows as a drawing's import writes them: per short line or arc, a rapid to
+// its start, Z down, the cut, Z up, with waits; the pieces in the order the
+// import puts them (row by row across the sheet, each row back the other
+// way), so that rapids are short.
+QVector<ProgramRow> drawingRows(int n)
+{
+    QVector<ProgramRow> rows;
+    rows.reserve(n);
+    rows.append(row(0x101, "50", "500", "500"));
+    rows.append(row(0x102, "3", "50", "500", "500"));
+    const ProgramRow wait = row(0x209, "0", "1", "2");
+    const ProgramRow down = row(0x202, "4", "", "", "0");
+    const ProgramRow up = row(0x202, "4", "", "", "5");
+    constexpr int kPerRow = 500;
+    for (int e = 0; rows.size() < n; ++e) {
+        const int line = e / kPerRow;
+        const int column = line % 2 ? kPerRow - 1 - e % kPerRow : e % kPerRow;
+        const double x = column * 0.8, y = line * 0.9;
+        rows.append(row(0x202, "3", num(x), num(y)));
+        rows.append(down);
+        if (e % 3 == 0)
+            rows.append(row(0x20B, num(x + 0.6), num(y), num(x + 0.3), num(y)));
+        else
+            rows.append(row(0x203, "3", num(x + 0.6), num(y + 0.5)));
+        rows.append(wait);
+        rows.append(up);
+        rows.append(wait);
+    }
+    rows.resize(n);
+    return rows;
+}
+
+struct Fixture
+{
+    explicit Fixture(int n) : rows(drawingRows(n)), source(rows)
+    {
+        preview.resize(400, 400);
+        preview.setSource(&source);
+        image = QImage(400, 400, QImage::Format_ARGB32_Premultiplied);
+        paint();
+    }
+    void paint()
+    {
+        QPainter painter(&image);
+        preview.render(&painter);
+    }
+    QVector<ProgramRow> rows;
+    RowVectorSource source;
+    PathPreview preview;
+    QImage image;
+};
+
+Fixture &fixture(int n)
+{
+    static std::map<int, std::unique_ptr<Fixture>> made;
+    auto &slot = made[n];
+    if (!slot)
+        slot = std::make_unique<Fixture>(n);
+    return *slot;
+}
+
+// Working the whole path out (opening a program).
+void BM_PathBuild(benchmark::State &state)
+{
+    const int n = int(state.range(0));
+    const double before = procStatusMiB("VmRSS");
+    Fixture &f = fixture(n);
+    const double grown = procStatusMiB("VmRSS") - before;
+    ProgramPath path;
+    for (auto _ : state)
+        path.build(f.source);
+    state.counters["rows"] = n;
+    state.counters["segments"] = path.segments().size();
+    state.counters["fixture_MiB"] = grown;
+}
+BENCHMARK(BM_PathBuild)->Arg(20000)->Arg(2000000)->Unit(benchmark::kMillisecond);
+
+// One parameter changed in the middle of the program (a cut's end moves),
+// the path worked out again from there, and the next paint of the preview
+// (which draws again the part of its image the change touches).
+void BM_CellEditWithPreview(benchmark::State &state)
+{
+    const int n = int(state.range(0));
+    Fixture &f = fixture(n);
+    int at = n / 2;
+    while (f.rows.at(at).code != 0x203)
+        ++at;
+    const ProgramRow original = f.rows.at(at);
+    int i = 0;
+    int worked = 0;
+    f.paint();
+    for (auto _ : state) {
+        ProgramRow edited = original;
+        edited.texts[1] = num(original.texts[1].toDouble() + 0.1 * (i++ % 7));
+        f.rows[at] = edited;
+        f.preview.rowsChanged(at, at);
+        f.paint();
+        worked = std::max(worked, f.preview.path().rowsLastWorkedOut());
+    }
+    f.rows[at] = original;
+    f.preview.rowsChanged(at, at);
+    state.counters["rows"] = n;
+    state.counters["rows_worked_out"] = worked;
+}
+BENCHMARK(BM_CellEditWithPreview)->Arg(20000)->Arg(2000000)->Unit(benchmark::kMillisecond);
+
+// One paint: the image kept, the current row moved.
+void BM_PreviewPaint(benchmark::State &state)
+{
+    const int n = int(state.range(0));
+    Fixture &f = fixture(n);
+    int current = 2;
+    f.paint();
+    for (auto _ : state) {
+        f.preview.setCurrentRow(current);
+        current = current + 6 < n ? current + 6 : 2;
+        f.paint();
+    }
+    state.counters["rows"] = n;
+}
+BENCHMARK(BM_PreviewPaint)->Arg(20000)->Arg(2000000)->Unit(benchmark::kMillisecond);
+
+// One paint after the view moved (a zoom or pan has come to rest, or the
+// widget was resized): the whole image drawn again from the path.
+void BM_PreviewRedraw(benchmark::State &state)
+{
+    const int n = int(state.range(0));
+    Fixture &f = fixture(n);
+    bool zoomed = false;
+    for (auto _ : state) {
+        if (zoomed)
+            f.preview.fitToWidget();
+        else
+            f.preview.zoomAt(QPointF(150, 200), 1.5);
+        zoomed = !zoomed;
+        f.preview.resize(zoomed ? 401 : 400, 400);   // no scaled stand-in: draw it all
+        f.paint();
+    }
+    state.counters["rows"] = n;
+    state.counters["segments"] = f.preview.path().segments().size();
+}
+BENCHMARK(BM_PreviewRedraw)->Arg(20000)->Arg(2000000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    std::printf("peak RSS of the whole run: %.1f MiB\n", procStatusMiB("VmHWM"));
+    return 0;
+}
