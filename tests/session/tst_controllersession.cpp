@@ -7,8 +7,10 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <memory>
 
+#include "connectprobe.h"
 #include "controllersession.h"
 #include "trx7150.h"
 #include "trx7150dll.h"
@@ -75,6 +77,8 @@ private slots:
     void cleanup();
 
     void opensAndReadsStatus();
+    void connectProbeNamesTheReason_data();
+    void connectProbeNamesTheReason();
     void failedOpenReportsTheCode();
     void requestsRunOffTheCallersThread();
     void stopDropsQueuedMovesOfItsAxis();
@@ -595,6 +599,41 @@ void TestControllerSession::concurrentSessions()
     }
     for (auto &sim : sims)
         sim->stop();
+}
+
+// The second attempt behind a quick "no connection" names what happened.
+void TestControllerSession::connectProbeNamesTheReason_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("listening") << "listening" << 0;
+    QTest::newRow("nothing listening") << "closed" << int(ECONNREFUSED);
+    QTest::newRow("not an address") << "text" << int(EINVAL);
+    QTest::newRow("port out of range") << "port" << int(EINVAL);
+}
+
+void TestControllerSession::connectProbeNamesTheReason()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, expected);
+    QTcpServer listening;
+    QVERIFY(listening.listen(QHostAddress::LocalHost, 0));
+    quint16 closedPort = 0;
+    {
+        QTcpServer gone;
+        QVERIFY(gone.listen(QHostAddress::LocalHost, 0));
+        closedPort = gone.serverPort();
+    }
+    int result = -1;
+    if (kind == QLatin1String("listening"))
+        result = ConnectProbe::failureReason("127.0.0.1", listening.serverPort(), 1000);
+    else if (kind == QLatin1String("closed"))
+        result = ConnectProbe::failureReason("127.0.0.1", closedPort, 1000);
+    else if (kind == QLatin1String("text"))
+        result = ConnectProbe::failureReason("no.such.host", 8088, 1000);
+    else
+        result = ConnectProbe::failureReason("127.0.0.1", 70000, 1000);
+    QCOMPARE(result, expected);
 }
 
 QTEST_GUILESS_MAIN(TestControllerSession)

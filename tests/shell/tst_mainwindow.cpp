@@ -263,14 +263,13 @@ void TestMainWindow::failedConnect_data()
     QTest::addColumn<bool>("alreadyConnected");
     QTest::addColumn<QString>("reason");
 
-    // Nobody listening: the library reports the platform's "refused" (or its
-    // own time-out where the platform lets the attempt hang).
+    // Nobody listening: the library answers "no connection" (-5) for a
+    // refusal during its wait, and the window still names the refusal.
     const int code = refusedConnectCode();
     QVERIFY2(code == -5 || code == ECONNREFUSED, qPrintable(QString::number(code)));
     QTest::newRow("nobody listening")
         << "127.0.0.1" << true << false
-        << (code == -5 ? "Timed out: the controller did not answer within one second"
-                       : "Refused: nothing accepts connections on this port of the address");
+        << "Refused: nothing accepts connections on this port of the address";
     QTest::newRow("same address and port again") << "127.0.0.1" << false << true
                                                   << "Already connected as TRX7150-0";
     QTest::newRow("not an address") << "no.such.host" << false << false

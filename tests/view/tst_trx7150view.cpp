@@ -1638,16 +1638,12 @@ void TestTrx7150View::escapeInEveryEditor()
         pages->setCurrentIndex(4);
         view->createNewFile(QStringLiteral("escape"));
         perform(view.get(), QStringLiteral("click:pbNewLine"));
-        auto *table = view->findChild<QTabWidget *>("programTab")->currentWidget()->findChild<QTableWidget *>();
+        auto *table = view->findChild<QTabWidget *>("programTab")->currentWidget()->findChild<QTableView *>();
         QVERIFY(table);
         const int column = editor == QLatin1String("cell editor") ? 2 : 0; // functions in column 0
-        QTableWidgetItem *cell = table->item(0, column);
-        if (!cell) {
-            cell = new QTableWidgetItem;
-            table->setItem(0, column, cell);
-        }
-        table->setCurrentItem(cell);
-        table->editItem(cell);
+        const QModelIndex cell = table->model()->index(0, column);
+        table->setCurrentIndex(cell);
+        table->edit(cell);
         QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget() != table);
         target = QApplication::focusWidget();
         auto *chooser = qobject_cast<QComboBox *>(target->parentWidget()) ? qobject_cast<QComboBox *>(target->parentWidget())
@@ -1703,7 +1699,7 @@ void TestTrx7150View::controlsHaveAccessibleNames()
             continue;
         if (control->objectName().isEmpty() || control->objectName().startsWith(QLatin1String("qt_")))
             continue; // parts Qt builds inside its own widgets
-        if (qobject_cast<QTableWidget *>(control->parentWidget()))
+        if (qobject_cast<QTableView *>(control->parentWidget()))
             continue;
         QVERIFY2(!control->accessibleName().isEmpty(), qPrintable(control->objectName()));
     }

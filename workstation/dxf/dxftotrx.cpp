@@ -1,5 +1,7 @@
 #include "dxftotrx.h"
 
+#include "programfunction.h"
+
 #include <QByteArray>
 #include <QLoggingCategory>
 #include <QSaveFile>
@@ -19,15 +21,19 @@ Q_LOGGING_CATEGORY(lcDxfToTrx, "trx.dxftotrx", QtWarningMsg)
 
 namespace {
 // Program function codes written by the converter.
-constexpr int kSetSinglePara = 259;
-constexpr int kSetLinePara = 257;
-constexpr int kSetArcPara = 258;
-constexpr int kStartSingleAbs = 514;
-constexpr int kStart2LineInter = 515;
-constexpr int kStart3LineInter = 516;
-constexpr int kStart2ArcCw = 517;
-constexpr int kStart2ArcCcw = 523;
-constexpr int kWaitAxisDone = 521;
+constexpr int code(ProgramFunction function)
+{
+    return functionCode(function);
+}
+constexpr int kSetSinglePara = code(ProgramFunction::SetSinglePara);
+constexpr int kSetLinePara = code(ProgramFunction::SetLinePara);
+constexpr int kSetArcPara = code(ProgramFunction::SetArcPara);
+constexpr int kStartSingleAbs = code(ProgramFunction::StartSingleAbs);
+constexpr int kStart2LineInter = code(ProgramFunction::Start2LineInter);
+constexpr int kStart3LineInter = code(ProgramFunction::Start3LineInter);
+constexpr int kStart2ArcCw = code(ProgramFunction::Start2ArcCW);
+constexpr int kStart2ArcCcw = code(ProgramFunction::Start2ArcCCW);
+constexpr int kWaitAxisDone = code(ProgramFunction::WaitAxisDone);
 
 // Axis masks of "Start Single Abs": Z alone, or X and Y.
 constexpr int kMaskZ = 4;

@@ -1,5 +1,7 @@
 #include "programpage.h"
 
+#include "controllerresult.h"
+
 #include "parameterhints.h"
 #include "pathpreview.h"
 #include "programfile.h"
@@ -43,9 +45,6 @@ QString uiText(const char *text)
 // Programs of more rows are saved off the window's thread (with progress
 // and Cancel) when the operator saves them.
 constexpr int kBackgroundSaveRows = 200000;
-// Until the preview reads rows through ProgramRowSource, larger programs are
-// not copied into it.
-constexpr int kPreviewCopyRows = 200000;
 // The property of the program tabs that names their page.
 const char kPageProperty[] = "trxProgramPage";
 // Rows with values the functions cannot take that a refused download lists.
@@ -148,12 +147,12 @@ void ProgramPage::refreshPreview(ProgramTable *table)
     PathPreview *preview = page ? page->findChild<PathPreview *>() : nullptr;
     if (preview == nullptr)
         return;
-    // The preview takes a copy of the rows; a very large program is left
-    // out until it reads them through the program's row source.
-    if (table->rowCount() <= kPreviewCopyRows)
-        preview->setRows(table->program().rows());
-    else
-        preview->setRows(QVector<ProgramRow>());
+    // The preview reads the rows where the model keeps them and follows its
+    // changes row by row (see buildPage); it is pointed at the model once.
+    if (preview->property("followsModel").toBool() == false) {
+        preview->setProperty("followsModel", true);
+        preview->setSource(&table->program());
+    }
     preview->setCurrentRow(table->currentRow());
 }
 
@@ -291,6 +290,26 @@ ProgramTable *ProgramPage::buildPage(const QString &name)
                          showRefusedText(table, row, column, hint);
                      });
     QObject::connect(table, &ProgramTable::contentChanged, this, [this, table]() { schedulePreview(table); });
+    // The path follows the model's own changes, only over the rows they name.
+    ProgramModel *model = &table->program();
+    QObject::connect(model, &QAbstractItemModel::dataChanged, preview,
+                     [preview](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
+                         preview->rowsChanged(topLeft.row(), bottomRight.row());
+                     });
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, preview,
+                     [preview](const QModelIndex &, int first, int last) {
+                         preview->rowsInserted(first, last - first + 1);
+                     });
+    QObject::connect(model, &QAbstractItemModel::rowsRemoved, preview,
+                     [preview](const QModelIndex &, int first, int last) {
+                         preview->rowsRemoved(first, last - first + 1);
+                     });
+    QObject::connect(model, &QAbstractItemModel::modelReset, preview, [preview, model]() {
+        if (preview->property("followsModel").toBool())
+            preview->setSource(model);
+    });
+    // The model goes with the table, before the preview beside it.
+    QObject::connect(table, &QObject::destroyed, preview, [preview]() { preview->setSource(nullptr); });
     QObject::connect(table->undoStack(), &QUndoStack::cleanChanged, this, [this, table]() { updateTabText(table); });
     QObject::connect(table, &ProgramTable::currentRowChanged, preview,
                      [preview](int row) { preview->setCurrentRow(row); });
@@ -687,7 +706,7 @@ void ProgramPage::downloadFinished(int code, bool cancelled)
     if (cancelled)
         warn(uiText("Download Cancelled"));
     else
-        warn(uiText("Download Fail, Err Code：%1").arg(code));
+        warn(uiText("Download Fail: %1").arg(ControllerResult::wordsWithCode(code)));
     emit storedProgramsChanged();
 }
 
@@ -869,13 +888,13 @@ void ProgramPage::programCommandFinished(int command, int code)
     }
     switch (ControllerSession::Command(command)) {
     case ControllerSession::Command::StartProgram:
-        warn(uiText("Start Fail, Err Code：%1").arg(code));
+        warn(uiText("Start Fail: %1").arg(ControllerResult::wordsWithCode(code)));
         break;
     case ControllerSession::Command::StopProgram:
-        warn(uiText("Stop Fail, Err Code：%1").arg(code));
+        warn(uiText("Stop Fail: %1").arg(ControllerResult::wordsWithCode(code)));
         break;
     case ControllerSession::Command::DeleteProgram:
-        warn(uiText("Delete Fail, Err Code：%1").arg(code));
+        warn(uiText("Delete Fail: %1").arg(ControllerResult::wordsWithCode(code)));
         break;
     default:
         break;

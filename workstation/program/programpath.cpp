@@ -1,5 +1,7 @@
 #include "programpath.h"
 
+#include "programfunction.h"
+
 #include "rowvectorsource.h"
 
 #include <QLineF>
@@ -102,28 +104,28 @@ void step(State &st, const ProgramRow &row, int r, Run &out)
 {
     Reader in{row.texts};
     Point &pos = st.pos;
-    switch (row.code) {
-    case 0x103: {
+    switch (programFunction(row.code)) {
+    case ProgramFunction::SetSinglePara: {
         const int axis = in.intAt(0);
         const ProgramPath::Motion m{in.realAt(1), in.realAt(2), in.realAt(3)};
         if (!in.bad && axis >= 0 && axis < 3)
             st.single[axis] = m;
         break;
     }
-    case 0x104: {
+    case ProgramFunction::SetHomePara: {
         const int axis = in.intAt(0);
         const double speed = in.realAt(1), acc = in.realAt(2);
         if (!in.bad && axis >= 0 && axis < 3)
             st.home[axis] = {speed, acc, acc};
         break;
     }
-    case 0x101: {
+    case ProgramFunction::SetLinePara: {
         const ProgramPath::Motion m{in.realAt(0), in.realAt(1), in.realAt(2)};
         if (!in.bad)
             st.line = m;
         break;
     }
-    case 0x102: {
+    case ProgramFunction::SetArcPara: {
         const int plane = in.intAt(0) & 7;
         const ProgramPath::Motion m{in.realAt(1), in.realAt(2), in.realAt(3)};
         if (!in.bad) {
@@ -132,8 +134,8 @@ void step(State &st, const ProgramRow &row, int r, Run &out)
         }
         break;
     }
-    case 0x201:
-    case 0x202: {
+    case ProgramFunction::StartSingleRel:
+    case ProgramFunction::StartSingleAbs: {
         const int mask = in.intAt(0) & 7;
         Segment s;
         s.row = r;
@@ -144,7 +146,7 @@ void step(State &st, const ProgramRow &row, int r, Run &out)
             if (!(mask & (1 << a)) || !(st.single[a].speed > 0))
                 continue;
             const double value = in.realAt(1 + a);
-            s.end[a] = row.code == 0x202 ? value : pos[a] + value;
+            s.end[a] = row.code == functionCode(ProgramFunction::StartSingleAbs) ? value : pos[a] + value;
             s.seconds = std::max(s.seconds, ProgramPath::trapezoidSeconds(std::fabs(s.end[a] - pos[a]),
                                                                           st.single[a].speed, st.single[a].acc,
                                                                           st.single[a].dec));
@@ -158,7 +160,7 @@ void step(State &st, const ProgramRow &row, int r, Run &out)
         }
         break;
     }
-    case 0x20A: {
+    case ProgramFunction::StartSingleHome: {
         const int axis = in.intAt(0);
         const double given = in.realAt(1);
         if (in.bad || axis < 0 || axis >= 3)
@@ -179,10 +181,10 @@ void step(State &st, const ProgramRow &row, int r, Run &out)
             addSegment(st, out, s);
         break;
     }
-    case 0x203:
-    case 0x204: {
+    case ProgramFunction::Start2LineInter:
+    case ProgramFunction::Start3LineInter: {
         Point target = pos;
-        if (row.code == 0x203) {
+        if (row.code == functionCode(ProgramFunction::Start2LineInter)) {
             int a = 0, b = 0;
             const int mask = in.intAt(0);
             if (in.bad)
@@ -209,14 +211,14 @@ void step(State &st, const ProgramRow &row, int r, Run &out)
         }
         break;
     }
-    case 0x205:
-    case 0x20B: {
+    case ProgramFunction::Start2ArcCW:
+    case ProgramFunction::Start2ArcCCW: {
         const double endA = in.realAt(0), endB = in.realAt(1);
         const double cA = in.realAt(2), cB = in.realAt(3);
         int a = 0, b = 0;
         if (in.bad || !twoAxes(st.arcPlane, a, b) || !(st.arc.speed > 0))
             break;
-        const bool ccw = row.code == 0x20B;
+        const bool ccw = row.code == functionCode(ProgramFunction::Start2ArcCCW);
         Segment s;
         s.row = r;
         s.start = pos;
@@ -258,13 +260,13 @@ void step(State &st, const ProgramRow &row, int r, Run &out)
         }
         break;
     }
-    case 0x301: {
+    case ProgramFunction::Sleep: {
         const int ms = in.intAt(0);
         if (!in.bad)
             st.seconds += std::max(0, ms) / 1000.0;
         break;
     }
-    case 0x307:
+    case ProgramFunction::Exit:
         st.ended = true;   // the program ends here
         break;
     default:

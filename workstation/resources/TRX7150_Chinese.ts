@@ -906,10 +906,6 @@
         <translation>文件未编译，无法下载</translation>
     </message>
     <message>
-        <source>Download Fail, Err Code：%1</source>
-        <translation>下载失败，错误码：%1</translation>
-    </message>
-    <message>
         <source>Download Success</source>
         <translation>下载成功</translation>
     </message>
@@ -936,18 +932,6 @@
     <message>
         <source>Delete Success</source>
         <translation>删除成功</translation>
-    </message>
-    <message>
-        <source>Start Fail, Err Code：%1</source>
-        <translation>启动失败，错误码：%1</translation>
-    </message>
-    <message>
-        <source>Stop Fail, Err Code：%1</source>
-        <translation>停止失败，错误码：%1</translation>
-    </message>
-    <message>
-        <source>Delete Fail, Err Code：%1</source>
-        <translation>删除失败，错误码：%1</translation>
     </message>
     <message>
         <source>cannot open the file: %1</source>
@@ -1676,6 +1660,22 @@ Write the program all the same?</source>
     <message>
         <source>Unreadable rows (red x): %1</source>
         <translation>无法读取的行（红色 x）：%1</translation>
+    </message>
+    <message>
+        <source>Download Fail: %1</source>
+        <translation>下载失败：%1</translation>
+    </message>
+    <message>
+        <source>Start Fail: %1</source>
+        <translation>启动失败：%1</translation>
+    </message>
+    <message>
+        <source>Stop Fail: %1</source>
+        <translation>停止失败：%1</translation>
+    </message>
+    <message>
+        <source>Delete Fail: %1</source>
+        <translation>删除失败：%1</translation>
     </message>
 </context>
 <context>

@@ -906,10 +906,6 @@
         <translation>File Not Compiled, Can&apos;t Download</translation>
     </message>
     <message>
-        <source>Download Fail, Err Code：%1</source>
-        <translation>Download Fail, Err Code：%1</translation>
-    </message>
-    <message>
         <source>Download Success</source>
         <translation>Download Success</translation>
     </message>
@@ -936,18 +932,6 @@
     <message>
         <source>Delete Success</source>
         <translation>Delete Success</translation>
-    </message>
-    <message>
-        <source>Start Fail, Err Code：%1</source>
-        <translation>Start Fail, Err Code：%1</translation>
-    </message>
-    <message>
-        <source>Stop Fail, Err Code：%1</source>
-        <translation>Stop Fail, Err Code：%1</translation>
-    </message>
-    <message>
-        <source>Delete Fail, Err Code：%1</source>
-        <translation>Delete Fail, Err Code：%1</translation>
     </message>
     <message>
         <source>cannot open the file: %1</source>
@@ -1676,6 +1660,22 @@ Write the program all the same?</translation>
     <message>
         <source>Unreadable rows (red x): %1</source>
         <translation>Unreadable rows (red x): %1</translation>
+    </message>
+    <message>
+        <source>Download Fail: %1</source>
+        <translation>Download Fail: %1</translation>
+    </message>
+    <message>
+        <source>Start Fail: %1</source>
+        <translation>Start Fail: %1</translation>
+    </message>
+    <message>
+        <source>Stop Fail: %1</source>
+        <translation>Stop Fail: %1</translation>
+    </message>
+    <message>
+        <source>Delete Fail: %1</source>
+        <translation>Delete Fail: %1</translation>
     </message>
 </context>
 <context>

@@ -1,11 +1,14 @@
 #include "controllersession.h"
 
+#include "connectprobe.h"
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
 #include <QLoggingCategory>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -31,6 +34,10 @@ constexpr int kAllAxes = 0x7;
 constexpr int kBackoffMs[] = {500, 1000, 2000, 4000, 5000};
 // How long close() lets the worker finish before it cuts a waiting call short.
 constexpr int kCloseGraceMs = 300;
+// A first open that fails sooner than this was answered (refused, no route)
+// rather than left waiting; a second attempt then learns the reason.
+constexpr int kAnsweredWithinMs = 900;
+constexpr int kProbeWaitMs = 1000;
 
 // -5 and -6 are the library's codes for a request that did not get its whole
 // reply (or could not be sent); the library has then shut the connection down.
@@ -187,7 +194,16 @@ struct ControllerSession::Worker
 
     void run()
     {
-        const int code = TRX7150_Open_Device(id, address.constData(), port);
+        const Clock::time_point began = Clock::now();
+        int code = TRX7150_Open_Device(id, address.constData(), port);
+        // "No connection" well inside the library's one-second wait means the
+        // attempt was answered, by a refusal or an unreachable network: one
+        // more attempt names which, so the operator reads the reason.
+        if (code == TRX7150_ERR_SEND && Clock::now() - began < milliseconds(kAnsweredWithinMs)) {
+            const int why = ConnectProbe::failureReason(address, port, kProbeWaitMs);
+            if (why > 0 && why != ETIMEDOUT)
+                code = why;
+        }
         std::unique_lock<std::mutex> lock(mutex);
         // The state first: whoever hears of the opening finds it connected.
         postState(code == 0 ? LinkState::Connected : LinkState::Closed);

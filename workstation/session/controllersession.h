@@ -160,6 +160,9 @@ public:
     static int statusLinkCode(LinkState state) { return int(state); }
 
 signals:
+    // The library's result of the first open; a "no connection" (-5) that
+    // came back well inside the connect wait is given as the platform's
+    // error number of a second attempt (ECONNREFUSED, EHOSTUNREACH, ...).
     void opened(int code);
     void linkStateChanged(ControllerSession::LinkState state);
     void statusUpdated(const machine_status &status);

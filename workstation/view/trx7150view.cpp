@@ -14,6 +14,7 @@
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QLabel>
+#include <QRectF>
 #include <QTime>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -282,6 +283,7 @@ void TRX7150View::sessionRemoved(int id)
     if (m_transferType != 0)
         transferFinished(m_transferType, ControllerSession::kNotSent, true);
     attachSession(nullptr);
+    m_drawPage->setSoftLimits(QRectF());
     emitLinkOnlyStatus();
 }
 
@@ -468,6 +470,7 @@ void TRX7150View::showRecord(const machine_status &info)
         list->setMaxCount(0);
         list->clear();
     }
+    m_programPage->storedProgramsRead(names);
 
     QCheckBox *const inputs[] = {ui->cbIn0, ui->cbIn1, ui->cbIn2, ui->cbIn3};
     for (int i = 0; i < 4; ++i)
@@ -876,6 +879,13 @@ void TRX7150View::showParameters(int result, const device_para &para)
 
     m_para = para;
     m_hasPara = true;
+    // The Draw page shows (and warns about) the machine's X/Y soft limits;
+    // a range that is empty on either axis says nothing and is left out.
+    const bool limited = para.soft_limit_max[0] > para.soft_limit_min[0]
+        && para.soft_limit_max[1] > para.soft_limit_min[1];
+    m_drawPage->setSoftLimits(limited ? QRectF(QPointF(para.soft_limit_min[0], para.soft_limit_min[1]),
+                                               QPointF(para.soft_limit_max[0], para.soft_limit_max[1]))
+                                      : QRectF());
     ui->leId->setText(QStringLiteral("%1").arg(para.id, 0, 10));
     ui->le232Bound->setText(QStringLiteral("%1").arg(para.rs232_baud, 0, 10));
     ui->le485Bound->setText(QStringLiteral("%1").arg(para.rs485_baud, 0, 10));
@@ -1364,11 +1374,18 @@ void TRX7150View::arrangeProgramButtons()
     auto *grid = new QGridLayout;
     grid->setObjectName(QStringLiteral("gridLayoutAutoButtons"));
     grid->addWidget(ui->cbFileList, 0, 0, 1, 2);
+    // Which stored program Start and Del act on, in words.
+    auto *chosen = new QLabel(ui->cbFileList->parentWidget());
+    chosen->setObjectName(QStringLiteral("lbChosenProgram"));
+    chosen->setAccessibleName(QStringLiteral("Program chosen for start and delete"));
+    chosen->setWordWrap(true);
+    grid->addWidget(chosen, 1, 0, 1, 2);
+    m_programPage->setProgramControls(ui->pbStartAutoRun, ui->pbCloseFile, chosen);
     const QPair<QWidget *, QWidget *> rows[] = {
         {ui->pbStartAutoRun, ui->pbStopAutoRun}, {ui->pbOpenFile, ui->pbNewFile},
         {ui->pbSaveFile, ui->pbCloseFile},       {ui->pbNewLine, ui->pbDelLine},
         {ui->pbUpLine, ui->pbDownLine},          {ui->pbTranslateFile, ui->pbDownloadFile}};
-    int row = 1;
+    int row = 2;
     for (const auto &pair : rows) {
         grid->addWidget(pair.first, row, 0);
         grid->addWidget(pair.second, row, 1);
