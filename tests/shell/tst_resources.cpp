@@ -31,7 +31,7 @@ void TestResources::translations_data()
     QTest::newRow("Chinese dialog") << "TRX7150_Chinese.qm" << "ConnectDevice" << "Connect" << "连接";
     QTest::newRow("Chinese message") << "TRX7150_Chinese.qm" << "QObject" << "Close Success" << "关闭成功";
     QTest::newRow("Chinese view message") << "TRX7150_Chinese.qm" << "QObject"
-                                          << "Controller: %1 Update Fail, Err Code：%2" << "控制器：%1 升级失败，错误码：%2";
+                                          << "Controller: %1 %2 Fail: %3" << "控制器：%1 %2失败：%3";
     QTest::newRow("English menu") << "TRX7150_English.qm" << "MainWindow" << "Controller" << "Controller";
 }
 
