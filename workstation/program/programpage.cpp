@@ -45,6 +45,8 @@ QString uiText(const char *text)
 // Programs of more rows are saved off the window's thread (with progress
 // and Cancel) when the operator saves them.
 constexpr int kBackgroundSaveRows = 200000;
+// Programs up to this many rows have a path preview beside their table.
+constexpr int kPreviewRows = 200000;
 // The property of the program tabs that names their page.
 const char kPageProperty[] = "trxProgramPage";
 // Rows with values the functions cannot take that a refused download lists.
@@ -148,10 +150,13 @@ void ProgramPage::refreshPreview(ProgramTable *table)
     if (preview == nullptr)
         return;
     // The preview reads the rows where the model keeps them and follows its
-    // changes row by row (see buildPage); it is pointed at the model once.
-    if (preview->property("followsModel").toBool() == false) {
-        preview->setProperty("followsModel", true);
-        preview->setSource(&table->program());
+    // changes row by row (see buildPage). Working out the path of a very
+    // large program would hold the window for seconds: such a program is
+    // edited without a preview.
+    const bool follow = table->rowCount() <= kPreviewRows;
+    if (preview->property("followsModel").toBool() != follow) {
+        preview->setProperty("followsModel", follow);
+        preview->setSource(follow ? &table->program() : nullptr);
     }
     preview->setCurrentRow(table->currentRow());
 }
@@ -290,23 +295,47 @@ ProgramTable *ProgramPage::buildPage(const QString &name)
                          showRefusedText(table, row, column, hint);
                      });
     QObject::connect(table, &ProgramTable::contentChanged, this, [this, table]() { schedulePreview(table); });
-    // The path follows the model's own changes, only over the rows they name.
+    // The path follows the model's own changes, only over the rows they name;
+    // while a file is read (or the program is too large for a preview) the
+    // preview waits for refreshPreview().
     ProgramModel *model = &table->program();
+    const auto following = [preview, table]() {
+        if (!preview->property("followsModel").toBool() || table->property("busy").toBool())
+            return false;
+        if (table->rowCount() <= kPreviewRows)
+            return true;
+        preview->setProperty("followsModel", false);
+        preview->setSource(nullptr);
+        return false;
+    };
     QObject::connect(model, &QAbstractItemModel::dataChanged, preview,
-                     [preview](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
-                         preview->rowsChanged(topLeft.row(), bottomRight.row());
+                     [preview, following](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
+                         if (following())
+                             preview->rowsChanged(topLeft.row(), bottomRight.row());
                      });
     QObject::connect(model, &QAbstractItemModel::rowsInserted, preview,
-                     [preview](const QModelIndex &, int first, int last) {
-                         preview->rowsInserted(first, last - first + 1);
+                     [preview, following](const QModelIndex &, int first, int last) {
+                         if (following())
+                             preview->rowsInserted(first, last - first + 1);
                      });
     QObject::connect(model, &QAbstractItemModel::rowsRemoved, preview,
-                     [preview](const QModelIndex &, int first, int last) {
-                         preview->rowsRemoved(first, last - first + 1);
+                     [preview, following](const QModelIndex &, int first, int last) {
+                         if (following())
+                             preview->rowsRemoved(first, last - first + 1);
                      });
-    QObject::connect(model, &QAbstractItemModel::modelReset, preview, [preview, model]() {
-        if (preview->property("followsModel").toBool())
-            preview->setSource(model);
+    QObject::connect(model, &QAbstractItemModel::modelReset, preview, [preview, table, model]() {
+        // A new content (a file opened, rows handed over) is followed anew
+        // once refreshPreview() finds it complete.
+        preview->setProperty("followsModel", false);
+        preview->setSource(nullptr);
+        if (!table->property("busy").toBool())
+            QMetaObject::invokeMethod(preview, [preview, table, model]() {
+                if (!preview->property("followsModel").toBool() && !table->property("busy").toBool()
+                    && table->rowCount() <= kPreviewRows) {
+                    preview->setProperty("followsModel", true);
+                    preview->setSource(model);
+                }
+            }, Qt::QueuedConnection);
     });
     // The model goes with the table, before the preview beside it.
     QObject::connect(table, &QObject::destroyed, preview, [preview]() { preview->setSource(nullptr); });
