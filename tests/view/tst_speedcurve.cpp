@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "curveplot.h"
+#include "plotaxis.h"
 #include "plotseries.h"
 #include "speedcurve.h"
 
@@ -25,6 +26,9 @@ private slots:
     void hiddenChartCatchesUpWhenShown();
     void samplesComeToTheChartInFewRedraws();
     void independentCurves();
+    void ringBufferKeepsTheNewest_data();
+    void ringBufferKeepsTheNewest();
+    void plotDrawsOneColumnOfPeaksPerPixel();
 };
 
 // A tick step of 1, 2 or 5 times a power of ten.
@@ -335,6 +339,84 @@ void TestSpeedCurve::independentCurves()
     QTRY_COMPARE(a.series(1)->count(), 1);
     QCOMPARE(b.series(1)->count(), 0);
     QCOMPARE(b.axisX()->max(), 0.0);
+}
+
+void TestSpeedCurve::ringBufferKeepsTheNewest_data()
+{
+    QTest::addColumn<int>("appended");
+    QTest::addColumn<int>("removed");
+    QTest::addColumn<int>("appendedAfter");
+    QTest::addColumn<int>("expectedCount");
+    QTest::addColumn<double>("expectedFirst");
+    QTest::newRow("empty") << 0 << 0 << 0 << 0 << -1.0;
+    QTest::newRow("grows") << 100 << 0 << 0 << 100 << 0.0;
+    QTest::newRow("drops the oldest, then wraps") << 16 << 15 << 10 << 11 << 15.0;
+    QTest::newRow("bounded") << PlotSeries::kMaxPoints + 10 << 0 << 0 << PlotSeries::kMaxPoints << 10.0;
+    QTest::newRow("bounded, dropped, appended") << PlotSeries::kMaxPoints + 10 << 100 << 150
+                                                << PlotSeries::kMaxPoints << 160.0;
+    QTest::newRow("dropping more than held") << 10 << 50 << 0 << 0 << -1.0;
+}
+
+void TestSpeedCurve::ringBufferKeepsTheNewest()
+{
+    QFETCH(int, appended);
+    QFETCH(int, removed);
+    QFETCH(int, appendedAfter);
+    QFETCH(int, expectedCount);
+    QFETCH(double, expectedFirst);
+    PlotSeries series;
+    int next = 0;
+    for (int i = 0; i < appended; ++i, ++next)
+        series.append(QPointF(next, -next));
+    series.removeFirst(removed);
+    for (int i = 0; i < appendedAfter; ++i, ++next)
+        series.append(QPointF(next, -next));
+    QCOMPARE(series.count(), expectedCount);
+    const QVector<QPointF> points = series.pointsVector();
+    QCOMPARE(points.size(), expectedCount);
+    if (expectedCount == 0)
+        return;
+    QCOMPARE(series.at(0).x(), expectedFirst);
+    QCOMPARE(series.last(), QPointF(next - 1, -(next - 1)));
+    for (int i = 1; i < points.size(); ++i)
+        QCOMPARE(points.at(i).x(), points.at(i - 1).x() + 1); // in order, none lost
+    QCOMPARE(series.lowerBoundX(expectedFirst + 2.5), qMin(3, expectedCount));
+}
+
+// Thousands of samples across a plot 100 pixels wide: a handful of points
+// per column, the peaks kept, nothing outside the window.
+void TestSpeedCurve::plotDrawsOneColumnOfPeaksPerPixel()
+{
+    PlotSeries series;
+    PlotAxis horizontal;
+    PlotAxis vertical;
+    horizontal.setRange(10, 20, 5);
+    vertical.setRange(-200, 200, 100);
+    for (int i = 0; i < 30000; ++i) {
+        const double t = i * 0.001;  // 0 .. 30 s
+        series.append(QPointF(t, i == 15000 ? 150.0 : i == 15001 ? -120.0 : std::sin(t)));
+    }
+    CurvePlot plot;
+    plot.setAxes(&horizontal, &vertical);
+    plot.addSeries(&series, true);
+    const QRectF area(0, 0, 100, 400);
+    const QPolygonF points = plot.pointsToDraw(0, area);
+    QVERIFY2(points.size() <= 4 * 103, qPrintable(QString::number(points.size())));
+    double top = area.bottom(), low = area.top();
+    for (const QPointF &p : points) {
+        QVERIFY(p.x() >= -1 && p.x() <= 101); // one sample either side at most
+        top = qMin(top, p.y());
+        low = qMax(low, p.y());
+    }
+    QCOMPARE(top, 200.0 - 150.0);   // the spike up at 15 s
+    QCOMPARE(low, 200.0 + 120.0);   // and the one down right after it
+
+    // A path (not a time series) is drawn point by point.
+    PlotSeries path;
+    path.append(QPointF(15, 0));
+    path.append(QPointF(12, 100));
+    plot.addSeries(&path, false);
+    QCOMPARE(plot.pointsToDraw(1, area), QPolygonF(QVector<QPointF>{QPointF(50, 200), QPointF(20, 100)}));
 }
 
 QTEST_MAIN(TestSpeedCurve)

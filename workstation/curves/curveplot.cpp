@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QPainter>
+#include <QtMath>
 
 #include <cmath>
 
@@ -42,6 +43,7 @@ void CurvePlot::setTitle(const QString &title)
     if (title == m_title)
         return;
     m_title = title;
+    ++m_textsRevision;
     update();
 }
 
@@ -51,6 +53,7 @@ void CurvePlot::setAxes(const PlotAxis *horizontal, const PlotAxis *vertical)
     m_axisY = vertical;
     m_ticksX = Ticks();
     m_ticksY = Ticks();
+    ++m_textsRevision;
     update();
 }
 
@@ -58,6 +61,7 @@ void CurvePlot::addSeries(const PlotSeries *series, bool timeSeries)
 {
     m_series.append(series);
     m_timeSeries.append(timeSeries);
+    ++m_textsRevision;
     update();
 }
 
@@ -83,8 +87,17 @@ void CurvePlot::requestRepaint()
     m_redraw.start();
 }
 
+QPolygonF CurvePlot::pointsToDraw(int index, const QRectF &area) const
+{
+    if (index < 0 || index >= m_series.size() || !m_axisX || !m_axisY || m_axisX->max() <= m_axisX->min()
+        || m_axisY->max() <= m_axisY->min())
+        return QPolygonF();
+    return curve(*m_series.at(index), m_timeSeries.at(index), area);
+}
+
 void CurvePlot::textsChanged()
 {
+    ++m_textsRevision;
     update();
 }
 
@@ -105,8 +118,47 @@ void CurvePlot::changeEvent(QEvent *event)
         m_titleFont.setBold(true);
         m_ticksX = Ticks();
         m_ticksY = Ticks();
+        m_texts.clear();
+        m_titleTexts.clear();
+        ++m_textsRevision;
     }
     QWidget::changeEvent(event);
+}
+
+const QStaticText &CurvePlot::staticText(const QString &text, const QFont &font, int *width)
+{
+    QHash<QString, QStaticText> &cache = font.bold() ? m_titleTexts : m_texts;
+    auto found = cache.find(text);
+    if (found == cache.end()) {
+        // The labels of a moving time axis come and go: keep the cache small.
+        if (cache.size() > 200)
+            cache.clear();
+        QStaticText laidOut(text);
+        laidOut.setTextFormat(Qt::PlainText);
+        laidOut.prepare(QTransform(), font);
+        found = cache.insert(text, laidOut);
+    }
+    if (width)
+        *width = qCeil(found->size().width());
+    return *found;
+}
+
+void CurvePlot::drawText(QPainter &painter, const QRect &box, Qt::Alignment align, const QString &text,
+                         const QFont &font)
+{
+    int width = 0;
+    const QStaticText &laidOut = staticText(text, font, &width);
+    const int height = qCeil(laidOut.size().height());
+    int x = box.left();
+    if (align & Qt::AlignRight)
+        x = box.right() + 1 - width;
+    else if (align & Qt::AlignHCenter)
+        x = box.left() + (box.width() - width) / 2;
+    const int y = box.top() + (box.height() - height) / 2;
+    // A static text is drawn in the painter's font.
+    if (painter.font() != font)
+        painter.setFont(font);
+    painter.drawStaticText(x, y, laidOut);
 }
 
 // Formats the tick labels again only when the axis moved.
@@ -205,21 +257,18 @@ QPolygonF CurvePlot::curve(const PlotSeries &series, bool timeSeries, const QRec
     return points;
 }
 
-void CurvePlot::paintEvent(QPaintEvent *)
+void CurvePlot::paintBackground(const QRect &frame, bool plot, int legendTop)
 {
-    QPainter painter(this);
+    QPainter painter(&m_background);
     painter.fillRect(rect(), Qt::white);
+    painter.setFont(font());
     const QFontMetrics metrics = fontMetrics();
     const int line = metrics.height();
 
-    int top = kMargin;
     if (!m_title.isEmpty()) {
-        painter.setFont(m_titleFont);
-        const int height = QFontMetrics(m_titleFont).height();
         painter.setPen(Qt::black);
-        painter.drawText(QRect(0, top, width(), height), Qt::AlignCenter, m_title);
-        top += height + 2;
-        painter.setFont(font());
+        drawText(painter, QRect(0, kMargin, width(), QFontMetrics(m_titleFont).height()), Qt::AlignCenter, m_title,
+                 m_titleFont);
     }
 
     // The legend: a short line in each series' pen and its name, centred.
@@ -232,52 +281,23 @@ void CurvePlot::paintEvent(QPaintEvent *)
         for (const PlotSeries *series : m_series) {
             if (!series->isVisibleInLegend())
                 continue;
-            QPen pen = series->pen();
-            painter.setPen(pen);
-            const int y = top + line / 2;
+            painter.setPen(series->pen());
+            const int y = legendTop + line / 2;
             painter.drawLine(x, y, x + kLegendLine, y);
             x += kLegendLine + 4;
             painter.setPen(Qt::black);
-            painter.drawText(QRect(x, top, width(), line), Qt::AlignLeft | Qt::AlignVCenter, series->name());
+            drawText(painter, QRect(x, legendTop, width(), line), Qt::AlignLeft, series->name(), font());
             x += metrics.horizontalAdvance(series->name()) + 12;
         }
-        top += line + 4;
     }
-
-    if (!m_axisX || !m_axisY || m_axisX->max() <= m_axisX->min() || m_axisY->max() <= m_axisY->min())
+    if (!plot)
         return;
-    updateTicks(*m_axisX, m_ticksX);
-    updateTicks(*m_axisY, m_ticksY);
 
-    // Room for the titles and labels on the left and below, so that none
-    // is cut off; half a label on the right for the last horizontal tick.
-    const bool titleY = !m_axisY->titleText().isEmpty();
-    const bool titleX = !m_axisX->titleText().isEmpty();
-    const int left = kMargin + (titleY ? line + 4 : 0) + m_ticksY.widest + kTickLength + 2;
-    const int bottom = kMargin + (titleX ? line + 2 : 0) + line + kTickLength;
-    const int right = kMargin + m_ticksX.widest / 2;
-    top += line / 2; // the top label is centred on its tick
-    const QRect frame(left, top, width() - left - right, height() - top - bottom);
-    if (frame.width() < 10 || frame.height() < 10)
-        return;
+    // The vertical grid lines, ticks and labels.
     const QRectF area(frame);
-    const double xScale = area.width() / (m_axisX->max() - m_axisX->min());
     const double yScale = area.height() / (m_axisY->max() - m_axisY->min());
-
-    // Grid, ticks and labels.
     const QPen grid(QColor(225, 225, 225), 1);
     const QPen axisPen(Qt::darkBlue, 1);
-    for (int i = 0; i < m_ticksX.values.size(); ++i) {
-        const int x = qRound(area.left() + (m_ticksX.values.at(i) - m_axisX->min()) * xScale);
-        painter.setPen(grid);
-        painter.drawLine(x, frame.top(), x, frame.bottom());
-        painter.setPen(axisPen);
-        painter.drawLine(x, frame.bottom(), x, frame.bottom() + kTickLength);
-        painter.setPen(Qt::black);
-        const int w = metrics.horizontalAdvance(m_ticksX.labels.at(i));
-        painter.drawText(QRect(x - w / 2 - 1, frame.bottom() + kTickLength + 1, w + 2, line), Qt::AlignCenter,
-                         m_ticksX.labels.at(i));
-    }
     for (int i = 0; i < m_ticksY.values.size(); ++i) {
         const int y = qRound(area.bottom() - (m_ticksY.values.at(i) - m_axisY->min()) * yScale);
         painter.setPen(grid);
@@ -285,30 +305,95 @@ void CurvePlot::paintEvent(QPaintEvent *)
         painter.setPen(axisPen);
         painter.drawLine(frame.left() - kTickLength, y, frame.left(), y);
         painter.setPen(Qt::black);
-        painter.drawText(QRect(frame.left() - kTickLength - 2 - m_ticksY.widest, y - line / 2, m_ticksY.widest, line),
-                         Qt::AlignRight | Qt::AlignVCenter, m_ticksY.labels.at(i));
+        drawText(painter, QRect(frame.left() - kTickLength - 2 - m_ticksY.widest, y - line / 2, m_ticksY.widest, line),
+                 Qt::AlignRight, m_ticksY.labels.at(i), font());
     }
     painter.setPen(axisPen);
     painter.drawRect(frame);
 
     // Axis titles.
     painter.setPen(Qt::black);
-    if (titleX) {
-        painter.drawText(QRect(frame.left(), height() - kMargin - line, frame.width(), line), Qt::AlignCenter,
-                         m_axisX->titleText());
+    if (!m_axisX->titleText().isEmpty()) {
+        drawText(painter, QRect(frame.left(), height() - kMargin - line, frame.width(), line), Qt::AlignCenter,
+                 m_axisX->titleText(), font());
     }
-    if (titleY) {
-        painter.save();
+    if (!m_axisY->titleText().isEmpty()) {
         painter.translate(kMargin, frame.center().y());
         painter.rotate(-90);
-        painter.drawText(QRect(-frame.height() / 2, 0, frame.height(), line), Qt::AlignCenter, m_axisY->titleText());
-        painter.restore();
+        drawText(painter, QRect(-frame.height() / 2, 0, frame.height(), line), Qt::AlignCenter, m_axisY->titleText(),
+                 font());
     }
+}
+
+void CurvePlot::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    const QFontMetrics metrics = fontMetrics();
+    const int line = metrics.height();
+    const bool axes = m_axisX && m_axisY && m_axisX->max() > m_axisX->min() && m_axisY->max() > m_axisY->min();
+    if (axes) {
+        updateTicks(*m_axisX, m_ticksX);
+        updateTicks(*m_axisY, m_ticksY);
+    }
+
+    // The heights of the title and legend rows.
+    int top = kMargin;
+    if (!m_title.isEmpty())
+        top += QFontMetrics(m_titleFont).height() + 2;
+    const int legendTop = top;
+    if (!legendNames().isEmpty())
+        top += line + 4;
+
+    // Room for the titles and labels on the left and below, so that none
+    // is cut off; half a label on the right for the last horizontal tick.
+    const bool titleY = axes && !m_axisY->titleText().isEmpty();
+    const bool titleX = axes && !m_axisX->titleText().isEmpty();
+    const int left = kMargin + (titleY ? line + 4 : 0) + m_ticksY.widest + kTickLength + 2;
+    const int bottom = kMargin + (titleX ? line + 2 : 0) + line + kTickLength;
+    const int right = kMargin + qMax(m_ticksX.widest / 2, metrics.horizontalAdvance(QLatin1String("0000")) / 2);
+    top += line / 2; // the top label is centred on its tick
+    const QRect frame(left, top, width() - left - right, height() - top - bottom);
+    const bool plot = axes && frame.width() >= 10 && frame.height() >= 10;
+
+    if (m_background.size() != size() * devicePixelRatioF() || m_backgroundTexts != m_textsRevision
+        || m_backgroundTicksY != (plot ? m_ticksY.revision : -2) || m_backgroundFrame != frame) {
+        m_backgroundTexts = m_textsRevision;
+        m_backgroundTicksY = plot ? m_ticksY.revision : -2;
+        m_backgroundFrame = frame;
+        m_background = QPixmap(size() * devicePixelRatioF());
+        m_background.setDevicePixelRatio(devicePixelRatioF());
+        paintBackground(frame, plot, legendTop);
+    }
+    painter.drawPixmap(0, 0, m_background);
+    if (!plot)
+        return;
+    painter.setFont(font());
+
+    const QRectF area(frame);
+    const double xScale = area.width() / (m_axisX->max() - m_axisX->min());
+
+    // The horizontal grid, ticks and labels, which move with the time axis.
+    const QPen grid(QColor(225, 225, 225), 1);
+    const QPen axisPen(Qt::darkBlue, 1);
+    for (int i = 0; i < m_ticksX.values.size(); ++i) {
+        const int x = qRound(area.left() + (m_ticksX.values.at(i) - m_axisX->min()) * xScale);
+        painter.setPen(grid);
+        painter.drawLine(x, frame.top() + 1, x, frame.bottom() - 1);
+        painter.setPen(axisPen);
+        painter.drawLine(x, frame.bottom(), x, frame.bottom() + kTickLength);
+        painter.setPen(Qt::black);
+        int w = 0;
+        staticText(m_ticksX.labels.at(i), font(), &w);
+        drawText(painter, QRect(x - w / 2 - 1, frame.bottom() + kTickLength + 1, w + 2, line), Qt::AlignCenter,
+                 m_ticksX.labels.at(i), font());
+    }
+    painter.setPen(axisPen);
+    painter.drawRect(frame); // over the grid lines at its edges
 
     // The lines, inside the frame.
     painter.setClipRect(frame.adjusted(1, 1, 0, 0));
     for (int i = 0; i < m_series.size(); ++i) {
-        const QPolygonF points = curve(*m_series.at(i), m_timeSeries.at(i), area);
+        const QPolygonF points = pointsToDraw(i, area);
         if (points.size() < 2) {
             if (points.size() == 1) {
                 painter.setPen(m_series.at(i)->pen());
@@ -316,7 +401,23 @@ void CurvePlot::paintEvent(QPaintEvent *)
             }
             continue;
         }
-        painter.setPen(m_series.at(i)->pen());
+        // A wide pen is drawn as thin lines side by side: the raster engine
+        // draws thin lines several times faster than it strokes wide ones.
+        QPen pen = m_series.at(i)->pen();
+        const int wide = pen.width();
+        pen.setWidth(1);
+        painter.setPen(pen);
         painter.drawPolyline(points);
+        for (int d = 1; d <= (wide - 1) / 2 + (wide - 1) % 2; ++d) {
+            const int offsets[][2] = {{-d, 0}, {d, 0}, {0, -d}, {0, d}};
+            // An even width leans right and down.
+            for (const auto &offset : offsets) {
+                if (wide % 2 == 0 && d == wide / 2 && (offset[0] < 0 || offset[1] < 0))
+                    continue;
+                painter.translate(offset[0], offset[1]);
+                painter.drawPolyline(points);
+                painter.translate(-offset[0], -offset[1]);
+            }
+        }
     }
 }

@@ -1,7 +1,10 @@
 #ifndef CURVEPLOT_H
 #define CURVEPLOT_H
 
+#include <QHash>
+#include <QPixmap>
 #include <QPolygonF>
+#include <QStaticText>
 #include <QStringList>
 #include <QTimer>
 #include <QVector>
@@ -39,6 +42,9 @@ public:
     void setRedrawInterval(int ms) { m_redraw.setInterval(ms); }
     // Repaints now, or when redrawInterval() has passed since the last one.
     void requestRepaint();
+    // The points the plot draws of series index inside area, in widget
+    // coordinates.
+    QPolygonF pointsToDraw(int index, const QRectF &area) const;
     // The axis titles or the title changed size: lays the plot out again.
     void textsChanged();
 
@@ -56,8 +62,13 @@ private:
         QStringList labels;
         int widest = 0;
     };
+    void paintBackground(const QRect &frame, bool plot, int legendTop);
     void updateTicks(const PlotAxis &axis, Ticks &ticks) const;
     QPolygonF curve(const PlotSeries &series, bool timeSeries, const QRectF &area) const;
+    // A text laid out once and drawn many times; the width in *width.
+    const QStaticText &staticText(const QString &text, const QFont &font, int *width = nullptr);
+    // Draws text centred in, or right-aligned to, a box one line high.
+    void drawText(QPainter &painter, const QRect &box, Qt::Alignment align, const QString &text, const QFont &font);
 
     QString m_title;
     const PlotAxis *m_axisX = nullptr;
@@ -67,6 +78,16 @@ private:
     Ticks m_ticksX;
     Ticks m_ticksY;
     QFont m_titleFont;
+    QHash<QString, QStaticText> m_texts;
+    // What stays from paint to paint (background, title, legend, axis
+    // titles, the vertical axis and the frame), drawn again only when one
+    // of them, the size or the vertical range changes.
+    QPixmap m_background;
+    int m_backgroundTexts = -1;
+    int m_backgroundTicksY = -1;
+    QRect m_backgroundFrame;
+    int m_textsRevision = 0;
+    QHash<QString, QStaticText> m_titleTexts;
     QTimer m_redraw;
     bool m_pending = false;
 };
