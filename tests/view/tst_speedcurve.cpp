@@ -65,6 +65,7 @@ void TestSpeedCurve::builtChartNamesTheAxesInItsLegend()
     QVERIFY(QTest::qWaitForWindowExposed(speed.chartView()));
     CurvePlot *plot = speed.chartView();
     QCOMPARE(plot->title(), QStringLiteral("X Y ZSpeed Curve"));
+    QCOMPARE(plot->accessibleName(), plot->title());
     QCOMPARE(plot->legendNames(), QStringList({"X", "Y", "Z"}));
     const QColor expected[] = {Qt::blue, Qt::red, Qt::green};
     for (int i = 0; i < 3; ++i) {

@@ -43,6 +43,7 @@ void CurvePlot::setTitle(const QString &title)
     if (title == m_title)
         return;
     m_title = title;
+    setAccessibleName(title);
     ++m_textsRevision;
     update();
 }
