@@ -1,16 +1,11 @@
 #include <QtTest>
-#include <QtCharts/QChart>
-#include <QtCharts/QChartView>
-#include <QtCharts/QLegend>
-#include <QtCharts/QLegendMarker>
-#include <QtCharts/QLineSeries>
-#include <QtCharts/QValueAxis>
 
 #include <cmath>
 
+#include "curveplot.h"
+#include "plotaxis.h"
+#include "plotseries.h"
 #include "speedcurve.h"
-
-using namespace QtCharts;
 
 class TestSpeedCurve : public QObject
 {
@@ -31,6 +26,9 @@ private slots:
     void hiddenChartCatchesUpWhenShown();
     void samplesComeToTheChartInFewRedraws();
     void independentCurves();
+    void ringBufferKeepsTheNewest_data();
+    void ringBufferKeepsTheNewest();
+    void plotDrawsOneColumnOfPeaksPerPixel();
 };
 
 // A tick step of 1, 2 or 5 times a power of ten.
@@ -49,7 +47,7 @@ static bool isRoundStep(double step)
 void TestSpeedCurve::chartViewBeforeBuildIsStable()
 {
     SpeedCurve curve;
-    QChartView *first = curve.chartView();
+    CurvePlot *first = curve.chartView();
     QVERIFY(first);
     QCOMPARE(curve.chartView(), first);
     // Feeding a curve without a chart must neither crash nor store points.
@@ -65,37 +63,26 @@ void TestSpeedCurve::builtChartNamesTheAxesInItsLegend()
     speed.buildChart(QStringLiteral("X Y ZSpeed Curve"), SpeedCurve::Kind::Speed);
     speed.chartView()->show();
     QVERIFY(QTest::qWaitForWindowExposed(speed.chartView()));
-    QChart *chart = speed.chartView()->chart();
-    QCOMPARE(chart->title(), QStringLiteral("X Y ZSpeed Curve"));
-    QVERIFY(chart->legend()->isVisible());
-    QStringList names;
-    for (QLegendMarker *marker : chart->legend()->markers()) {
-        if (marker->isVisible())
-            names << marker->label();
-    }
-    QCOMPARE(names, QStringList({"X", "Y", "Z"}));
-    QCOMPARE(chart->axes(Qt::Horizontal), QList<QAbstractAxis *>{speed.axisX()});
-    QCOMPARE(chart->axes(Qt::Vertical), QList<QAbstractAxis *>{speed.axisY()});
+    CurvePlot *plot = speed.chartView();
+    QCOMPARE(plot->title(), QStringLiteral("X Y ZSpeed Curve"));
+    QCOMPARE(plot->accessibleName(), plot->title());
+    QCOMPARE(plot->legendNames(), QStringList({"X", "Y", "Z"}));
     const QColor expected[] = {Qt::blue, Qt::red, Qt::green};
     for (int i = 0; i < 3; ++i) {
         QCOMPARE(speed.series(i)->pen().color(), expected[i]);
         QCOMPARE(speed.series(i)->pen().width(), 3);
-        QCOMPARE(speed.series(i)->attachedAxes().size(), 2);
     }
     speed.setTexts(QStringLiteral("t"), QStringLiteral("Time (s)"), QStringLiteral("Speed"));
+    QCOMPARE(plot->title(), QStringLiteral("t"));
     QCOMPARE(speed.axisX()->titleText(), QStringLiteral("Time (s)"));
+    QCOMPARE(speed.axisY()->titleText(), QStringLiteral("Speed"));
 
     // The position chart draws one path, named once.
     SpeedCurve position;
     position.buildChart(QStringLiteral("X Y ZPos Curve"), SpeedCurve::Kind::Position);
     position.chartView()->show();
     QVERIFY(QTest::qWaitForWindowExposed(position.chartView()));
-    names.clear();
-    for (QLegendMarker *marker : position.chartView()->chart()->legend()->markers()) {
-        if (marker->isVisible())
-            names << marker->label();
-    }
-    QCOMPARE(names, QStringList{"X-Y"});
+    QCOMPARE(position.chartView()->legendNames(), QStringList{"X-Y"});
 }
 
 void TestSpeedCurve::niceRange_data()
@@ -144,12 +131,11 @@ void TestSpeedCurve::speedWindowInSecondsDropsOldSamples()
     QTRY_COMPARE(curve.axisX()->min(), 50.0 - SpeedCurve::kTimeWindow);
     QCOMPARE(curve.axisX()->max(), 50.0);
     // Ticks every 5 s, labelled in whole seconds: few enough to read.
-    QCOMPARE(curve.axisX()->tickType(), QValueAxis::TicksDynamic);
     QCOMPARE(curve.axisX()->tickInterval(), 5.0);
     QCOMPARE(curve.axisX()->tickAnchor(), 0.0);
-    QCOMPARE(curve.axisX()->labelFormat(), QStringLiteral("%.0f"));
+    QCOMPARE(curve.axisX()->labelDecimals(), 0);
     for (int axis = 0; axis < 3; ++axis) {
-        QLineSeries *series = curve.series(axis);
+        const PlotSeries *series = curve.series(axis);
         QCOMPARE(series->count(), 21); // 30 s .. 50 s
         QCOMPARE(series->at(0).x(), 30.0);
         QCOMPARE(series->at(series->count() - 1), QPointF(50, axis * 10 + 50 % 7));
@@ -182,11 +168,10 @@ void TestSpeedCurve::verticalRangeFollowsTheData()
     const double hi = *std::max_element(speeds.begin(), speeds.end());
     // The chart follows at its next redraw.
     QTRY_COMPARE(curve.series(0)->count() + curve.series(1)->count() + curve.series(2)->count(), speeds.size());
-    QValueAxis *axis = curve.axisY();
+    const PlotAxis *axis = curve.axisY();
     QVERIFY(axis->min() <= lo && axis->max() >= hi);
     QVERIFY2((hi - lo) / (axis->max() - axis->min()) >= 0.3,
              qPrintable(QStringLiteral("%1..%2").arg(axis->min()).arg(axis->max())));
-    QCOMPARE(axis->tickType(), QValueAxis::TicksDynamic);
     QVERIFY(isRoundStep(axis->tickInterval()));
     QVERIFY((axis->max() - axis->min()) / axis->tickInterval() <= 8.001);
 }
@@ -199,11 +184,11 @@ void TestSpeedCurve::positionTrailStaysBoundedOnRoundTicks()
     const int samples = 3 * SpeedCurve::kPosTrail;
     for (int i = 0; i < samples; ++i)
         curve.addPosPoint(float(i % 100), float(-(i % 50)));
-    QLineSeries *trail = curve.series(0);
+    const PlotSeries *trail = curve.series(0);
     QTRY_COMPARE(trail->count(), SpeedCurve::kPosTrail);
     QCOMPARE(trail->at(trail->count() - 1), QPointF((samples - 1) % 100, -((samples - 1) % 50)));
     QCOMPARE(curve.series(1)->count(), 0);
-    for (QValueAxis *axis : {curve.axisX(), curve.axisY()}) {
+    for (const PlotAxis *axis : {curve.axisX(), curve.axisY()}) {
         QVERIFY(isRoundStep(axis->tickInterval()));
         // Ticks fall on multiples of the step: no steps of 16.7.
         const double first = axis->min() / axis->tickInterval();
@@ -324,7 +309,7 @@ void TestSpeedCurve::samplesComeToTheChartInFewRedraws()
     QVERIFY(QTest::qWaitForWindowExposed(curve.chartView()));
     QTest::qWait(2 * SpeedCurve::kRedrawMs);
     PaintCounter counter;
-    curve.chartView()->viewport()->installEventFilter(&counter);
+    curve.chartView()->installEventFilter(&counter);
     QElapsedTimer clock;
     clock.start();
     for (int i = 0; i < 40; ++i) {
@@ -337,11 +322,10 @@ void TestSpeedCurve::samplesComeToTheChartInFewRedraws()
     const int allowed = int(spent / SpeedCurve::kRedrawMs) + 2;
     QVERIFY2(counter.paints >= 1 && counter.paints <= allowed,
              qPrintable(QStringLiteral("%1 paints in %2 ms").arg(counter.paints).arg(spent)));
-    QVERIFY(curve.chartView()->viewport()->updatesEnabled());
 
-    QSignalSpy vertical(curve.axisY(), &QValueAxis::rangeChanged);
+    const int vertical = curve.axisY()->revision();
     curve.addSpeedPoint(0, 0.5, 0.0f);   // within the range shown
-    QCOMPARE(vertical.count(), 0);
+    QCOMPARE(curve.axisY()->revision(), vertical);
 }
 
 void TestSpeedCurve::independentCurves()
@@ -356,6 +340,84 @@ void TestSpeedCurve::independentCurves()
     QTRY_COMPARE(a.series(1)->count(), 1);
     QCOMPARE(b.series(1)->count(), 0);
     QCOMPARE(b.axisX()->max(), 0.0);
+}
+
+void TestSpeedCurve::ringBufferKeepsTheNewest_data()
+{
+    QTest::addColumn<int>("appended");
+    QTest::addColumn<int>("removed");
+    QTest::addColumn<int>("appendedAfter");
+    QTest::addColumn<int>("expectedCount");
+    QTest::addColumn<double>("expectedFirst");
+    QTest::newRow("empty") << 0 << 0 << 0 << 0 << -1.0;
+    QTest::newRow("grows") << 100 << 0 << 0 << 100 << 0.0;
+    QTest::newRow("drops the oldest, then wraps") << 16 << 15 << 10 << 11 << 15.0;
+    QTest::newRow("bounded") << PlotSeries::kMaxPoints + 10 << 0 << 0 << PlotSeries::kMaxPoints << 10.0;
+    QTest::newRow("bounded, dropped, appended") << PlotSeries::kMaxPoints + 10 << 100 << 150
+                                                << PlotSeries::kMaxPoints << 160.0;
+    QTest::newRow("dropping more than held") << 10 << 50 << 0 << 0 << -1.0;
+}
+
+void TestSpeedCurve::ringBufferKeepsTheNewest()
+{
+    QFETCH(int, appended);
+    QFETCH(int, removed);
+    QFETCH(int, appendedAfter);
+    QFETCH(int, expectedCount);
+    QFETCH(double, expectedFirst);
+    PlotSeries series;
+    int next = 0;
+    for (int i = 0; i < appended; ++i, ++next)
+        series.append(QPointF(next, -next));
+    series.removeFirst(removed);
+    for (int i = 0; i < appendedAfter; ++i, ++next)
+        series.append(QPointF(next, -next));
+    QCOMPARE(series.count(), expectedCount);
+    const QVector<QPointF> points = series.pointsVector();
+    QCOMPARE(points.size(), expectedCount);
+    if (expectedCount == 0)
+        return;
+    QCOMPARE(series.at(0).x(), expectedFirst);
+    QCOMPARE(series.last(), QPointF(next - 1, -(next - 1)));
+    for (int i = 1; i < points.size(); ++i)
+        QCOMPARE(points.at(i).x(), points.at(i - 1).x() + 1); // in order, none lost
+    QCOMPARE(series.lowerBoundX(expectedFirst + 2.5), qMin(3, expectedCount));
+}
+
+// Thousands of samples across a plot 100 pixels wide: a handful of points
+// per column, the peaks kept, nothing outside the window.
+void TestSpeedCurve::plotDrawsOneColumnOfPeaksPerPixel()
+{
+    PlotSeries series;
+    PlotAxis horizontal;
+    PlotAxis vertical;
+    horizontal.setRange(10, 20, 5);
+    vertical.setRange(-200, 200, 100);
+    for (int i = 0; i < 30000; ++i) {
+        const double t = i * 0.001;  // 0 .. 30 s
+        series.append(QPointF(t, i == 15000 ? 150.0 : i == 15001 ? -120.0 : std::sin(t)));
+    }
+    CurvePlot plot;
+    plot.setAxes(&horizontal, &vertical);
+    plot.addSeries(&series, true);
+    const QRectF area(0, 0, 100, 400);
+    const QPolygonF points = plot.pointsToDraw(0, area);
+    QVERIFY2(points.size() <= 4 * 103, qPrintable(QString::number(points.size())));
+    double top = area.bottom(), low = area.top();
+    for (const QPointF &p : points) {
+        QVERIFY(p.x() >= -1 && p.x() <= 101); // one sample either side at most
+        top = qMin(top, p.y());
+        low = qMax(low, p.y());
+    }
+    QCOMPARE(top, 200.0 - 150.0);   // the spike up at 15 s
+    QCOMPARE(low, 200.0 + 120.0);   // and the one down right after it
+
+    // A path (not a time series) is drawn point by point.
+    PlotSeries path;
+    path.append(QPointF(15, 0));
+    path.append(QPointF(12, 100));
+    plot.addSeries(&path, false);
+    QCOMPARE(plot.pointsToDraw(1, area), QPolygonF(QVector<QPointF>{QPointF(50, 200), QPointF(20, 100)}));
 }
 
 QTEST_MAIN(TestSpeedCurve)

@@ -332,8 +332,8 @@ void TestTrx7150View::pageTitlesAndIndicators()
     auto *curves = view->findChild<QTabWidget *>(QStringLiteral("tbCurve"));
     QCOMPARE(curves->tabText(0), QStringLiteral("SpeedCurve"));
     QCOMPARE(curves->tabText(1), QStringLiteral("PosCurve"));
-    QCOMPARE(view->speedCurve()->chartView()->chart()->title(), QStringLiteral("X Y ZSpeed Curve"));
-    QCOMPARE(view->posCurve()->chartView()->chart()->title(), QStringLiteral("X Y ZPos Curve"));
+    QCOMPARE(view->speedCurve()->chartView()->title(), QStringLiteral("X Y ZSpeed Curve"));
+    QCOMPARE(view->posCurve()->chartView()->title(), QStringLiteral("X Y ZPos Curve"));
 
     for (const char *name : {"cbIn0", "cbIn1", "cbIn2", "cbIn3", "cbXLimitP", "cbXLimitN", "cbYLimitP",
                              "cbYLimitN", "cbZLimitP", "cbZLimitN"})

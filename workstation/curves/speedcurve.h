@@ -3,34 +3,27 @@
 
 #include <QObject>
 #include <QPointF>
+#include <QPointer>
 #include <QString>
-#include <QTimer>
 #include <QVector>
-#include <QtCharts/QChartGlobal>
 
-QT_CHARTS_BEGIN_NAMESPACE
-class QChartView;
-class QLineSeries;
-class QValueAxis;
-QT_CHARTS_END_NAMESPACE
+#include "curveplot.h"
+#include "plotaxis.h"
+#include "plotseries.h"
 
-// Builds one chart of three spline series (X blue, Y red, Z green) on two
-// value axes and feeds it with samples. The chart view, once built, owns the
-// chart, which owns the series and axes; this object owns the chart view.
+// One chart of three series (X blue, Y red, Z green) on two value axes, fed
+// with samples and drawn by a CurvePlot. This object owns the series and
+// the axes, and the plot until a layout takes it.
 //
 // A speed chart plots the three axes' speeds over the last kTimeWindow
 // seconds; a position chart plots the X-Y path of the last kPosTrail
 // samples. The axes follow the data with a small margin and put their ticks
 // on round steps (1, 2 or 5 times a power of ten).
 //
-// Samples are kept in plain, bounded buffers; the series and axes follow
-// them while the chart is on screen (an axis changed only where its range or
-// ticks moved, the time axis with the paints) and catch up when it is shown
-// again, so that a chart nobody
-// looks at costs no chart work. The chart on screen is painted at most every
-// kRedrawMs however fast samples come. Straight lines with flat caps: a
-// spline, or round caps and joins, cost several times as much to paint and
-// show nothing more of samples 100 ms apart.
+// Samples are kept in bounded buffers; the series drawn follow them while
+// the plot is on screen and catch up when it is shown again, so that a
+// chart nobody looks at costs nothing but the buffering. The plot on screen
+// is painted at most every kRedrawMs however fast samples come.
 class SpeedCurve : public QObject
 {
 public:
@@ -42,14 +35,14 @@ public:
     // Number of position samples the position trail keeps (the same 20 s as
     // the speed window at one sample per 100 ms refresh).
     static constexpr int kPosTrail = 200;
-    // The chart on screen is painted at most this often.
+    // The plot on screen is painted at most this often.
     static constexpr int kRedrawMs = 200;
 
     SpeedCurve();
     ~SpeedCurve() override;
 
     void buildChart(const QString &title, Kind kind = Kind::Speed);
-    QtCharts::QChartView *chartView();
+    CurvePlot *chartView();
     Kind kind() const { return m_kind; }
     // The chart's title and the axis titles, again after a language change.
     void setTexts(const QString &title, const QString &horizontal, const QString &vertical);
@@ -72,11 +65,12 @@ public:
     // written; nothing half-written is left behind.
     bool exportCsv(const QString &path, QString *error = nullptr) const;
 
-    QtCharts::QLineSeries *series(int index) const;
+    // What the plot draws of series 0..2 (null for another index).
+    const PlotSeries *series(int index) const;
     // The buffered samples of series 0..2, whether shown yet or not.
     QVector<QPointF> samples(int index) const;
-    QtCharts::QValueAxis *axisX() const { return m_axisX; }
-    QtCharts::QValueAxis *axisY() const { return m_axisY; }
+    const PlotAxis *axisX() const { return &m_axisX; }
+    const PlotAxis *axisY() const { return &m_axisY; }
 
     // A range [lo, hi] widened by a small margin and rounded out to a round
     // tick step (1, 2 or 5 times a power of ten) giving at most maxTicks
@@ -94,31 +88,23 @@ protected:
 private:
     void append(int index, QPointF point, int keep, qreal minX);
     bool onScreen() const;
-    void scheduleRedraw();
     void updateRanges();
     void showAxes();
     void showSamples();
 
-    QtCharts::QChartView *m_view = nullptr;
-    QtCharts::QLineSeries *m_seriesX = nullptr;
-    QtCharts::QValueAxis *m_axisX = nullptr;
-    QtCharts::QValueAxis *m_axisY = nullptr;
-    QtCharts::QLineSeries *m_seriesY = nullptr;
-    QtCharts::QLineSeries *m_seriesZ = nullptr;
-    bool m_seriesOwnedByChart = false;
+    QPointer<CurvePlot> m_view;
+    PlotSeries m_series[3];
+    PlotSeries m_samples[3];
+    PlotAxis m_axisX;
+    PlotAxis m_axisY;
+    bool m_built = false;
     Kind m_kind = Kind::Speed;
     bool m_paused = false;
 
-    QVector<QPointF> m_samples[3];
     bool m_stale[3] = {false, false, false};
     NiceRange m_x{-kTimeWindow, 0, 5};
     NiceRange m_y{-10, 10, 5};
-    // What the axes show now (a step of 0: nothing yet).
-    NiceRange m_shownX{0, 0, 0};
-    NiceRange m_shownY{0, 0, 0};
     double m_newestTime = 0;
-    QTimer m_redraw;              // runs while the last paint is recent
-    bool m_paintPending = false;   // a change waits for the timer
 };
 
 #endif
