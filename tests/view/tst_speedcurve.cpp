@@ -316,8 +316,10 @@ void TestSpeedCurve::samplesComeToTheChartInFewRedraws()
         curve.addSpeedPoint(0, 0.01 * i, float(i % 2 ? 10 : -10));
         QTest::qWait(10);
     }
-    const qint64 spent = clock.elapsed();
     QTest::qWait(2 * SpeedCurve::kRedrawMs);
+    // Paints during the last wait count too: the bound grows with all the
+    // time the counter watched, so a slow machine cannot make it fail.
+    const qint64 spent = clock.elapsed();
     QCOMPARE(curve.series(0)->count(), 40);
     const int allowed = int(spent / SpeedCurve::kRedrawMs) + 2;
     QVERIFY2(counter.paints >= 1 && counter.paints <= allowed,
