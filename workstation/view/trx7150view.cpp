@@ -19,7 +19,6 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QVBoxLayout>
-#include <QtCharts/QChartView>
 
 #include <array>
 #include <type_traits>
