@@ -175,6 +175,17 @@
     </message>
 </context>
 <context>
+    <name>JobHistoryDock</name>
+    <message>
+        <source>Job History</source>
+        <translation>作业历史</translation>
+    </message>
+    <message>
+        <source>The job history cannot be opened: %1</source>
+        <translation>无法打开作业历史：%1</translation>
+    </message>
+</context>
+<context>
     <name>JobHistoryPage</name>
     <message>
         <source>Job History</source>
@@ -299,6 +310,18 @@
         <source>&lt;h2&gt;No device view open&lt;/h2&gt;&lt;p&gt;Double-click a controller in the Device list to open its view, or choose &lt;b&gt;%1 &amp;gt; %2&lt;/b&gt; (&lt;b&gt;%3&lt;/b&gt;) to connect another one.&lt;/p&gt;</source>
         <translation>&lt;h2&gt;未打开设备界面&lt;/h2&gt;&lt;p&gt;在设备列表中双击控制器以打开它的操作界面，或选择 &lt;b&gt;%1 &amp;gt; %2&lt;/b&gt;（&lt;b&gt;%3&lt;/b&gt;）连接另一台控制器。&lt;/p&gt;</translation>
     </message>
+    <message>
+        <source>Job History</source>
+        <translation>作业历史</translation>
+    </message>
+    <message>
+        <source>The job history cannot be opened: %1</source>
+        <translation>无法打开作业历史：%1</translation>
+    </message>
+    <message>
+        <source>Runs the last session left open, now marked interrupted: %1</source>
+        <translation>上次会话未结束、现已标记为中断的运行：%1</translation>
+    </message>
 </context>
 <context>
     <name>NewFile</name>
@@ -317,6 +340,37 @@
     <message>
         <source>Cancel</source>
         <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>ProgramJobPanel</name>
+    <message>
+        <source>the controller&apos;s connection changed</source>
+        <translation>控制器的连接已改变</translation>
+    </message>
+    <message>
+        <source>Watching %1</source>
+        <translation>正在跟踪 %1</translation>
+    </message>
+    <message>
+        <source>Row %1 of %2 · %3% · run %4 · left %5</source>
+        <translation>第 %1 行，共 %2 行 · %3% · 已运行 %4 · 剩余 %5</translation>
+    </message>
+    <message>
+        <source>%1 finished</source>
+        <translation>%1 已完成</translation>
+    </message>
+    <message>
+        <source>%1 stopped at row %2</source>
+        <translation>%1 停止于第 %2 行</translation>
+    </message>
+    <message>
+        <source>%1 failed: %2</source>
+        <translation>%1 失败：%2</translation>
+    </message>
+    <message>
+        <source>run %1</source>
+        <translation>运行 %1</translation>
     </message>
 </context>
 <context>

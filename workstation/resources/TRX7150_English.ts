@@ -175,6 +175,17 @@
     </message>
 </context>
 <context>
+    <name>JobHistoryDock</name>
+    <message>
+        <source>Job History</source>
+        <translation>Job History</translation>
+    </message>
+    <message>
+        <source>The job history cannot be opened: %1</source>
+        <translation>The job history cannot be opened: %1</translation>
+    </message>
+</context>
+<context>
     <name>JobHistoryPage</name>
     <message>
         <source>Job History</source>
@@ -299,6 +310,18 @@
         <source>&lt;h2&gt;No device view open&lt;/h2&gt;&lt;p&gt;Double-click a controller in the Device list to open its view, or choose &lt;b&gt;%1 &amp;gt; %2&lt;/b&gt; (&lt;b&gt;%3&lt;/b&gt;) to connect another one.&lt;/p&gt;</source>
         <translation>&lt;h2&gt;No device view open&lt;/h2&gt;&lt;p&gt;Double-click a controller in the Device list to open its view, or choose &lt;b&gt;%1 &amp;gt; %2&lt;/b&gt; (&lt;b&gt;%3&lt;/b&gt;) to connect another one.&lt;/p&gt;</translation>
     </message>
+    <message>
+        <source>Job History</source>
+        <translation>Job History</translation>
+    </message>
+    <message>
+        <source>The job history cannot be opened: %1</source>
+        <translation>The job history cannot be opened: %1</translation>
+    </message>
+    <message>
+        <source>Runs the last session left open, now marked interrupted: %1</source>
+        <translation>Runs the last session left open, now marked interrupted: %1</translation>
+    </message>
 </context>
 <context>
     <name>NewFile</name>
@@ -317,6 +340,37 @@
     <message>
         <source>Cancel</source>
         <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>ProgramJobPanel</name>
+    <message>
+        <source>the controller&apos;s connection changed</source>
+        <translation>the controller&apos;s connection changed</translation>
+    </message>
+    <message>
+        <source>Watching %1</source>
+        <translation>Watching %1</translation>
+    </message>
+    <message>
+        <source>Row %1 of %2 · %3% · run %4 · left %5</source>
+        <translation>Row %1 of %2 · %3% · run %4 · left %5</translation>
+    </message>
+    <message>
+        <source>%1 finished</source>
+        <translation>%1 finished</translation>
+    </message>
+    <message>
+        <source>%1 stopped at row %2</source>
+        <translation>%1 stopped at row %2</translation>
+    </message>
+    <message>
+        <source>%1 failed: %2</source>
+        <translation>%1 failed: %2</translation>
+    </message>
+    <message>
+        <source>run %1</source>
+        <translation>run %1</translation>
     </message>
 </context>
 <context>

@@ -75,6 +75,7 @@ void CenterWidget::openDeviceView(const DEVICE_RECORD &record)
 
     auto *view = new TRX7150View;
     view->initPages();
+    view->setJobHistory(m_jobHistory);
     if (m_registry)
         view->setDeviceInfo(record.id, m_registry);
     view->createSpeedCurve();

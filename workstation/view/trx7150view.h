@@ -17,6 +17,8 @@
 class DrawPage;
 class NewFile;
 class ProgramPage;
+class ProgramJobPanel;
+class JobHistory;
 class QAbstractButton;
 class QLabel;
 class QTableWidgetItem;
@@ -41,6 +43,9 @@ public:
 
     void initPages();
     void setDeviceInfo(int id, TRX7150 *registry);
+    // Where the runs of this controller are recorded (may be null).
+    void setJobHistory(JobHistory *history);
+    ProgramJobPanel *jobPanel() const { return m_jobPanel; }
     void refreshVersionInfo();
     void createSpeedCurve();
     void createPosCurve();
@@ -144,6 +149,7 @@ private:
     SpeedCurve *m_posCurve = nullptr;
     NewFile *m_newFileDialog = nullptr;
     ProgramPage *m_programPage = nullptr;
+    ProgramJobPanel *m_jobPanel = nullptr;
     DrawPage *m_drawPage = nullptr;  // child of the view
     TRX7150 *m_registry = nullptr;
     QPointer<ControllerSession> m_session;
