@@ -2,6 +2,7 @@
 
 #include "controllersession.h"
 #include "jobmonitor.h"
+#include "pathpreview.h"
 #include "programpage.h"
 #include "programtable.h"
 
@@ -78,6 +79,16 @@ void ProgramJobPanel::start()
         }
         m_program = name;
         m_rows = table->rowCount();
+        if (m_preview)
+            m_preview->clearRun();
+        m_preview = nullptr;
+        for (int i = 0; m_page->tableAt(i) != nullptr; ++i) {
+            if (m_page->tableAt(i) == table)
+                m_preview = m_page->previewAt(i);
+        }
+        m_travelled.clear();
+        if (m_preview)
+            m_preview->clearRun();
         m_monitor->watch(name, table->rows());
         m_line->setText(tr("Watching %1").arg(name));
     }
@@ -112,7 +123,17 @@ void ProgramJobPanel::showProgress()
         m_line->setText(tr("Watching %1").arg(m_program));
         return;
     }
-    m_line->setText(progressText(row, m_rows, tracker->percentDone(), tracker->secondsRun(), tracker->secondsLeft()));
+    const JobPath::Point at = tracker->position();
+    const QPointF xy(at[0], at[1]);
+    if (m_travelled.isEmpty() || m_travelled.last() != xy) {
+        m_travelled << xy;
+        if (m_preview) {
+            m_preview->setTravelled(m_travelled);
+            m_preview->setToolPosition(xy);
+        }
+    }
+    if (m_line)
+        m_line->setText(progressText(row, m_rows, tracker->percentDone(), tracker->secondsRun(), tracker->secondsLeft()));
     if (m_table && row < m_table->rowCount()
         && (!m_scrolled.isValid() || m_scrolled.elapsed() > kScrollQuietMs)
         && m_table->currentIndex().row() != row)
@@ -140,7 +161,8 @@ void ProgramJobPanel::showEnd(JobTracker::Outcome outcome, const QString &reason
     }
     if (tracker && outcome == JobTracker::Outcome::Finished)
         text += QStringLiteral(" · ") + tr("run %1").arg(timeText(tracker->secondsRun()));
-    m_line->setText(text);
+    if (m_line)
+        m_line->setText(text);
     emit debugMessage(text, color);
     emit runEnded();
 }

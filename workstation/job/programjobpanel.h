@@ -9,12 +9,15 @@
 #include <QLabel>
 #include <QObject>
 #include <QPointer>
+#include <QPointF>
 #include <QString>
+#include <QVector>
 
 class JobHistory;
 class JobMonitor;
 class ProgramPage;
 class ProgramTable;
+class PathPreview;
 
 
 // The job line of a program page: when the operator starts the program of the
@@ -59,6 +62,8 @@ private:
     JobMonitor *m_monitor = nullptr;
     QPointer<QLabel> m_line;          // placed in the page's layout by the view
     QPointer<ProgramTable> m_table;   // the tab being watched
+    QPointer<PathPreview> m_preview;  // its preview
+    QVector<QPointF> m_travelled;     // XY of the tool since the start
     QString m_program;
     int m_rows = 0;
     QElapsedTimer m_scrolled;         // since the operator last scrolled the table
