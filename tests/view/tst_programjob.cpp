@@ -4,6 +4,7 @@
 #include "programjobpanel.h"
 #include "programpage.h"
 #include "programtable.h"
+#include "rehearsalpanel.h"
 #include "trx7150.h"
 #include "trx7150view.h"
 
@@ -13,6 +14,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -70,6 +72,8 @@ private slots:
     void runOfTheOpenProgramIsWatched_data();
     void runOfTheOpenProgramIsWatched();
     void progressTextNamesRowPercentAndTimes();
+    void rehearsalDrawsAndReports_data();
+    void rehearsalDrawsAndReports();
 
 private:
     trxsim::SimulatorServer m_server;
@@ -178,6 +182,75 @@ void TestProgramJob::progressTextNamesRowPercentAndTimes()
 {
     QCOMPARE(ProgramJobPanel::progressText(0, 6, 12.7, 3.2, 65), QStringLiteral("Row 1 of 6 · 12% · run 0:03 · left 1:05"));
     QCOMPARE(ProgramJobPanel::timeText(3725), QStringLiteral("1:02:05"));
+}
+
+void TestProgramJob::rehearsalDrawsAndReports_data()
+{
+    QTest::addColumn<bool>("compile");
+    QTest::addColumn<int>("limitX"); // positive soft limit of X; 0 none
+    QTest::addColumn<bool>("runs");
+    QTest::addColumn<QString>("finding");
+    QTest::newRow("clean") << true << 0 << true << QString();
+    QTest::newRow("soft limit") << true << 30 << true << QStringLiteral("meets its positive soft limit");
+    QTest::newRow("not compiled") << false << 0 << false << QStringLiteral("Compile the program before rehearsing it");
+}
+
+void TestProgramJob::rehearsalDrawsAndReports()
+{
+    QFETCH(bool, compile);
+    QFETCH(int, limitX);
+    QFETCH(bool, runs);
+    QFETCH(QString, finding);
+
+    QTemporaryDir dir;
+    TRX7150View view; // no controller: a rehearsal needs none
+    view.initPages();
+    view.show();
+    ProgramPage *page = ProgramPage::pageWithin(&view);
+    page->openRows(QStringLiteral("square"), dir.path(), square());
+    if (compile)
+        page->compile();
+    RehearsalPanel *panel = view.rehearsalPanel();
+    if (limitX > 0) {
+        const int32_t max[3] = {limitX, 1000, 1000};
+        const int32_t min[3] = {-1000, -1000, -1000};
+        panel->setSoftLimits(max, min);
+    }
+    QSpinBox *speed = nullptr;
+    for (QSpinBox *box : view.findChildren<QSpinBox *>()) {
+        if (box->accessibleName() == QLatin1String("Program rehearse speed"))
+            speed = box;
+    }
+    QVERIFY(speed);
+    QCOMPARE(speed->value(), 10);
+    QCOMPARE(speed->maximum(), 50);
+    speed->setValue(50);
+
+    QSignalSpy messages(&view, &TRX7150View::debugMessage);
+    QSignalSpy finished(panel, &RehearsalPanel::finished);
+    QAbstractButton *rehearse = button(&view, "Program rehearse");
+    QVERIFY(rehearse);
+    rehearse->click();
+    QStringList texts;
+    if (runs) {
+        QVERIFY(!rehearse->isEnabled());
+        QVERIFY(finished.wait(kWaitMs));
+        QVERIFY(rehearse->isEnabled());
+        PathPreview *preview = page->previewAt(0);
+        QVERIFY(preview->travelled().size() > 1);
+        // The rehearsed path ends where the preview's path does.
+        QVERIFY(qAbs(preview->travelled().last().x()) < 0.5 && qAbs(preview->travelled().last().y()) < 0.5);
+    } else {
+        QVERIFY(finished.isEmpty());
+    }
+    for (const QList<QVariant> &m : messages)
+        texts << m.at(0).toString();
+    if (runs)
+        QVERIFY2(texts.filter(QStringLiteral("Rehearsal of square ended")).size() == 1, qPrintable(texts.join('\n')));
+    if (finding.isEmpty())
+        QVERIFY2(panel->lastReport().clean(), qPrintable(texts.join('\n')));
+    else
+        QVERIFY2(!texts.filter(finding).isEmpty(), qPrintable(texts.join('\n')));
 }
 
 QTEST_MAIN(TestProgramJob)

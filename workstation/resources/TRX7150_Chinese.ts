@@ -1733,6 +1733,49 @@ Write the program all the same?</source>
     </message>
 </context>
 <context>
+    <name>RehearsalPanel</name>
+    <message>
+        <source>Rehearse</source>
+        <translation>演练</translation>
+    </message>
+    <message>
+        <source>Runs the compiled program on a simulated controller at the speed factor beside it; nothing is sent to the machine</source>
+        <translation>按旁边的速度倍数在模拟控制器上运行已编译的程序；不向机器发送任何内容</translation>
+    </message>
+    <message>
+        <source>Rehearsal speed, times real time</source>
+        <translation>演练速度（实际时间的倍数）</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Compile the program before rehearsing it</source>
+        <translation>请先编译程序再演练</translation>
+    </message>
+    <message>
+        <source>Rehearsing %1 at %2× (nothing is sent to the machine)</source>
+        <translation>正在以 %2× 演练 %1（不向机器发送任何内容）</translation>
+    </message>
+    <message>
+        <source>Rehearsal of %1 ended: run time %2 (estimated %3), %4 finding(s)</source>
+        <translation>%1 演练结束：运行时间 %2（估计 %3），发现 %4 项问题</translation>
+    </message>
+    <message>
+        <source>Rehearsal of %1 cancelled</source>
+        <translation>%1 演练已取消</translation>
+    </message>
+    <message>
+        <source>Rehearsal of %1 stopped: the program did not end in time</source>
+        <translation>%1 演练已停止：程序未在限定时间内结束</translation>
+    </message>
+    <message>
+        <source>Rehearsal of %1 could not run: %2</source>
+        <translation>%1 演练无法运行：%2</translation>
+    </message>
+</context>
+<context>
     <name>ServerSettingsDialog</name>
     <message>
         <source>Server Settings</source>

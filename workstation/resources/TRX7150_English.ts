@@ -1733,6 +1733,49 @@ Write the program all the same?</translation>
     </message>
 </context>
 <context>
+    <name>RehearsalPanel</name>
+    <message>
+        <source>Rehearse</source>
+        <translation>Rehearse</translation>
+    </message>
+    <message>
+        <source>Runs the compiled program on a simulated controller at the speed factor beside it; nothing is sent to the machine</source>
+        <translation>Runs the compiled program on a simulated controller at the speed factor beside it; nothing is sent to the machine</translation>
+    </message>
+    <message>
+        <source>Rehearsal speed, times real time</source>
+        <translation>Rehearsal speed, times real time</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Compile the program before rehearsing it</source>
+        <translation>Compile the program before rehearsing it</translation>
+    </message>
+    <message>
+        <source>Rehearsing %1 at %2× (nothing is sent to the machine)</source>
+        <translation>Rehearsing %1 at %2× (nothing is sent to the machine)</translation>
+    </message>
+    <message>
+        <source>Rehearsal of %1 ended: run time %2 (estimated %3), %4 finding(s)</source>
+        <translation>Rehearsal of %1 ended: run time %2 (estimated %3), %4 finding(s)</translation>
+    </message>
+    <message>
+        <source>Rehearsal of %1 cancelled</source>
+        <translation>Rehearsal of %1 cancelled</translation>
+    </message>
+    <message>
+        <source>Rehearsal of %1 stopped: the program did not end in time</source>
+        <translation>Rehearsal of %1 stopped: the program did not end in time</translation>
+    </message>
+    <message>
+        <source>Rehearsal of %1 could not run: %2</source>
+        <translation>Rehearsal of %1 could not run: %2</translation>
+    </message>
+</context>
+<context>
     <name>ServerSettingsDialog</name>
     <message>
         <source>Server Settings</source>

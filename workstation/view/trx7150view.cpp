@@ -30,6 +30,7 @@
 #include "fieldcheck.h"
 #include "newfile.h"
 #include "programjobpanel.h"
+#include "rehearsalpanel.h"
 #include "programpage.h"
 #include "speedcurve.h"
 #include "trx7150.h"
@@ -154,6 +155,8 @@ TRX7150View::TRX7150View(QWidget *parent)
     m_jobPanel = new ProgramJobPanel(m_programPage, nullptr, this);
     m_jobPanel->setSession(m_session);
     QObject::connect(m_jobPanel, &ProgramJobPanel::debugMessage, this, &TRX7150View::debugMessage);
+    m_rehearsalPanel = new RehearsalPanel(m_programPage, this);
+    QObject::connect(m_rehearsalPanel, &RehearsalPanel::debugMessage, this, &TRX7150View::debugMessage);
     // After a download or a delete the stored-program list is read at once.
     QObject::connect(m_programPage, &ProgramPage::storedProgramsChanged, this, [this] {
         if (m_session)
@@ -891,6 +894,7 @@ void TRX7150View::showParameters(int result, const device_para &para)
 
     m_para = para;
     m_hasPara = true;
+    m_rehearsalPanel->setSoftLimits(para.soft_limit_max, para.soft_limit_min);
     // The Draw page shows (and warns about) the machine's X/Y soft limits;
     // a range that is empty on either axis says nothing and is left out.
     const bool limited = para.soft_limit_max[0] > para.soft_limit_min[0]
@@ -1404,6 +1408,7 @@ void TRX7150View::arrangeProgramButtons()
         ++row;
     }
     grid->addWidget(m_jobPanel->line(), row++, 0, 1, 2);
+    grid->addWidget(m_rehearsalPanel->controls(), row++, 0, 1, 2);
     grid->setRowStretch(row, 1);
     ui->horizontalLayoutAuto->insertLayout(at < 0 ? 1 : at, grid);
 }

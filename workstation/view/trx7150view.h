@@ -18,6 +18,7 @@ class DrawPage;
 class NewFile;
 class ProgramPage;
 class ProgramJobPanel;
+class RehearsalPanel;
 class JobHistory;
 class QAbstractButton;
 class QLabel;
@@ -46,6 +47,7 @@ public:
     // Where the runs of this controller are recorded (may be null).
     void setJobHistory(JobHistory *history);
     ProgramJobPanel *jobPanel() const { return m_jobPanel; }
+    RehearsalPanel *rehearsalPanel() const { return m_rehearsalPanel; }
     void refreshVersionInfo();
     void createSpeedCurve();
     void createPosCurve();
@@ -150,6 +152,7 @@ private:
     NewFile *m_newFileDialog = nullptr;
     ProgramPage *m_programPage = nullptr;
     ProgramJobPanel *m_jobPanel = nullptr;
+    RehearsalPanel *m_rehearsalPanel = nullptr;
     DrawPage *m_drawPage = nullptr;  // child of the view
     TRX7150 *m_registry = nullptr;
     QPointer<ControllerSession> m_session;
