@@ -5,6 +5,7 @@
 #include "programpage.h"
 #include "programtable.h"
 #include "rehearsalpanel.h"
+#include "startfromrowaction.h"
 #include "trx7150.h"
 #include "trx7150view.h"
 
@@ -15,6 +16,8 @@
 #include <QLabel>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QFile>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -74,6 +77,8 @@ private slots:
     void progressTextNamesRowPercentAndTimes();
     void rehearsalDrawsAndReports_data();
     void rehearsalDrawsAndReports();
+    void startFromRowWritesADerivedProgram_data();
+    void startFromRowWritesADerivedProgram();
 
 private:
     trxsim::SimulatorServer m_server;
@@ -251,6 +256,75 @@ void TestProgramJob::rehearsalDrawsAndReports()
         QVERIFY2(panel->lastReport().clean(), qPrintable(texts.join('\n')));
     else
         QVERIFY2(!texts.filter(finding).isEmpty(), qPrintable(texts.join('\n')));
+}
+
+void TestProgramJob::startFromRowWritesADerivedProgram_data()
+{
+    QTest::addColumn<int>("row");      // -1: none chosen
+    QTest::addColumn<bool>("confirm");
+    QTest::addColumn<bool>("written");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("confirmed") << 2 << true << true << QStringLiteral("square_r3 written and compiled");
+    QTest::newRow("declined") << 2 << false << false << QString();
+    QTest::newRow("no row chosen") << -1 << true << false << QStringLiteral("Choose the row to start from in the table");
+}
+
+void TestProgramJob::startFromRowWritesADerivedProgram()
+{
+    QFETCH(int, row);
+    QFETCH(bool, confirm);
+    QFETCH(bool, written);
+    QFETCH(QString, message);
+
+    QTemporaryDir dir;
+    TRX7150View view;
+    view.initPages();
+    view.show();
+    ProgramPage *page = ProgramPage::pageWithin(&view);
+    page->openRows(QStringLiteral("square"), dir.path(), square());
+    page->compile();
+    ProgramTable *table = page->currentTable();
+    QFile original(dir.filePath(QStringLiteral("square.trx")));
+    QVERIFY(original.open(QIODevice::ReadOnly));
+    const QByteArray before = original.readAll();
+    original.close();
+    if (row >= 0)
+        table->setCurrentIndex(table->model()->index(row, 0));
+    else
+        table->setCurrentIndex(QModelIndex());
+
+    int asked = 0;
+    view.startFromRow()->setConfirm([&](const RestartFromRow::Plan &plan, const QString &path) {
+        ++asked;
+        return confirm && plan.fromRow == row && path == dir.filePath(QStringLiteral("square_r3.trx"));
+    });
+    QSignalSpy messages(&view, &TRX7150View::debugMessage);
+    QAbstractButton *start = button(&view, "Program start from row");
+    QVERIFY(start);
+    start->click();
+
+    QCOMPARE(asked, row >= 0 ? 1 : 0);
+    auto *tabs = view.findChild<QTabWidget *>(QStringLiteral("programTab"));
+    QCOMPARE(tabs->count(), written ? 2 : 1);
+    QCOMPARE(QFile::exists(dir.filePath(QStringLiteral("square_r3.trx"))), written);
+    if (written) {
+        ProgramTable *derived = page->currentTable();
+        QCOMPARE(derived->objectName(), QStringLiteral("square_r3"));
+        QVERIFY(derived->program().isCompiled());
+        QVERIFY(QFile::exists(dir.filePath(QStringLiteral("square_r3.elo"))));
+        const RestartFromRow::Plan &plan = view.startFromRow()->lastPlan();
+        QCOMPARE(derived->rows().size(), plan.rows.size());
+        // The rest of the rows follow the way back unchanged.
+        QCOMPARE(derived->rows().last().code, square().last().code);
+    }
+    QVERIFY(original.open(QIODevice::ReadOnly));
+    QCOMPARE(original.readAll(), before);
+    if (!message.isEmpty()) {
+        QStringList texts;
+        for (const QList<QVariant> &m : messages)
+            texts << m.at(0).toString();
+        QVERIFY2(!texts.filter(message).isEmpty(), qPrintable(texts.join('\n')));
+    }
 }
 
 QTEST_MAIN(TestProgramJob)

@@ -1819,6 +1819,41 @@ Write the program all the same?</source>
     </message>
 </context>
 <context>
+    <name>StartFromRowAction</name>
+    <message>
+        <source>Start From Row</source>
+        <translation>从行开始</translation>
+    </message>
+    <message>
+        <source>Builds a program that takes the job up again at the current row: the settings in force, a lift, a travel and a plunge, then the rest of the rows</source>
+        <translation>生成一个从当前行继续作业的程序：当前有效的设置、抬刀、移动和下刀，然后是其余各行</translation>
+    </message>
+    <message>
+        <source>Write %1 to take the program up again at row %2 (%3 rows of way back: lift to Z %4, travel, plunge)? The original file is not changed.</source>
+        <translation>写入 %1 以从第 %2 行继续程序（返回路径 %3 行：抬到 Z %4、移动、下刀）？原文件不会改变。</translation>
+    </message>
+    <message>
+        <source>Save and compile the program before starting it from a row</source>
+        <translation>请先保存并编译程序，再从某行开始</translation>
+    </message>
+    <message>
+        <source>Choose the row to start from in the table</source>
+        <translation>请在表格中选择开始的行</translation>
+    </message>
+    <message>
+        <source>Cannot start %1 from row %2: %3</source>
+        <translation>无法从第 %2 行开始 %1：%3</translation>
+    </message>
+    <message>
+        <source>Cannot write %1: %2</source>
+        <translation>无法写入 %1：%2</translation>
+    </message>
+    <message>
+        <source>%1 written and compiled: it takes %2 up again at row %3; download and start it from its tab</source>
+        <translation>%1 已写入并编译：它从第 %3 行继续 %2；请在其标签页中下载并启动</translation>
+    </message>
+</context>
+<context>
     <name>TRX7150View</name>
     <message>
         <source>Form</source>

@@ -1819,6 +1819,41 @@ Write the program all the same?</translation>
     </message>
 </context>
 <context>
+    <name>StartFromRowAction</name>
+    <message>
+        <source>Start From Row</source>
+        <translation>Start From Row</translation>
+    </message>
+    <message>
+        <source>Builds a program that takes the job up again at the current row: the settings in force, a lift, a travel and a plunge, then the rest of the rows</source>
+        <translation>Builds a program that takes the job up again at the current row: the settings in force, a lift, a travel and a plunge, then the rest of the rows</translation>
+    </message>
+    <message>
+        <source>Write %1 to take the program up again at row %2 (%3 rows of way back: lift to Z %4, travel, plunge)? The original file is not changed.</source>
+        <translation>Write %1 to take the program up again at row %2 (%3 rows of way back: lift to Z %4, travel, plunge)? The original file is not changed.</translation>
+    </message>
+    <message>
+        <source>Save and compile the program before starting it from a row</source>
+        <translation>Save and compile the program before starting it from a row</translation>
+    </message>
+    <message>
+        <source>Choose the row to start from in the table</source>
+        <translation>Choose the row to start from in the table</translation>
+    </message>
+    <message>
+        <source>Cannot start %1 from row %2: %3</source>
+        <translation>Cannot start %1 from row %2: %3</translation>
+    </message>
+    <message>
+        <source>Cannot write %1: %2</source>
+        <translation>Cannot write %1: %2</translation>
+    </message>
+    <message>
+        <source>%1 written and compiled: it takes %2 up again at row %3; download and start it from its tab</source>
+        <translation>%1 written and compiled: it takes %2 up again at row %3; download and start it from its tab</translation>
+    </message>
+</context>
+<context>
     <name>TRX7150View</name>
     <message>
         <source>Form</source>

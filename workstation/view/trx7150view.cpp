@@ -31,6 +31,7 @@
 #include "newfile.h"
 #include "programjobpanel.h"
 #include "rehearsalpanel.h"
+#include "startfromrowaction.h"
 #include "programpage.h"
 #include "speedcurve.h"
 #include "trx7150.h"
@@ -157,6 +158,8 @@ TRX7150View::TRX7150View(QWidget *parent)
     QObject::connect(m_jobPanel, &ProgramJobPanel::debugMessage, this, &TRX7150View::debugMessage);
     m_rehearsalPanel = new RehearsalPanel(m_programPage, this);
     QObject::connect(m_rehearsalPanel, &RehearsalPanel::debugMessage, this, &TRX7150View::debugMessage);
+    m_startFromRow = new StartFromRowAction(m_programPage, this);
+    QObject::connect(m_startFromRow, &StartFromRowAction::debugMessage, this, &TRX7150View::debugMessage);
     // After a download or a delete the stored-program list is read at once.
     QObject::connect(m_programPage, &ProgramPage::storedProgramsChanged, this, [this] {
         if (m_session)
@@ -1409,6 +1412,7 @@ void TRX7150View::arrangeProgramButtons()
     }
     grid->addWidget(m_jobPanel->line(), row++, 0, 1, 2);
     grid->addWidget(m_rehearsalPanel->controls(), row++, 0, 1, 2);
+    grid->addWidget(m_startFromRow->button(), row++, 0, 1, 2);
     grid->setRowStretch(row, 1);
     ui->horizontalLayoutAuto->insertLayout(at < 0 ? 1 : at, grid);
 }

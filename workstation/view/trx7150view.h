@@ -19,6 +19,7 @@ class NewFile;
 class ProgramPage;
 class ProgramJobPanel;
 class RehearsalPanel;
+class StartFromRowAction;
 class JobHistory;
 class QAbstractButton;
 class QLabel;
@@ -48,6 +49,7 @@ public:
     void setJobHistory(JobHistory *history);
     ProgramJobPanel *jobPanel() const { return m_jobPanel; }
     RehearsalPanel *rehearsalPanel() const { return m_rehearsalPanel; }
+    StartFromRowAction *startFromRow() const { return m_startFromRow; }
     void refreshVersionInfo();
     void createSpeedCurve();
     void createPosCurve();
@@ -153,6 +155,7 @@ private:
     ProgramPage *m_programPage = nullptr;
     ProgramJobPanel *m_jobPanel = nullptr;
     RehearsalPanel *m_rehearsalPanel = nullptr;
+    StartFromRowAction *m_startFromRow = nullptr;
     DrawPage *m_drawPage = nullptr;  // child of the view
     TRX7150 *m_registry = nullptr;
     QPointer<ControllerSession> m_session;
