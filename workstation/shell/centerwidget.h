@@ -37,6 +37,8 @@ public:
 signals:
     void debugMessage(QString text, QColor color);
     void deviceOperate();
+    // A watched program run ended: the job history has a new record.
+    void jobRunEnded();
     void status(QString device, int link, int deviceStatus, int xStatus, int yStatus, int zStatus);
 
 public slots:

@@ -162,6 +162,7 @@ void MainWindow::openJobHistory()
         m_debugMessage->addTextToStatusDock(
             tr("Runs the last session left open, now marked interrupted: %1").arg(interrupted), Qt::darkYellow);
     m_centerWidget->setJobHistory(m_jobHistoryDock->history());
+    connect(m_centerWidget, &CenterWidget::jobRunEnded, m_jobHistoryDock, &JobHistoryDock::refresh);
 }
 
 void MainWindow::openProgramFiles(const QStringList &paths)
