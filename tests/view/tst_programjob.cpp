@@ -74,6 +74,7 @@ private slots:
     void cleanupTestCase();
     void runOfTheOpenProgramIsWatched_data();
     void runOfTheOpenProgramIsWatched();
+    void runOfAnotherProgramIsNotWatched();
     void progressTextNamesRowPercentAndTimes();
     void rehearsalDrawsAndReports_data();
     void rehearsalDrawsAndReports();
@@ -180,6 +181,42 @@ void TestProgramJob::runOfTheOpenProgramIsWatched()
     QCOMPARE(run.program, QStringLiteral("square.elo"));
     QCOMPARE(run.outcome, stop ? JobHistory::Outcome::Stopped : JobHistory::Outcome::Finished);
     QCOMPARE(run.rowsReached, lastRow);
+    QVERIFY(session->waitForIdle(kWaitMs));
+}
+
+void TestProgramJob::runOfAnotherProgramIsNotWatched()
+{
+    QTemporaryDir dir;
+    JobHistory history;
+    QVERIFY(history.open(dir.filePath(QStringLiteral("jobhistory.sqlite"))));
+    TRX7150View view;
+    view.initPages();
+    view.setJobHistory(&history);
+    view.setDeviceInfo(kDeviceId, m_registry);
+    view.show();
+    ControllerSession *session = view.session();
+    QVERIFY(session);
+    QTRY_VERIFY_WITH_TIMEOUT(session->hasStatus(), kWaitMs);
+    ProgramPage *page = ProgramPage::pageWithin(&view);
+    page->openRows(QStringLiteral("square"), dir.path(), square());
+    page->compile();
+    QSignalSpy transferred(session, &ControllerSession::transferFinished);
+    button(&view, "Program download")->click();
+    QVERIFY(transferred.wait(kWaitMs));
+    QTRY_COMPARE_WITH_TIMEOUT(page->programToStart(), QStringLiteral("square.elo"), kWaitMs);
+
+    // Another program's tab is current: its rows say nothing of this run.
+    page->openRows(QStringLiteral("other"), dir.path(), square().mid(0, 2));
+    page->compile();
+    QCOMPARE(page->currentTable()->objectName(), QStringLiteral("other"));
+    QCOMPARE(page->programToStart(), QStringLiteral("square.elo"));
+    button(&view, "Program start")->click();
+    QVERIFY(!view.jobPanel()->monitor()->isArmed());
+    QVERIFY(jobLine(&view)->text().isEmpty());
+    QTest::qWait(500);
+    QCOMPARE(history.count(), 0);
+    QVERIFY(session->waitForIdle(kWaitMs));
+    session->stopProgram();
     QVERIFY(session->waitForIdle(kWaitMs));
 }
 
