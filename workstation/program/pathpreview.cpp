@@ -305,6 +305,26 @@ void PathPreview::drawPath(QPainter &painter, const PathDecimator::View &view, c
     }
 }
 
+void PathPreview::setTravelled(const QVector<QPointF> &xy)
+{
+    m_travelled = xy;
+    update();
+}
+
+void PathPreview::setToolPosition(const QPointF &xy)
+{
+    m_tool = xy;
+    m_hasTool = true;
+    update();
+}
+
+void PathPreview::clearRun()
+{
+    m_travelled.clear();
+    m_hasTool = false;
+    update();
+}
+
 void PathPreview::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -350,6 +370,22 @@ void PathPreview::paintEvent(QPaintEvent *)
                 painter.drawPolyline(line.points.constData(), line.points.size());
             }
         }
+    }
+
+    if (m_travelled.size() > 1) {
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        QVector<QPointF> line;
+        line.reserve(m_travelled.size());
+        for (const QPointF &xy : m_travelled)
+            line << view.map(xy.x(), xy.y());
+        painter.setPen(cosmetic(QColor(0, 160, 60), 2));
+        painter.drawPolyline(line.constData(), line.size());
+    }
+    if (m_hasTool) {
+        const QPointF at = view.map(m_tool.x(), m_tool.y());
+        painter.setPen(cosmetic(QColor(200, 0, 200), 2));
+        painter.drawLine(at - QPointF(6, 0), at + QPointF(6, 0));
+        painter.drawLine(at - QPointF(0, 6), at + QPointF(0, 6));
     }
 
     const ProgramPath::Point start = m_path.startPoint();

@@ -54,6 +54,16 @@ public:
     // Back to the whole path, fitted.
     void fitToWidget();
 
+    // A run drawn over the path (the path itself is not worked out again):
+    // the XY points travelled so far as a green line, and the tool as a
+    // magenta cross; clearRun() removes both.
+    void setTravelled(const QVector<QPointF> &xy);
+    void setToolPosition(const QPointF &xy);
+    void clearRun();
+    const QVector<QPointF> &travelled() const { return m_travelled; }
+    bool hasToolPosition() const { return m_hasTool; }
+    QPointF toolPosition() const { return m_tool; }
+
     QSize sizeHint() const override { return QSize(320, 320); }
 
 signals:
@@ -98,6 +108,9 @@ private:
     bool m_cacheSmooth = true;   // antialiased
     QRectF m_dirty;              // world rectangle to draw again, if m_hasDirty
     bool m_hasDirty = false;
+    QVector<QPointF> m_travelled;
+    QPointF m_tool;
+    bool m_hasTool = false;
     QTimer m_settle;   // draws the image again once a zoom or pan rests
 };
 

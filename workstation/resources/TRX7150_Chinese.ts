@@ -175,6 +175,17 @@
     </message>
 </context>
 <context>
+    <name>JobHistoryDock</name>
+    <message>
+        <source>Job History</source>
+        <translation>作业历史</translation>
+    </message>
+    <message>
+        <source>The job history cannot be opened: %1</source>
+        <translation>无法打开作业历史：%1</translation>
+    </message>
+</context>
+<context>
     <name>JobHistoryPage</name>
     <message>
         <source>Job History</source>
@@ -299,6 +310,18 @@
         <source>&lt;h2&gt;No device view open&lt;/h2&gt;&lt;p&gt;Double-click a controller in the Device list to open its view, or choose &lt;b&gt;%1 &amp;gt; %2&lt;/b&gt; (&lt;b&gt;%3&lt;/b&gt;) to connect another one.&lt;/p&gt;</source>
         <translation>&lt;h2&gt;未打开设备界面&lt;/h2&gt;&lt;p&gt;在设备列表中双击控制器以打开它的操作界面，或选择 &lt;b&gt;%1 &amp;gt; %2&lt;/b&gt;（&lt;b&gt;%3&lt;/b&gt;）连接另一台控制器。&lt;/p&gt;</translation>
     </message>
+    <message>
+        <source>Job History</source>
+        <translation>作业历史</translation>
+    </message>
+    <message>
+        <source>The job history cannot be opened: %1</source>
+        <translation>无法打开作业历史：%1</translation>
+    </message>
+    <message>
+        <source>Runs the last session left open, now marked interrupted: %1</source>
+        <translation>上次会话未结束、现已标记为中断的运行：%1</translation>
+    </message>
 </context>
 <context>
     <name>NewFile</name>
@@ -317,6 +340,37 @@
     <message>
         <source>Cancel</source>
         <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>ProgramJobPanel</name>
+    <message>
+        <source>the controller&apos;s connection changed</source>
+        <translation>控制器的连接已改变</translation>
+    </message>
+    <message>
+        <source>Watching %1</source>
+        <translation>正在跟踪 %1</translation>
+    </message>
+    <message>
+        <source>Row %1 of %2 · %3% · run %4 · left %5</source>
+        <translation>第 %1 行，共 %2 行 · %3% · 已运行 %4 · 剩余 %5</translation>
+    </message>
+    <message>
+        <source>%1 finished</source>
+        <translation>%1 已完成</translation>
+    </message>
+    <message>
+        <source>%1 stopped at row %2</source>
+        <translation>%1 停止于第 %2 行</translation>
+    </message>
+    <message>
+        <source>%1 failed: %2</source>
+        <translation>%1 失败：%2</translation>
+    </message>
+    <message>
+        <source>run %1</source>
+        <translation>运行 %1</translation>
     </message>
 </context>
 <context>
@@ -1679,6 +1733,49 @@ Write the program all the same?</source>
     </message>
 </context>
 <context>
+    <name>RehearsalPanel</name>
+    <message>
+        <source>Rehearse</source>
+        <translation>演练</translation>
+    </message>
+    <message>
+        <source>Runs the compiled program on a simulated controller at the speed factor beside it; nothing is sent to the machine</source>
+        <translation>按旁边的速度倍数在模拟控制器上运行已编译的程序；不向机器发送任何内容</translation>
+    </message>
+    <message>
+        <source>Rehearsal speed, times real time</source>
+        <translation>演练速度（实际时间的倍数）</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Compile the program before rehearsing it</source>
+        <translation>请先编译程序再演练</translation>
+    </message>
+    <message>
+        <source>Rehearsing %1 at %2× (nothing is sent to the machine)</source>
+        <translation>正在以 %2× 演练 %1（不向机器发送任何内容）</translation>
+    </message>
+    <message>
+        <source>Rehearsal of %1 ended: run time %2 (estimated %3), %4 finding(s)</source>
+        <translation>%1 演练结束：运行时间 %2（估计 %3），发现 %4 项问题</translation>
+    </message>
+    <message>
+        <source>Rehearsal of %1 cancelled</source>
+        <translation>%1 演练已取消</translation>
+    </message>
+    <message>
+        <source>Rehearsal of %1 stopped: the program did not end in time</source>
+        <translation>%1 演练已停止：程序未在限定时间内结束</translation>
+    </message>
+    <message>
+        <source>Rehearsal of %1 could not run: %2</source>
+        <translation>%1 演练无法运行：%2</translation>
+    </message>
+</context>
+<context>
     <name>ServerSettingsDialog</name>
     <message>
         <source>Server Settings</source>
@@ -1719,6 +1816,41 @@ Write the program all the same?</source>
     <message>
         <source>Password too long: at most %1 bytes</source>
         <translation>密码过长：最多 %1 字节</translation>
+    </message>
+</context>
+<context>
+    <name>StartFromRowAction</name>
+    <message>
+        <source>Start From Row</source>
+        <translation>从行开始</translation>
+    </message>
+    <message>
+        <source>Builds a program that takes the job up again at the current row: the settings in force, a lift, a travel and a plunge, then the rest of the rows</source>
+        <translation>生成一个从当前行继续作业的程序：当前有效的设置、抬刀、移动和下刀，然后是其余各行</translation>
+    </message>
+    <message>
+        <source>Write %1 to take the program up again at row %2 (%3 rows of way back: lift to Z %4, travel, plunge)? The original file is not changed.</source>
+        <translation>写入 %1 以从第 %2 行继续程序（返回路径 %3 行：抬到 Z %4、移动、下刀）？原文件不会改变。</translation>
+    </message>
+    <message>
+        <source>Save and compile the program before starting it from a row</source>
+        <translation>请先保存并编译程序，再从某行开始</translation>
+    </message>
+    <message>
+        <source>Choose the row to start from in the table</source>
+        <translation>请在表格中选择开始的行</translation>
+    </message>
+    <message>
+        <source>Cannot start %1 from row %2: %3</source>
+        <translation>无法从第 %2 行开始 %1：%3</translation>
+    </message>
+    <message>
+        <source>Cannot write %1: %2</source>
+        <translation>无法写入 %1：%2</translation>
+    </message>
+    <message>
+        <source>%1 written and compiled: it takes %2 up again at row %3; download and start it from its tab</source>
+        <translation>%1 已写入并编译：它从第 %3 行继续 %2；请在其标签页中下载并启动</translation>
     </message>
 </context>
 <context>

@@ -175,6 +175,17 @@
     </message>
 </context>
 <context>
+    <name>JobHistoryDock</name>
+    <message>
+        <source>Job History</source>
+        <translation>Job History</translation>
+    </message>
+    <message>
+        <source>The job history cannot be opened: %1</source>
+        <translation>The job history cannot be opened: %1</translation>
+    </message>
+</context>
+<context>
     <name>JobHistoryPage</name>
     <message>
         <source>Job History</source>
@@ -299,6 +310,18 @@
         <source>&lt;h2&gt;No device view open&lt;/h2&gt;&lt;p&gt;Double-click a controller in the Device list to open its view, or choose &lt;b&gt;%1 &amp;gt; %2&lt;/b&gt; (&lt;b&gt;%3&lt;/b&gt;) to connect another one.&lt;/p&gt;</source>
         <translation>&lt;h2&gt;No device view open&lt;/h2&gt;&lt;p&gt;Double-click a controller in the Device list to open its view, or choose &lt;b&gt;%1 &amp;gt; %2&lt;/b&gt; (&lt;b&gt;%3&lt;/b&gt;) to connect another one.&lt;/p&gt;</translation>
     </message>
+    <message>
+        <source>Job History</source>
+        <translation>Job History</translation>
+    </message>
+    <message>
+        <source>The job history cannot be opened: %1</source>
+        <translation>The job history cannot be opened: %1</translation>
+    </message>
+    <message>
+        <source>Runs the last session left open, now marked interrupted: %1</source>
+        <translation>Runs the last session left open, now marked interrupted: %1</translation>
+    </message>
 </context>
 <context>
     <name>NewFile</name>
@@ -317,6 +340,37 @@
     <message>
         <source>Cancel</source>
         <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>ProgramJobPanel</name>
+    <message>
+        <source>the controller&apos;s connection changed</source>
+        <translation>the controller&apos;s connection changed</translation>
+    </message>
+    <message>
+        <source>Watching %1</source>
+        <translation>Watching %1</translation>
+    </message>
+    <message>
+        <source>Row %1 of %2 · %3% · run %4 · left %5</source>
+        <translation>Row %1 of %2 · %3% · run %4 · left %5</translation>
+    </message>
+    <message>
+        <source>%1 finished</source>
+        <translation>%1 finished</translation>
+    </message>
+    <message>
+        <source>%1 stopped at row %2</source>
+        <translation>%1 stopped at row %2</translation>
+    </message>
+    <message>
+        <source>%1 failed: %2</source>
+        <translation>%1 failed: %2</translation>
+    </message>
+    <message>
+        <source>run %1</source>
+        <translation>run %1</translation>
     </message>
 </context>
 <context>
@@ -1679,6 +1733,49 @@ Write the program all the same?</translation>
     </message>
 </context>
 <context>
+    <name>RehearsalPanel</name>
+    <message>
+        <source>Rehearse</source>
+        <translation>Rehearse</translation>
+    </message>
+    <message>
+        <source>Runs the compiled program on a simulated controller at the speed factor beside it; nothing is sent to the machine</source>
+        <translation>Runs the compiled program on a simulated controller at the speed factor beside it; nothing is sent to the machine</translation>
+    </message>
+    <message>
+        <source>Rehearsal speed, times real time</source>
+        <translation>Rehearsal speed, times real time</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Compile the program before rehearsing it</source>
+        <translation>Compile the program before rehearsing it</translation>
+    </message>
+    <message>
+        <source>Rehearsing %1 at %2× (nothing is sent to the machine)</source>
+        <translation>Rehearsing %1 at %2× (nothing is sent to the machine)</translation>
+    </message>
+    <message>
+        <source>Rehearsal of %1 ended: run time %2 (estimated %3), %4 finding(s)</source>
+        <translation>Rehearsal of %1 ended: run time %2 (estimated %3), %4 finding(s)</translation>
+    </message>
+    <message>
+        <source>Rehearsal of %1 cancelled</source>
+        <translation>Rehearsal of %1 cancelled</translation>
+    </message>
+    <message>
+        <source>Rehearsal of %1 stopped: the program did not end in time</source>
+        <translation>Rehearsal of %1 stopped: the program did not end in time</translation>
+    </message>
+    <message>
+        <source>Rehearsal of %1 could not run: %2</source>
+        <translation>Rehearsal of %1 could not run: %2</translation>
+    </message>
+</context>
+<context>
     <name>ServerSettingsDialog</name>
     <message>
         <source>Server Settings</source>
@@ -1719,6 +1816,41 @@ Write the program all the same?</translation>
     <message>
         <source>Password too long: at most %1 bytes</source>
         <translation>Password too long: at most %1 bytes</translation>
+    </message>
+</context>
+<context>
+    <name>StartFromRowAction</name>
+    <message>
+        <source>Start From Row</source>
+        <translation>Start From Row</translation>
+    </message>
+    <message>
+        <source>Builds a program that takes the job up again at the current row: the settings in force, a lift, a travel and a plunge, then the rest of the rows</source>
+        <translation>Builds a program that takes the job up again at the current row: the settings in force, a lift, a travel and a plunge, then the rest of the rows</translation>
+    </message>
+    <message>
+        <source>Write %1 to take the program up again at row %2 (%3 rows of way back: lift to Z %4, travel, plunge)? The original file is not changed.</source>
+        <translation>Write %1 to take the program up again at row %2 (%3 rows of way back: lift to Z %4, travel, plunge)? The original file is not changed.</translation>
+    </message>
+    <message>
+        <source>Save and compile the program before starting it from a row</source>
+        <translation>Save and compile the program before starting it from a row</translation>
+    </message>
+    <message>
+        <source>Choose the row to start from in the table</source>
+        <translation>Choose the row to start from in the table</translation>
+    </message>
+    <message>
+        <source>Cannot start %1 from row %2: %3</source>
+        <translation>Cannot start %1 from row %2: %3</translation>
+    </message>
+    <message>
+        <source>Cannot write %1: %2</source>
+        <translation>Cannot write %1: %2</translation>
+    </message>
+    <message>
+        <source>%1 written and compiled: it takes %2 up again at row %3; download and start it from its tab</source>
+        <translation>%1 written and compiled: it takes %2 up again at row %3; download and start it from its tab</translation>
     </message>
 </context>
 <context>

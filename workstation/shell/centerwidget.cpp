@@ -1,4 +1,5 @@
 #include "centerwidget.h"
+#include "programjobpanel.h"
 
 #include "connectdevice.h"
 #include "devicetreeitem.h"
@@ -75,6 +76,7 @@ void CenterWidget::openDeviceView(const DEVICE_RECORD &record)
 
     auto *view = new TRX7150View;
     view->initPages();
+    view->setJobHistory(m_jobHistory);
     if (m_registry)
         view->setDeviceInfo(record.id, m_registry);
     view->createSpeedCurve();
@@ -83,6 +85,7 @@ void CenterWidget::openDeviceView(const DEVICE_RECORD &record)
     view->refreshVersionInfo();
     QObject::connect(view, &TRX7150View::debugMessage, this, &CenterWidget::debugMessage);
     QObject::connect(view, &TRX7150View::status, this, &CenterWidget::status);
+    QObject::connect(view->jobPanel(), &ProgramJobPanel::runEnded, this, &CenterWidget::jobRunEnded);
     emit debugMessage(QObject::tr("Open TRX7150-%1Device Operater").arg(record.id), Qt::black);
     tabs->addTab(view, key);
 }

@@ -8,6 +8,7 @@
 class QTabWidget;
 class QTreeWidgetItem;
 class TRX7150;
+class JobHistory;
 struct DEVICE_RECORD;
 
 // Holds the central tab widget: one device view per tab, keyed
@@ -22,6 +23,8 @@ public:
     QTabWidget *tabWidget();
     // Keeps the first registry given; later calls change nothing.
     void setRegistry(TRX7150 *registry);
+    // Where the views record their controllers' runs (may be null).
+    void setJobHistory(JobHistory *history) { m_jobHistory = history; }
     void openDeviceView(const DEVICE_RECORD &record);
 
     static QString deviceKey(const DEVICE_RECORD &record);
@@ -34,6 +37,8 @@ public:
 signals:
     void debugMessage(QString text, QColor color);
     void deviceOperate();
+    // A watched program run ended: the job history has a new record.
+    void jobRunEnded();
     void status(QString device, int link, int deviceStatus, int xStatus, int yStatus, int zStatus);
 
 public slots:
@@ -45,6 +50,7 @@ private:
 
     QTabWidget *m_tabWidget = nullptr;
     TRX7150 *m_registry = nullptr;
+    JobHistory *m_jobHistory = nullptr;
 };
 
 #endif

@@ -7,6 +7,7 @@
 #include "connectserver.h"
 #include "debugmessage.h"
 #include "devicelistdock.h"
+#include "jobhistorydock.h"
 #include "programopener.h"
 #include "serversettingsdialog.h"
 #include "shelltrace.h"
@@ -103,6 +104,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     debugDock->setObjectName(QStringLiteral("debugMessageDock"));
     statusDock->setObjectName(QStringLiteral("statusViewDock"));
 
+    openJobHistory();
+
     refreshDockActions();
     for (QDockWidget *dock : qAsConst(m_dockList))
         connect(dock, &QDockWidget::visibilityChanged, this, &MainWindow::slotOfRefreshDockQaction);
@@ -138,6 +141,30 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     restoreWindowLayout();
 }
 
+// The history opens once, before any device view; runs the last session left
+// open are marked interrupted and said in the Print dock.
+void MainWindow::openJobHistory()
+{
+    m_jobHistoryDock = new JobHistoryDock(this);
+    QDockWidget *dock = m_jobHistoryDock->dockWidget();
+    addDockWidget(Qt::BottomDockWidgetArea, dock);
+    tabifyDockWidget(m_dockList.at(2), dock);
+    dock->hide();
+    connect(ui->actionJobHistory, &QAction::triggered, m_jobHistoryDock, &JobHistoryDock::setVisible);
+    connect(dock, &QDockWidget::visibilityChanged, this, &MainWindow::slotOfRefreshDockQaction);
+    if (!m_jobHistoryDock->open()) {
+        m_debugMessage->addTextToStatusDock(
+            tr("The job history cannot be opened: %1").arg(m_jobHistoryDock->lastError()), Qt::red);
+        return;
+    }
+    const int interrupted = m_jobHistoryDock->history()->interruptedAtOpen();
+    if (interrupted > 0)
+        m_debugMessage->addTextToStatusDock(
+            tr("Runs the last session left open, now marked interrupted: %1").arg(interrupted), Qt::darkYellow);
+    m_centerWidget->setJobHistory(m_jobHistoryDock->history());
+    connect(m_centerWidget, &CenterWidget::jobRunEnded, m_jobHistoryDock, &JobHistoryDock::refresh);
+}
+
 void MainWindow::openProgramFiles(const QStringList &paths)
 {
     m_programOpener->open(paths);
@@ -150,6 +177,8 @@ MainWindow::~MainWindow()
         disconnect(dock, nullptr, this, nullptr);
 
     delete m_centerWidget;
+    // After the device views: their monitors write into the history.
+    delete m_jobHistoryDock;
     delete m_deviceListDock;
     delete m_debugMessage;
     delete m_statusView;
@@ -204,6 +233,7 @@ void MainWindow::refreshDockActions()
     ui->actionDeviceList->setChecked(!m_dockList.at(0)->isHidden());
     ui->actionDebugPrint->setChecked(!m_dockList.at(1)->isHidden());
     ui->actionStatusView->setChecked(!m_dockList.at(2)->isHidden());
+    ui->actionJobHistory->setChecked(!m_jobHistoryDock->dockWidget()->isHidden());
 }
 
 void MainWindow::slotOfRefreshDockQaction(bool status)
@@ -316,6 +346,7 @@ void MainWindow::retranslateShell()
             top->setText(0, tr("3Axis-Controller"));
     }
     m_statusView->retranslate();
+    m_jobHistoryDock->retranslate();
     refreshWelcome();
 }
 

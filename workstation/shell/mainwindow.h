@@ -16,6 +16,7 @@ class CenterWidget;
 class ConnectServer;
 class DebugMessage;
 class DeviceListDock;
+class JobHistoryDock;
 class ProgramOpener;
 class ServerSettingsDialog;
 class StatusView;
@@ -47,6 +48,8 @@ public:
     // Opens program files in the editor of a device view (they wait for the
     // first one while none is open).
     void openProgramFiles(const QStringList &paths);
+    // The job history of every run (its dock is shown by the Windows menu).
+    JobHistoryDock *jobHistoryDock() const { return m_jobHistoryDock; }
 
 public slots:
     void slotOfRefreshDockQaction(bool status);
@@ -79,6 +82,7 @@ private:
     bool confirmCloseWithPendingStop(int id);
     void reportLinkState(int id, int state);
     void reportLogin(int result);
+    void openJobHistory();
 
     Ui::MainWindow *ui;
     QList<QDockWidget *> m_dockList;
@@ -90,6 +94,7 @@ private:
     DeviceListDock *m_deviceListDock;
     DebugMessage *m_debugMessage;
     StatusView *m_statusView;
+    JobHistoryDock *m_jobHistoryDock = nullptr;
     ConnectDevice *m_connectDevice;
     ConnectServer *m_connectServer;
     ServerSettings m_serverSettings;

@@ -28,6 +28,9 @@
 #include "drawpage.h"
 #include "fieldcheck.h"
 #include "newfile.h"
+#include "programjobpanel.h"
+#include "rehearsalpanel.h"
+#include "startfromrowaction.h"
 #include "programpage.h"
 #include "speedcurve.h"
 #include "trx7150.h"
@@ -149,6 +152,13 @@ TRX7150View::TRX7150View(QWidget *parent)
 
     m_programPage = new ProgramPage(ui->programTab, ui->cbFileList, this);
     QObject::connect(m_programPage, &ProgramPage::debugMessage, this, &TRX7150View::debugMessage);
+    m_jobPanel = new ProgramJobPanel(m_programPage, nullptr, this);
+    m_jobPanel->setSession(m_session);
+    QObject::connect(m_jobPanel, &ProgramJobPanel::debugMessage, this, &TRX7150View::debugMessage);
+    m_rehearsalPanel = new RehearsalPanel(m_programPage, this);
+    QObject::connect(m_rehearsalPanel, &RehearsalPanel::debugMessage, this, &TRX7150View::debugMessage);
+    m_startFromRow = new StartFromRowAction(m_programPage, this);
+    QObject::connect(m_startFromRow, &StartFromRowAction::debugMessage, this, &TRX7150View::debugMessage);
     // After a download or a delete the stored-program list is read at once.
     QObject::connect(m_programPage, &ProgramPage::storedProgramsChanged, this, [this] {
         if (m_session)
@@ -233,6 +243,12 @@ void TRX7150View::setPageTitles()
     ui->tbCurve->setTabText(1, QObject::tr("PosCurve"));
 }
 
+void TRX7150View::setJobHistory(JobHistory *history)
+{
+    if (m_jobPanel)
+        m_jobPanel->setHistory(history);
+}
+
 void TRX7150View::setDeviceInfo(int id, TRX7150 *registry)
 {
     m_deviceId = id;
@@ -257,6 +273,8 @@ void TRX7150View::attachSession(ControllerSession *session)
     if (m_session)
         QObject::disconnect(m_session, nullptr, this, nullptr);
     m_session = session;
+    if (m_jobPanel)
+        m_jobPanel->setSession(session);
     if (session) {
         QObject::connect(session, &ControllerSession::statusUpdated, this,
                          &TRX7150View::sessionStatus);
@@ -878,6 +896,7 @@ void TRX7150View::showParameters(int result, const device_para &para)
 
     m_para = para;
     m_hasPara = true;
+    m_rehearsalPanel->setSoftLimits(para.soft_limit_max, para.soft_limit_min);
     // The Draw page shows (and warns about) the machine's X/Y soft limits;
     // a range that is empty on either axis says nothing and is left out.
     const bool limited = para.soft_limit_max[0] > para.soft_limit_min[0]
@@ -1390,6 +1409,9 @@ void TRX7150View::arrangeProgramButtons()
         grid->addWidget(pair.second, row, 1);
         ++row;
     }
+    grid->addWidget(m_jobPanel->line(), row++, 0, 1, 2);
+    grid->addWidget(m_rehearsalPanel->controls(), row++, 0, 1, 2);
+    grid->addWidget(m_startFromRow->button(), row++, 0, 1, 2);
     grid->setRowStretch(row, 1);
     ui->horizontalLayoutAuto->insertLayout(at < 0 ? 1 : at, grid);
 }
@@ -1460,7 +1482,7 @@ void TRX7150View::connectControls()
     QObject::connect(ui->pbCloseFile, &B::clicked, this, [this] { m_programPage->deleteStoredProgram(m_session); });
     QObject::connect(ui->pbTranslateFile, &B::clicked, m_programPage, [this] { m_programPage->compile(); });
     QObject::connect(ui->pbDownloadFile, &B::clicked, this, &TRX7150View::downloadProgram);
-    QObject::connect(ui->pbStartAutoRun, &B::clicked, this, [this] { m_programPage->startAutoRun(m_session); });
+    QObject::connect(ui->pbStartAutoRun, &B::clicked, m_jobPanel, &ProgramJobPanel::start);
     QObject::connect(ui->pbStopAutoRun, &B::clicked, this, &TRX7150View::stopProgram);
     QObject::connect(ui->pb_OpenDxf, &B::clicked, m_drawPage, [this] { m_drawPage->openDxf(); });
 

@@ -17,6 +17,10 @@
 class DrawPage;
 class NewFile;
 class ProgramPage;
+class ProgramJobPanel;
+class RehearsalPanel;
+class StartFromRowAction;
+class JobHistory;
 class QAbstractButton;
 class QLabel;
 class QTableWidgetItem;
@@ -41,6 +45,11 @@ public:
 
     void initPages();
     void setDeviceInfo(int id, TRX7150 *registry);
+    // Where the runs of this controller are recorded (may be null).
+    void setJobHistory(JobHistory *history);
+    ProgramJobPanel *jobPanel() const { return m_jobPanel; }
+    RehearsalPanel *rehearsalPanel() const { return m_rehearsalPanel; }
+    StartFromRowAction *startFromRow() const { return m_startFromRow; }
     void refreshVersionInfo();
     void createSpeedCurve();
     void createPosCurve();
@@ -144,6 +153,9 @@ private:
     SpeedCurve *m_posCurve = nullptr;
     NewFile *m_newFileDialog = nullptr;
     ProgramPage *m_programPage = nullptr;
+    ProgramJobPanel *m_jobPanel = nullptr;
+    RehearsalPanel *m_rehearsalPanel = nullptr;
+    StartFromRowAction *m_startFromRow = nullptr;
     DrawPage *m_drawPage = nullptr;  // child of the view
     TRX7150 *m_registry = nullptr;
     QPointer<ControllerSession> m_session;
