@@ -1,5 +1,7 @@
 #include "jobpath.h"
 
+#include "programfunction.h"
+
 #include <QHash>
 
 #include <algorithm>
@@ -8,13 +10,12 @@
 
 namespace {
 
-enum : uint16_t {
-    Sleep = 0x301,
-    Jump = 0x303,
-    Cycle = 0x304,
-    LocalInputJump = 0x305,
-    Exit = 0x307,
-};
+// Function codes these rows are read by.
+constexpr uint16_t Sleep = functionCode(ProgramFunction::Sleep);
+constexpr uint16_t Jump = functionCode(ProgramFunction::Jump);
+constexpr uint16_t Cycle = functionCode(ProgramFunction::Cycle);
+constexpr uint16_t LocalInputJump = functionCode(ProgramFunction::LocalInputJump);
+constexpr uint16_t Exit = functionCode(ProgramFunction::Exit);
 
 int intOf(const QString &text)
 {

@@ -1,5 +1,7 @@
 #include "restartfromrow.h"
 
+#include "programfunction.h"
+
 #include <QCoreApplication>
 #include <QMap>
 
@@ -13,20 +15,19 @@ QString uiText(const char *text)
     return QCoreApplication::translate("QObject", text);
 }
 
-enum : uint16_t {
-    SetLinePara = 0x101,
-    SetArcPara = 0x102,
-    SetSinglePara = 0x103,
-    SetHomePara = 0x104,
-    StartSingleAbs = 0x202,
-    WaitAxisDone = 0x209,
-    Jump = 0x303,
-    Cycle = 0x304,
-    LocalInputJump = 0x305,
-    Exit = 0x307,
-    LocalOutputOp = 0x401,
-    ExOutputOp = 0x402,
-};
+// Function codes these rows are read by.
+constexpr uint16_t SetLinePara = functionCode(ProgramFunction::SetLinePara);
+constexpr uint16_t SetArcPara = functionCode(ProgramFunction::SetArcPara);
+constexpr uint16_t SetSinglePara = functionCode(ProgramFunction::SetSinglePara);
+constexpr uint16_t SetHomePara = functionCode(ProgramFunction::SetHomePara);
+constexpr uint16_t StartSingleAbs = functionCode(ProgramFunction::StartSingleAbs);
+constexpr uint16_t WaitAxisDone = functionCode(ProgramFunction::WaitAxisDone);
+constexpr uint16_t Jump = functionCode(ProgramFunction::Jump);
+constexpr uint16_t Cycle = functionCode(ProgramFunction::Cycle);
+constexpr uint16_t LocalInputJump = functionCode(ProgramFunction::LocalInputJump);
+constexpr uint16_t Exit = functionCode(ProgramFunction::Exit);
+constexpr uint16_t LocalOutputOp = functionCode(ProgramFunction::LocalOutputOp);
+constexpr uint16_t ExOutputOp = functionCode(ProgramFunction::ExOutputOp);
 
 int intOf(const QString &text)
 {

@@ -1,5 +1,7 @@
 #include "rowcheck.h"
 
+#include "programfunction.h"
+
 #include "functiontable.h"
 
 #include <QCoreApplication>
@@ -95,30 +97,30 @@ QVector<RowCheck::Problem> RowCheck::check(const QByteArray &records)
             refuse(uiText("Para1-Para3 name no axis"));
         };
 
-        switch (r.code) {
-        case 0:
+        switch (programFunction(r.code)) {
+        case ProgramFunction::None:
             break;
-        case 0x103:
+        case ProgramFunction::SetSinglePara:
             if (axisOk(r.i(0)) && finite({1, 2, 3}))
                 singleSpeed[size_t(r.i(0))] = r.f(1);
             break;
-        case 0x104:
+        case ProgramFunction::SetHomePara:
             if (axisOk(r.i(0)) && finite({1, 2}))
                 homeSpeed[size_t(r.i(0))] = r.f(1);
             break;
-        case 0x101:
+        case ProgramFunction::SetLinePara:
             if (finite({0, 1, 2}))
                 lineSpeed = r.f(0);
             break;
-        case 0x102:
+        case ProgramFunction::SetArcPara:
             if (!twoAxisMask(r.i(0)))
                 refuse(uiText("arc plane %1 is not 3 (XY), 5 (XZ) or 6 (YZ)").arg(r.i(0)));
             else if (finite({1, 2, 3}))
                 arcSpeed = r.f(1);
             arcPlane = r.i(0);
             break;
-        case 0x201:
-        case 0x202: {
+        case ProgramFunction::StartSingleRel:
+        case ProgramFunction::StartSingleAbs: {
             const int32_t mask = r.i(0) & 7;
             if (mask == 0) {
                 refuse(uiText("axis mask %1 names no axis").arg(r.i(0)));
@@ -131,66 +133,66 @@ QVector<RowCheck::Problem> RowCheck::check(const QByteArray &records)
             }
             break;
         }
-        case 0x20A:
+        case ProgramFunction::StartSingleHome:
             if (axisOk(r.i(0)) && finite({1}))
                 speedOk(r.f(1) > 0 ? r.f(1) : homeSpeed[size_t(r.i(0))]);
             break;
-        case 0x203:
+        case ProgramFunction::Start2LineInter:
             if (!twoAxisMask(r.i(0)))
                 refuse(uiText("axis mask %1 does not name two axes (3, 5 or 6)").arg(r.i(0)));
             else if (finite({1, 2}))
                 speedOk(lineSpeed);
             break;
-        case 0x204:
+        case ProgramFunction::Start3LineInter:
             if (finite({0, 1, 2}))
                 speedOk(lineSpeed);
             break;
-        case 0x205:
-        case 0x20B:
+        case ProgramFunction::Start2ArcCW:
+        case ProgramFunction::Start2ArcCCW:
             if (!twoAxisMask(arcPlane))
                 refuse(uiText("the arc plane in force, %1, is not 3, 5 or 6: the arc does nothing").arg(arcPlane));
             else if (finite({0, 1, 2, 3}))
                 speedOk(arcSpeed);
             break;
-        case 0x206:
-        case 0x207:
-        case 0x208:
+        case ProgramFunction::PauseRun:
+        case ProgramFunction::ResumeRun:
+        case ProgramFunction::StopRun:
             namesAxes(true);
             break;
-        case 0x209:
-        case 0x20C:
+        case ProgramFunction::WaitAxisDone:
+        case ProgramFunction::WaitAxisHomeDone:
             namesAxes(false);
             break;
-        case 0x301:
+        case ProgramFunction::Sleep:
             if (r.i(0) < 0)
                 refuse(uiText("a sleep of %1 ms does not wait").arg(r.i(0)));
             break;
-        case 0x303:
+        case ProgramFunction::Jump:
             if (r.i(0) < 0 || r.i(0) >= count)
                 refuse(uiText("jumps to row %1, outside the program: the program ends here").arg(r.i(0) + 1));
             break;
-        case 0x304:
+        case ProgramFunction::Cycle:
             if (r.i(0) < 0 || r.i(0) > index)
                 refuse(uiText("the cycle's first row %1 does not lie before it").arg(r.i(0) + 1));
             else if (r.i(1) < 1)
                 refuse(uiText("a cycle count of %1 runs its rows once").arg(r.i(1)));
             break;
-        case 0x305:
+        case ProgramFunction::LocalInputJump:
             if (r.i(0) < 0 || r.i(0) > 3)
                 refuse(uiText("input %1 is not 0-3").arg(r.i(0)));
             else if (r.i(2) < 0 || r.i(2) >= count)
                 refuse(uiText("jumps to row %1, outside the program: the program ends here").arg(r.i(2) + 1));
             break;
-        case 0x401:
+        case ProgramFunction::LocalOutputOp:
             if (r.i(0) < 0 || r.i(0) > 3)
                 refuse(uiText("output %1 is not 0-3").arg(r.i(0)));
             break;
-        case 0x306:
-        case 0x402:
+        case ProgramFunction::ExInputJump:
+        case ProgramFunction::ExOutputOp:
             refuse(uiText("needs an extension module: the controller does nothing here"));
             break;
-        case 0x302:
-        case 0x307:
+        case ProgramFunction::Wait:
+        case ProgramFunction::Exit:
             break;
         default: {
             FunctionTable::Kinds kinds;
