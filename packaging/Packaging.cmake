@@ -32,7 +32,7 @@ set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 
-# Dependencies on system libraries (Qt 5, Qt Charts, dxflib, libstdc++)
+# Dependencies on system libraries (Qt 5, dxflib, libstdc++)
 # come from dpkg-shlibdeps; the project's own library is resolved from the
 # build tree and named through the component dependencies below.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
@@ -50,6 +50,9 @@ set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SHLIBDEPS OFF)
 
 set(CPACK_DEBIAN_APPLICATIONS_PACKAGE_NAME trx7150-workstation)
 set(CPACK_DEBIAN_APPLICATIONS_PACKAGE_SECTION electronics)
+# The job history's database driver is a Qt plugin, loaded at run time, so
+# dpkg-shlibdeps cannot see it.
+set(CPACK_DEBIAN_APPLICATIONS_PACKAGE_DEPENDS "libqt5sql5-sqlite")
 
 set(CPACK_DEBIAN_PYTHON_PACKAGE_NAME python3-trx7150)
 set(CPACK_DEBIAN_PYTHON_PACKAGE_SECTION python)

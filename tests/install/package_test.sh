@@ -95,11 +95,12 @@ has_dep "$runtime" libc6
 has_dep "$runtime" 'libstdc\+\+6'
 field "$dev" Depends | grep -F "libtrx7150-dll1 (= $version)" >/dev/null || fail "dev: Depends $(field "$dev" Depends)"
 field "$apps" Depends | grep -F "libtrx7150-dll1 (= $version)" >/dev/null || fail "apps: Depends $(field "$apps" Depends)"
+has_dep "$apps" libqt5sql5-sqlite
 field "$py" Depends | grep -F "libtrx7150-dll1 (= $version)" >/dev/null || fail "python: Depends $(field "$py" Depends)"
 has_dep "$py" 'python3(:any)?'
-# The Debian packages that hold the Qt 5, Qt Charts and dxflib libraries the
+# The Debian packages that hold the Qt 5 and dxflib libraries the
 # workstation is linked with here.
-for lib in libQt5Core libQt5Gui libQt5Widgets libQt5Network libQt5Charts libdxflib; do
+for lib in libQt5Core libQt5Gui libQt5Widgets libQt5Network libdxflib; do
   path=$(ldd "$build_dir/bin/Korvane-Controller-Bench" | awk -v l="$lib" 'index($1, l ".so") == 1 { print $3 }')
   [ -n "$path" ] || fail "the workstation does not link $lib"
   owner=$(dpkg -S "$(realpath "$path")" 2>/dev/null || dpkg -S "$path") || fail "no package owns $path"
