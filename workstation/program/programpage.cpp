@@ -323,19 +323,12 @@ ProgramTable *ProgramPage::buildPage(const QString &name)
                          if (following())
                              preview->rowsRemoved(first, last - first + 1);
                      });
-    QObject::connect(model, &QAbstractItemModel::modelReset, preview, [preview, table, model]() {
+    QObject::connect(model, &QAbstractItemModel::modelReset, preview, [this, preview, table]() {
         // A new content (a file opened, rows handed over) is followed anew
         // once refreshPreview() finds it complete.
         preview->setProperty("followsModel", false);
         preview->setSource(nullptr);
-        if (!table->property("busy").toBool())
-            QMetaObject::invokeMethod(preview, [preview, table, model]() {
-                if (!preview->property("followsModel").toBool() && !table->property("busy").toBool()
-                    && table->rowCount() <= kPreviewRows) {
-                    preview->setProperty("followsModel", true);
-                    preview->setSource(model);
-                }
-            }, Qt::QueuedConnection);
+        schedulePreview(table);
     });
     // The model goes with the table, before the preview beside it.
     QObject::connect(table, &QObject::destroyed, preview, [preview]() { preview->setSource(nullptr); });

@@ -720,8 +720,6 @@ void TRX7150View::toggleAxisPause(int axis)
     togglePause(m_axisPaused[axis], axis);
 }
 
-
-
 // ---- interpolation and I/O ----------------------------------------------------
 
 void TRX7150View::startLine2()
