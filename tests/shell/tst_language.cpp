@@ -165,8 +165,8 @@ void TestLanguage::englishCorrectsSpelling_data()
     QTest::addColumn<QString>("english");
 
     QTest::newRow("Comfirm") << "NewFile" << "Comfirm" << "Confirm";
-    QTest::newRow("232 Boud") << "TRX7150View" << "232 Boud" << "232 Baud";
-    QTest::newRow("485 Boud") << "TRX7150View" << "485 Boud" << "485 Baud";
+    QTest::newRow("232 Boud") << "ParameterPage" << "232 Boud" << "232 Baud";
+    QTest::newRow("485 Boud") << "ParameterPage" << "485 Boud" << "485 Baud";
     QTest::newRow("Unkown") << "QObject" << "Unkown" << "Unknown";
     QTest::newRow("Operater opened") << "QObject" << "Device Operater Opened" << "Device Operator Opened";
     QTest::newRow("0Device Operater") << "QObject" << "Open TRX7150-%1Device Operater"

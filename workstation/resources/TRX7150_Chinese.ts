@@ -2,6 +2,160 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
 <context>
+    <name>AboutPage</name>
+    <message>
+        <source>Host:</source>
+        <translation>上位机:</translation>
+    </message>
+    <message>
+        <source>Firm:</source>
+        <translation>固件:</translation>
+    </message>
+    <message>
+        <source>Lib:</source>
+        <translation>库:</translation>
+    </message>
+    <message>
+        <source>Serial:</source>
+        <translation>序列号:</translation>
+    </message>
+    <message>
+        <source>Imprint:</source>
+        <translation>印记:</translation>
+    </message>
+    <message>
+        <source>GetImprint</source>
+        <translation>获取印记</translation>
+    </message>
+    <message>
+        <source>Update</source>
+        <translation>升级</translation>
+    </message>
+</context>
+<context>
+    <name>AxisPanel</name>
+    <message>
+        <source>Abs</source>
+        <translation>绝对</translation>
+    </message>
+    <message>
+        <source>Rel</source>
+        <translation>相对</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>停止</translation>
+    </message>
+    <message>
+        <source>X Tar Pos:</source>
+        <translation>X目标位置:</translation>
+    </message>
+    <message>
+        <source>X Tar Speed:</source>
+        <translation>X目标速度:</translation>
+    </message>
+    <message>
+        <source>X Tar Acc:</source>
+        <translation>X加速度:</translation>
+    </message>
+    <message>
+        <source>X Tar Dec:</source>
+        <translation>X减速度:</translation>
+    </message>
+    <message>
+        <source>X Home Speed:</source>
+        <translation>X回零速度:</translation>
+    </message>
+    <message>
+        <source>X Home Acc:</source>
+        <translation>X回零加速度:</translation>
+    </message>
+    <message>
+        <source>X Home Dir:</source>
+        <translation>X回零方向:</translation>
+    </message>
+    <message>
+        <source>X Home Fall:</source>
+        <translation>X回零退距:</translation>
+    </message>
+    <message>
+        <source>XHomeStart</source>
+        <translation>X回零</translation>
+    </message>
+    <message>
+        <source>Y Tar Pos:</source>
+        <translation>Y目标位置:</translation>
+    </message>
+    <message>
+        <source>Y Tar Speed:</source>
+        <translation>Y目标速度:</translation>
+    </message>
+    <message>
+        <source>Y Tar Acc:</source>
+        <translation>Y加速度:</translation>
+    </message>
+    <message>
+        <source>Y Tar Dec:</source>
+        <translation>Y减速度:</translation>
+    </message>
+    <message>
+        <source>Y Home Speed:</source>
+        <translation>Y回零速度:</translation>
+    </message>
+    <message>
+        <source>Y Home Acc:</source>
+        <translation>Y回零加速度:</translation>
+    </message>
+    <message>
+        <source>Y Home Dir:</source>
+        <translation>Y回零方向:</translation>
+    </message>
+    <message>
+        <source>Y Home Fall:</source>
+        <translation>Y回零退距:</translation>
+    </message>
+    <message>
+        <source>YHomeStart</source>
+        <translation>Y回零</translation>
+    </message>
+    <message>
+        <source>Z Tar Pos:</source>
+        <translation>Z目标位置:</translation>
+    </message>
+    <message>
+        <source>Z Tar Speed:</source>
+        <translation>Z目标速度:</translation>
+    </message>
+    <message>
+        <source>Z Tar Acc:</source>
+        <translation>Z加速度:</translation>
+    </message>
+    <message>
+        <source>Z Tar Dec:</source>
+        <translation>Z减速度:</translation>
+    </message>
+    <message>
+        <source>Z Home Speed:</source>
+        <translation>Z回零速度:</translation>
+    </message>
+    <message>
+        <source>Z Home Acc:</source>
+        <translation>Z回零加速度:</translation>
+    </message>
+    <message>
+        <source>Z Home Dir:</source>
+        <translation>Z回零方向:</translation>
+    </message>
+    <message>
+        <source>Z Home Fall:</source>
+        <translation>Z回零退距:</translation>
+    </message>
+    <message>
+        <source>ZHomeStart</source>
+        <translation>Z回零</translation>
+    </message>
+</context>
+<context>
     <name>ConnectDevice</name>
     <message>
         <source>Connect</source>
@@ -42,6 +196,40 @@
     <message>
         <source>Connecting to %1, port %2 …</source>
         <translation>正在连接 %1，端口 %2 …</translation>
+    </message>
+</context>
+<context>
+    <name>CurvesPage</name>
+    <message>
+        <source>Pause Curves</source>
+        <translation>暂停曲线</translation>
+    </message>
+    <message>
+        <source>Export CSV</source>
+        <translation>导出 CSV</translation>
+    </message>
+    <message>
+        <source>Tab 1</source>
+        <translation>页 1</translation>
+    </message>
+    <message>
+        <source>Tab 2</source>
+        <translation>页 2</translation>
+    </message>
+</context>
+<context>
+    <name>DrawHostPage</name>
+    <message>
+        <source>DrawLine</source>
+        <translation>画直线</translation>
+    </message>
+    <message>
+        <source>DrawArc</source>
+        <translation>画圆弧</translation>
+    </message>
+    <message>
+        <source>OpenDXF</source>
+        <translation>打开DXF</translation>
     </message>
 </context>
 <context>
@@ -172,6 +360,164 @@
     <message>
         <source>must be 1 or 2</source>
         <translation>必须为 1 或 2</translation>
+    </message>
+</context>
+<context>
+    <name>InterpolationPage</name>
+    <message>
+        <source>2Line Inter</source>
+        <translation>两轴直线插补</translation>
+    </message>
+    <message>
+        <source>X Tar Pos:</source>
+        <translation>X目标位置:</translation>
+    </message>
+    <message>
+        <source>Y Tar Pos:</source>
+        <translation>Y目标位置:</translation>
+    </message>
+    <message>
+        <source>Speed:</source>
+        <translation>速度:</translation>
+    </message>
+    <message>
+        <source>Acc:</source>
+        <translation>加速度:</translation>
+    </message>
+    <message>
+        <source>Dec:</source>
+        <translation>减速度:</translation>
+    </message>
+    <message>
+        <source>Axis:</source>
+        <translation>轴:</translation>
+    </message>
+    <message>
+        <source>X</source>
+        <translation>X</translation>
+    </message>
+    <message>
+        <source>Y</source>
+        <translation>Y</translation>
+    </message>
+    <message>
+        <source>Z</source>
+        <translation>Z</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>开始</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>暂停</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>停止</translation>
+    </message>
+    <message>
+        <source>3Line Inter</source>
+        <translation>三轴直线插补</translation>
+    </message>
+    <message>
+        <source>Z Tar Pos:</source>
+        <translation>Z目标位置:</translation>
+    </message>
+    <message>
+        <source>2Arc Inter</source>
+        <translation>两轴圆弧插补</translation>
+    </message>
+    <message>
+        <source>Center X:</source>
+        <translation>圆心X:</translation>
+    </message>
+    <message>
+        <source>Center Y:</source>
+        <translation>圆心Y:</translation>
+    </message>
+    <message>
+        <source>Radius:</source>
+        <translation>半径:</translation>
+    </message>
+    <message>
+        <source>Dir</source>
+        <translation>方向</translation>
+    </message>
+</context>
+<context>
+    <name>IoPage</name>
+    <message>
+        <source>Local IO:</source>
+        <translation>本地IO:</translation>
+    </message>
+    <message>
+        <source>IN0</source>
+        <translation>IN0</translation>
+    </message>
+    <message>
+        <source>IN1</source>
+        <translation>IN1</translation>
+    </message>
+    <message>
+        <source>IN2</source>
+        <translation>IN2</translation>
+    </message>
+    <message>
+        <source>IN3</source>
+        <translation>IN3</translation>
+    </message>
+    <message>
+        <source>OUT0</source>
+        <translation>OUT0</translation>
+    </message>
+    <message>
+        <source>OUT1</source>
+        <translation>OUT1</translation>
+    </message>
+    <message>
+        <source>OUT2</source>
+        <translation>OUT2</translation>
+    </message>
+    <message>
+        <source>OUT3</source>
+        <translation>OUT3</translation>
+    </message>
+    <message>
+        <source>Limit:</source>
+        <translation>限位:</translation>
+    </message>
+    <message>
+        <source>XLimit+</source>
+        <translation>X正限位</translation>
+    </message>
+    <message>
+        <source>YLimit+</source>
+        <translation>Y正限位</translation>
+    </message>
+    <message>
+        <source>ZLimit+</source>
+        <translation>Z正限位</translation>
+    </message>
+    <message>
+        <source>XLimit-</source>
+        <translation>X负限位</translation>
+    </message>
+    <message>
+        <source>YLimit-</source>
+        <translation>Y负限位</translation>
+    </message>
+    <message>
+        <source>ZLimit-</source>
+        <translation>Z负限位</translation>
+    </message>
+    <message>
+        <source>EX-IO</source>
+        <translation>扩展IO</translation>
+    </message>
+    <message>
+        <source>New ExIO</source>
+        <translation>新建扩展IO</translation>
     </message>
 </context>
 <context>
@@ -340,6 +686,128 @@
     <message>
         <source>Cancel</source>
         <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>ParameterPage</name>
+    <message>
+        <source>DevicePara</source>
+        <translation>设备参数</translation>
+    </message>
+    <message>
+        <source>ID:</source>
+        <translation>ID:</translation>
+    </message>
+    <message>
+        <source>232 Boud</source>
+        <translation>232波特率</translation>
+    </message>
+    <message>
+        <source>485 Boud</source>
+        <translation>485波特率</translation>
+    </message>
+    <message>
+        <source>IP:</source>
+        <translation>IP:</translation>
+    </message>
+    <message>
+        <source>Port:</source>
+        <translation>端口:</translation>
+    </message>
+    <message>
+        <source>XPara</source>
+        <translation>X参数</translation>
+    </message>
+    <message>
+        <source>Lead:</source>
+        <translation>导程:</translation>
+    </message>
+    <message>
+        <source>Div:</source>
+        <translation>细分:</translation>
+    </message>
+    <message>
+        <source>Home Time:</source>
+        <translation>回零时间:</translation>
+    </message>
+    <message>
+        <source>SoftLimitP:</source>
+        <translation>正软限位:</translation>
+    </message>
+    <message>
+        <source>SoftLimitN:</source>
+        <translation>负软限位:</translation>
+    </message>
+    <message>
+        <source>YPara</source>
+        <translation>Y参数</translation>
+    </message>
+    <message>
+        <source>ZPara</source>
+        <translation>Z参数</translation>
+    </message>
+    <message>
+        <source>Upload</source>
+        <translation>读取</translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <translation>下载</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>复位</translation>
+    </message>
+</context>
+<context>
+    <name>ProgramHostPage</name>
+    <message>
+        <source>Start</source>
+        <translation>开始</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>停止</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>打开</translation>
+    </message>
+    <message>
+        <source>New</source>
+        <translation>新建</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>Del</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>NewLine</source>
+        <translation>插入行</translation>
+    </message>
+    <message>
+        <source>DelLine</source>
+        <translation>删除行</translation>
+    </message>
+    <message>
+        <source>UpLine</source>
+        <translation>上移</translation>
+    </message>
+    <message>
+        <source>DownLine</source>
+        <translation>下移</translation>
+    </message>
+    <message>
+        <source>Compile</source>
+        <translation>编译</translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <translation>下载</translation>
     </message>
 </context>
 <context>
@@ -1920,404 +2388,12 @@ Write the program all the same?</source>
         <translation>页 1</translation>
     </message>
     <message>
-        <source>X Tar Pos:</source>
-        <translation>X目标位置:</translation>
-    </message>
-    <message>
-        <source>X Tar Speed:</source>
-        <translation>X目标速度:</translation>
-    </message>
-    <message>
-        <source>X Tar Acc:</source>
-        <translation>X加速度:</translation>
-    </message>
-    <message>
-        <source>X Tar Dec:</source>
-        <translation>X减速度:</translation>
-    </message>
-    <message>
-        <source>Abs</source>
-        <translation>绝对</translation>
-    </message>
-    <message>
-        <source>Rel</source>
-        <translation>相对</translation>
-    </message>
-    <message>
-        <source>X Home Speed:</source>
-        <translation>X回零速度:</translation>
-    </message>
-    <message>
-        <source>X Home Acc:</source>
-        <translation>X回零加速度:</translation>
-    </message>
-    <message>
-        <source>X Home Dir:</source>
-        <translation>X回零方向:</translation>
-    </message>
-    <message>
-        <source>X Home Fall:</source>
-        <translation>X回零退距:</translation>
-    </message>
-    <message>
-        <source>XHomeStart</source>
-        <translation>X回零</translation>
-    </message>
-    <message>
-        <source>Y Tar Pos:</source>
-        <translation>Y目标位置:</translation>
-    </message>
-    <message>
-        <source>Y Tar Speed:</source>
-        <translation>Y目标速度:</translation>
-    </message>
-    <message>
-        <source>Y Tar Acc:</source>
-        <translation>Y加速度:</translation>
-    </message>
-    <message>
-        <source>Y Tar Dec:</source>
-        <translation>Y减速度:</translation>
-    </message>
-    <message>
-        <source>Y Home Speed:</source>
-        <translation>Y回零速度:</translation>
-    </message>
-    <message>
-        <source>Y Home Acc:</source>
-        <translation>Y回零加速度:</translation>
-    </message>
-    <message>
-        <source>Y Home Dir:</source>
-        <translation>Y回零方向:</translation>
-    </message>
-    <message>
-        <source>Y Home Fall:</source>
-        <translation>Y回零退距:</translation>
-    </message>
-    <message>
-        <source>YHomeStart</source>
-        <translation>Y回零</translation>
-    </message>
-    <message>
-        <source>Z Tar Pos:</source>
-        <translation>Z目标位置:</translation>
-    </message>
-    <message>
-        <source>Z Tar Speed:</source>
-        <translation>Z目标速度:</translation>
-    </message>
-    <message>
-        <source>Z Tar Acc:</source>
-        <translation>Z加速度:</translation>
-    </message>
-    <message>
-        <source>Z Tar Dec:</source>
-        <translation>Z减速度:</translation>
-    </message>
-    <message>
-        <source>Z Home Speed:</source>
-        <translation>Z回零速度:</translation>
-    </message>
-    <message>
-        <source>Z Home Acc:</source>
-        <translation>Z回零加速度:</translation>
-    </message>
-    <message>
-        <source>Z Home Dir:</source>
-        <translation>Z回零方向:</translation>
-    </message>
-    <message>
-        <source>Z Home Fall:</source>
-        <translation>Z回零退距:</translation>
-    </message>
-    <message>
-        <source>ZHomeStart</source>
-        <translation>Z回零</translation>
-    </message>
-    <message>
         <source>Tab 2</source>
         <translation>页 2</translation>
     </message>
     <message>
-        <source>2Line Inter</source>
-        <translation>两轴直线插补</translation>
-    </message>
-    <message>
-        <source>Speed:</source>
-        <translation>速度:</translation>
-    </message>
-    <message>
-        <source>Acc:</source>
-        <translation>加速度:</translation>
-    </message>
-    <message>
-        <source>Dec:</source>
-        <translation>减速度:</translation>
-    </message>
-    <message>
-        <source>Axis:</source>
-        <translation>轴:</translation>
-    </message>
-    <message>
-        <source>X</source>
-        <translation>X</translation>
-    </message>
-    <message>
-        <source>Y</source>
-        <translation>Y</translation>
-    </message>
-    <message>
-        <source>Z</source>
-        <translation>Z</translation>
-    </message>
-    <message>
-        <source>Start</source>
-        <translation>开始</translation>
-    </message>
-    <message>
-        <source>3Line Inter</source>
-        <translation>三轴直线插补</translation>
-    </message>
-    <message>
-        <source>2Arc Inter</source>
-        <translation>两轴圆弧插补</translation>
-    </message>
-    <message>
-        <source>Center X:</source>
-        <translation>圆心X:</translation>
-    </message>
-    <message>
-        <source>Center Y:</source>
-        <translation>圆心Y:</translation>
-    </message>
-    <message>
-        <source>Radius:</source>
-        <translation>半径:</translation>
-    </message>
-    <message>
-        <source>Dir</source>
-        <translation>方向</translation>
-    </message>
-    <message>
         <source>页</source>
         <translation>页</translation>
-    </message>
-    <message>
-        <source>Local IO:</source>
-        <translation>本地IO:</translation>
-    </message>
-    <message>
-        <source>IN0</source>
-        <translation>IN0</translation>
-    </message>
-    <message>
-        <source>IN1</source>
-        <translation>IN1</translation>
-    </message>
-    <message>
-        <source>IN2</source>
-        <translation>IN2</translation>
-    </message>
-    <message>
-        <source>IN3</source>
-        <translation>IN3</translation>
-    </message>
-    <message>
-        <source>OUT0</source>
-        <translation>OUT0</translation>
-    </message>
-    <message>
-        <source>OUT1</source>
-        <translation>OUT1</translation>
-    </message>
-    <message>
-        <source>OUT2</source>
-        <translation>OUT2</translation>
-    </message>
-    <message>
-        <source>OUT3</source>
-        <translation>OUT3</translation>
-    </message>
-    <message>
-        <source>Limit:</source>
-        <translation>限位:</translation>
-    </message>
-    <message>
-        <source>XLimit+</source>
-        <translation>X正限位</translation>
-    </message>
-    <message>
-        <source>YLimit+</source>
-        <translation>Y正限位</translation>
-    </message>
-    <message>
-        <source>ZLimit+</source>
-        <translation>Z正限位</translation>
-    </message>
-    <message>
-        <source>XLimit-</source>
-        <translation>X负限位</translation>
-    </message>
-    <message>
-        <source>YLimit-</source>
-        <translation>Y负限位</translation>
-    </message>
-    <message>
-        <source>ZLimit-</source>
-        <translation>Z负限位</translation>
-    </message>
-    <message>
-        <source>EX-IO</source>
-        <translation>扩展IO</translation>
-    </message>
-    <message>
-        <source>New ExIO</source>
-        <translation>新建扩展IO</translation>
-    </message>
-    <message>
-        <source>DevicePara</source>
-        <translation>设备参数</translation>
-    </message>
-    <message>
-        <source>ID:</source>
-        <translation>ID:</translation>
-    </message>
-    <message>
-        <source>232 Boud</source>
-        <translation>232波特率</translation>
-    </message>
-    <message>
-        <source>485 Boud</source>
-        <translation>485波特率</translation>
-    </message>
-    <message>
-        <source>IP:</source>
-        <translation>IP:</translation>
-    </message>
-    <message>
-        <source>Port:</source>
-        <translation>端口:</translation>
-    </message>
-    <message>
-        <source>XPara</source>
-        <translation>X参数</translation>
-    </message>
-    <message>
-        <source>Lead:</source>
-        <translation>导程:</translation>
-    </message>
-    <message>
-        <source>Div:</source>
-        <translation>细分:</translation>
-    </message>
-    <message>
-        <source>Home Time:</source>
-        <translation>回零时间:</translation>
-    </message>
-    <message>
-        <source>SoftLimitP:</source>
-        <translation>正软限位:</translation>
-    </message>
-    <message>
-        <source>SoftLimitN:</source>
-        <translation>负软限位:</translation>
-    </message>
-    <message>
-        <source>YPara</source>
-        <translation>Y参数</translation>
-    </message>
-    <message>
-        <source>ZPara</source>
-        <translation>Z参数</translation>
-    </message>
-    <message>
-        <source>Upload</source>
-        <translation>读取</translation>
-    </message>
-    <message>
-        <source>Download</source>
-        <translation>下载</translation>
-    </message>
-    <message>
-        <source>Reset</source>
-        <translation>复位</translation>
-    </message>
-    <message>
-        <source>Open</source>
-        <translation>打开</translation>
-    </message>
-    <message>
-        <source>New</source>
-        <translation>新建</translation>
-    </message>
-    <message>
-        <source>Save</source>
-        <translation>保存</translation>
-    </message>
-    <message>
-        <source>Del</source>
-        <translation>删除</translation>
-    </message>
-    <message>
-        <source>NewLine</source>
-        <translation>插入行</translation>
-    </message>
-    <message>
-        <source>DelLine</source>
-        <translation>删除行</translation>
-    </message>
-    <message>
-        <source>UpLine</source>
-        <translation>上移</translation>
-    </message>
-    <message>
-        <source>DownLine</source>
-        <translation>下移</translation>
-    </message>
-    <message>
-        <source>Compile</source>
-        <translation>编译</translation>
-    </message>
-    <message>
-        <source>Host:</source>
-        <translation>上位机:</translation>
-    </message>
-    <message>
-        <source>Firm:</source>
-        <translation>固件:</translation>
-    </message>
-    <message>
-        <source>Lib:</source>
-        <translation>库:</translation>
-    </message>
-    <message>
-        <source>Serial:</source>
-        <translation>序列号:</translation>
-    </message>
-    <message>
-        <source>Imprint:</source>
-        <translation>印记:</translation>
-    </message>
-    <message>
-        <source>GetImprint</source>
-        <translation>获取印记</translation>
-    </message>
-    <message>
-        <source>Update</source>
-        <translation>升级</translation>
-    </message>
-    <message>
-        <source>DrawLine</source>
-        <translation>画直线</translation>
-    </message>
-    <message>
-        <source>DrawArc</source>
-        <translation>画圆弧</translation>
-    </message>
-    <message>
-        <source>OpenDXF</source>
-        <translation>打开DXF</translation>
     </message>
     <message>
         <source>Disconnect</source>
@@ -2338,14 +2414,6 @@ Write the program all the same?</source>
     <message>
         <source>Stops all three axes, any interpolation and a running program (Esc)</source>
         <translation>停止三个轴、所有插补和正在运行的程序（Esc）</translation>
-    </message>
-    <message>
-        <source>Pause Curves</source>
-        <translation>暂停曲线</translation>
-    </message>
-    <message>
-        <source>Export CSV</source>
-        <translation>导出 CSV</translation>
     </message>
 </context>
 </TS>

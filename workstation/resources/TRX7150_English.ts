@@ -2,6 +2,160 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US">
 <context>
+    <name>AboutPage</name>
+    <message>
+        <source>Host:</source>
+        <translation>Host:</translation>
+    </message>
+    <message>
+        <source>Firm:</source>
+        <translation>Firm:</translation>
+    </message>
+    <message>
+        <source>Lib:</source>
+        <translation>Lib:</translation>
+    </message>
+    <message>
+        <source>Serial:</source>
+        <translation>Serial:</translation>
+    </message>
+    <message>
+        <source>Imprint:</source>
+        <translation>Imprint:</translation>
+    </message>
+    <message>
+        <source>GetImprint</source>
+        <translation>GetImprint</translation>
+    </message>
+    <message>
+        <source>Update</source>
+        <translation>Update</translation>
+    </message>
+</context>
+<context>
+    <name>AxisPanel</name>
+    <message>
+        <source>Abs</source>
+        <translation>Abs</translation>
+    </message>
+    <message>
+        <source>Rel</source>
+        <translation>Rel</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>X Tar Pos:</source>
+        <translation>X Tar Pos:</translation>
+    </message>
+    <message>
+        <source>X Tar Speed:</source>
+        <translation>X Tar Speed:</translation>
+    </message>
+    <message>
+        <source>X Tar Acc:</source>
+        <translation>X Tar Acc:</translation>
+    </message>
+    <message>
+        <source>X Tar Dec:</source>
+        <translation>X Tar Dec:</translation>
+    </message>
+    <message>
+        <source>X Home Speed:</source>
+        <translation>X Home Speed:</translation>
+    </message>
+    <message>
+        <source>X Home Acc:</source>
+        <translation>X Home Acc:</translation>
+    </message>
+    <message>
+        <source>X Home Dir:</source>
+        <translation>X Home Dir:</translation>
+    </message>
+    <message>
+        <source>X Home Fall:</source>
+        <translation>X Home Fall:</translation>
+    </message>
+    <message>
+        <source>XHomeStart</source>
+        <translation>XHomeStart</translation>
+    </message>
+    <message>
+        <source>Y Tar Pos:</source>
+        <translation>Y Tar Pos:</translation>
+    </message>
+    <message>
+        <source>Y Tar Speed:</source>
+        <translation>Y Tar Speed:</translation>
+    </message>
+    <message>
+        <source>Y Tar Acc:</source>
+        <translation>Y Tar Acc:</translation>
+    </message>
+    <message>
+        <source>Y Tar Dec:</source>
+        <translation>Y Tar Dec:</translation>
+    </message>
+    <message>
+        <source>Y Home Speed:</source>
+        <translation>Y Home Speed:</translation>
+    </message>
+    <message>
+        <source>Y Home Acc:</source>
+        <translation>Y Home Acc:</translation>
+    </message>
+    <message>
+        <source>Y Home Dir:</source>
+        <translation>Y Home Dir:</translation>
+    </message>
+    <message>
+        <source>Y Home Fall:</source>
+        <translation>Y Home Fall:</translation>
+    </message>
+    <message>
+        <source>YHomeStart</source>
+        <translation>YHomeStart</translation>
+    </message>
+    <message>
+        <source>Z Tar Pos:</source>
+        <translation>Z Tar Pos:</translation>
+    </message>
+    <message>
+        <source>Z Tar Speed:</source>
+        <translation>Z Tar Speed:</translation>
+    </message>
+    <message>
+        <source>Z Tar Acc:</source>
+        <translation>Z Tar Acc:</translation>
+    </message>
+    <message>
+        <source>Z Tar Dec:</source>
+        <translation>Z Tar Dec:</translation>
+    </message>
+    <message>
+        <source>Z Home Speed:</source>
+        <translation>Z Home Speed:</translation>
+    </message>
+    <message>
+        <source>Z Home Acc:</source>
+        <translation>Z Home Acc:</translation>
+    </message>
+    <message>
+        <source>Z Home Dir:</source>
+        <translation>Z Home Dir:</translation>
+    </message>
+    <message>
+        <source>Z Home Fall:</source>
+        <translation>Z Home Fall:</translation>
+    </message>
+    <message>
+        <source>ZHomeStart</source>
+        <translation>ZHomeStart</translation>
+    </message>
+</context>
+<context>
     <name>ConnectDevice</name>
     <message>
         <source>Connect</source>
@@ -42,6 +196,40 @@
     <message>
         <source>Connecting to %1, port %2 …</source>
         <translation>Connecting to %1, port %2 …</translation>
+    </message>
+</context>
+<context>
+    <name>CurvesPage</name>
+    <message>
+        <source>Pause Curves</source>
+        <translation>Pause Curves</translation>
+    </message>
+    <message>
+        <source>Export CSV</source>
+        <translation>Export CSV</translation>
+    </message>
+    <message>
+        <source>Tab 1</source>
+        <translation>Tab 1</translation>
+    </message>
+    <message>
+        <source>Tab 2</source>
+        <translation>Tab 2</translation>
+    </message>
+</context>
+<context>
+    <name>DrawHostPage</name>
+    <message>
+        <source>DrawLine</source>
+        <translation>DrawLine</translation>
+    </message>
+    <message>
+        <source>DrawArc</source>
+        <translation>DrawArc</translation>
+    </message>
+    <message>
+        <source>OpenDXF</source>
+        <translation>OpenDXF</translation>
     </message>
 </context>
 <context>
@@ -172,6 +360,164 @@
     <message>
         <source>must be 1 or 2</source>
         <translation>must be 1 or 2</translation>
+    </message>
+</context>
+<context>
+    <name>InterpolationPage</name>
+    <message>
+        <source>2Line Inter</source>
+        <translation>2Line Inter</translation>
+    </message>
+    <message>
+        <source>X Tar Pos:</source>
+        <translation>X Tar Pos:</translation>
+    </message>
+    <message>
+        <source>Y Tar Pos:</source>
+        <translation>Y Tar Pos:</translation>
+    </message>
+    <message>
+        <source>Speed:</source>
+        <translation>Speed:</translation>
+    </message>
+    <message>
+        <source>Acc:</source>
+        <translation>Acc:</translation>
+    </message>
+    <message>
+        <source>Dec:</source>
+        <translation>Dec:</translation>
+    </message>
+    <message>
+        <source>Axis:</source>
+        <translation>Axis:</translation>
+    </message>
+    <message>
+        <source>X</source>
+        <translation>X</translation>
+    </message>
+    <message>
+        <source>Y</source>
+        <translation>Y</translation>
+    </message>
+    <message>
+        <source>Z</source>
+        <translation>Z</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>3Line Inter</source>
+        <translation>3Line Inter</translation>
+    </message>
+    <message>
+        <source>Z Tar Pos:</source>
+        <translation>Z Tar Pos:</translation>
+    </message>
+    <message>
+        <source>2Arc Inter</source>
+        <translation>2Arc Inter</translation>
+    </message>
+    <message>
+        <source>Center X:</source>
+        <translation>Center X:</translation>
+    </message>
+    <message>
+        <source>Center Y:</source>
+        <translation>Center Y:</translation>
+    </message>
+    <message>
+        <source>Radius:</source>
+        <translation>Radius:</translation>
+    </message>
+    <message>
+        <source>Dir</source>
+        <translation>Dir</translation>
+    </message>
+</context>
+<context>
+    <name>IoPage</name>
+    <message>
+        <source>Local IO:</source>
+        <translation>Local IO:</translation>
+    </message>
+    <message>
+        <source>IN0</source>
+        <translation>IN0</translation>
+    </message>
+    <message>
+        <source>IN1</source>
+        <translation>IN1</translation>
+    </message>
+    <message>
+        <source>IN2</source>
+        <translation>IN2</translation>
+    </message>
+    <message>
+        <source>IN3</source>
+        <translation>IN3</translation>
+    </message>
+    <message>
+        <source>OUT0</source>
+        <translation>OUT0</translation>
+    </message>
+    <message>
+        <source>OUT1</source>
+        <translation>OUT1</translation>
+    </message>
+    <message>
+        <source>OUT2</source>
+        <translation>OUT2</translation>
+    </message>
+    <message>
+        <source>OUT3</source>
+        <translation>OUT3</translation>
+    </message>
+    <message>
+        <source>Limit:</source>
+        <translation>Limit:</translation>
+    </message>
+    <message>
+        <source>XLimit+</source>
+        <translation>XLimit+</translation>
+    </message>
+    <message>
+        <source>YLimit+</source>
+        <translation>YLimit+</translation>
+    </message>
+    <message>
+        <source>ZLimit+</source>
+        <translation>ZLimit+</translation>
+    </message>
+    <message>
+        <source>XLimit-</source>
+        <translation>XLimit-</translation>
+    </message>
+    <message>
+        <source>YLimit-</source>
+        <translation>YLimit-</translation>
+    </message>
+    <message>
+        <source>ZLimit-</source>
+        <translation>ZLimit-</translation>
+    </message>
+    <message>
+        <source>EX-IO</source>
+        <translation>EX-IO</translation>
+    </message>
+    <message>
+        <source>New ExIO</source>
+        <translation>New ExIO</translation>
     </message>
 </context>
 <context>
@@ -340,6 +686,128 @@
     <message>
         <source>Cancel</source>
         <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>ParameterPage</name>
+    <message>
+        <source>DevicePara</source>
+        <translation>DevicePara</translation>
+    </message>
+    <message>
+        <source>ID:</source>
+        <translation>ID:</translation>
+    </message>
+    <message>
+        <source>232 Boud</source>
+        <translation>232 Baud</translation>
+    </message>
+    <message>
+        <source>485 Boud</source>
+        <translation>485 Baud</translation>
+    </message>
+    <message>
+        <source>IP:</source>
+        <translation>IP:</translation>
+    </message>
+    <message>
+        <source>Port:</source>
+        <translation>Port:</translation>
+    </message>
+    <message>
+        <source>XPara</source>
+        <translation>XPara</translation>
+    </message>
+    <message>
+        <source>Lead:</source>
+        <translation>Lead:</translation>
+    </message>
+    <message>
+        <source>Div:</source>
+        <translation>Div:</translation>
+    </message>
+    <message>
+        <source>Home Time:</source>
+        <translation>Home Time:</translation>
+    </message>
+    <message>
+        <source>SoftLimitP:</source>
+        <translation>SoftLimitP:</translation>
+    </message>
+    <message>
+        <source>SoftLimitN:</source>
+        <translation>SoftLimitN:</translation>
+    </message>
+    <message>
+        <source>YPara</source>
+        <translation>YPara</translation>
+    </message>
+    <message>
+        <source>ZPara</source>
+        <translation>ZPara</translation>
+    </message>
+    <message>
+        <source>Upload</source>
+        <translation>Upload</translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <translation>Download</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>Reset</translation>
+    </message>
+</context>
+<context>
+    <name>ProgramHostPage</name>
+    <message>
+        <source>Start</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>New</source>
+        <translation>New</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Del</source>
+        <translation>Del</translation>
+    </message>
+    <message>
+        <source>NewLine</source>
+        <translation>NewLine</translation>
+    </message>
+    <message>
+        <source>DelLine</source>
+        <translation>DelLine</translation>
+    </message>
+    <message>
+        <source>UpLine</source>
+        <translation>UpLine</translation>
+    </message>
+    <message>
+        <source>DownLine</source>
+        <translation>DownLine</translation>
+    </message>
+    <message>
+        <source>Compile</source>
+        <translation>Compile</translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <translation>Download</translation>
     </message>
 </context>
 <context>
@@ -1920,404 +2388,12 @@ Write the program all the same?</translation>
         <translation>Tab 1</translation>
     </message>
     <message>
-        <source>X Tar Pos:</source>
-        <translation>X Tar Pos:</translation>
-    </message>
-    <message>
-        <source>X Tar Speed:</source>
-        <translation>X Tar Speed:</translation>
-    </message>
-    <message>
-        <source>X Tar Acc:</source>
-        <translation>X Tar Acc:</translation>
-    </message>
-    <message>
-        <source>X Tar Dec:</source>
-        <translation>X Tar Dec:</translation>
-    </message>
-    <message>
-        <source>Abs</source>
-        <translation>Abs</translation>
-    </message>
-    <message>
-        <source>Rel</source>
-        <translation>Rel</translation>
-    </message>
-    <message>
-        <source>X Home Speed:</source>
-        <translation>X Home Speed:</translation>
-    </message>
-    <message>
-        <source>X Home Acc:</source>
-        <translation>X Home Acc:</translation>
-    </message>
-    <message>
-        <source>X Home Dir:</source>
-        <translation>X Home Dir:</translation>
-    </message>
-    <message>
-        <source>X Home Fall:</source>
-        <translation>X Home Fall:</translation>
-    </message>
-    <message>
-        <source>XHomeStart</source>
-        <translation>XHomeStart</translation>
-    </message>
-    <message>
-        <source>Y Tar Pos:</source>
-        <translation>Y Tar Pos:</translation>
-    </message>
-    <message>
-        <source>Y Tar Speed:</source>
-        <translation>Y Tar Speed:</translation>
-    </message>
-    <message>
-        <source>Y Tar Acc:</source>
-        <translation>Y Tar Acc:</translation>
-    </message>
-    <message>
-        <source>Y Tar Dec:</source>
-        <translation>Y Tar Dec:</translation>
-    </message>
-    <message>
-        <source>Y Home Speed:</source>
-        <translation>Y Home Speed:</translation>
-    </message>
-    <message>
-        <source>Y Home Acc:</source>
-        <translation>Y Home Acc:</translation>
-    </message>
-    <message>
-        <source>Y Home Dir:</source>
-        <translation>Y Home Dir:</translation>
-    </message>
-    <message>
-        <source>Y Home Fall:</source>
-        <translation>Y Home Fall:</translation>
-    </message>
-    <message>
-        <source>YHomeStart</source>
-        <translation>YHomeStart</translation>
-    </message>
-    <message>
-        <source>Z Tar Pos:</source>
-        <translation>Z Tar Pos:</translation>
-    </message>
-    <message>
-        <source>Z Tar Speed:</source>
-        <translation>Z Tar Speed:</translation>
-    </message>
-    <message>
-        <source>Z Tar Acc:</source>
-        <translation>Z Tar Acc:</translation>
-    </message>
-    <message>
-        <source>Z Tar Dec:</source>
-        <translation>Z Tar Dec:</translation>
-    </message>
-    <message>
-        <source>Z Home Speed:</source>
-        <translation>Z Home Speed:</translation>
-    </message>
-    <message>
-        <source>Z Home Acc:</source>
-        <translation>Z Home Acc:</translation>
-    </message>
-    <message>
-        <source>Z Home Dir:</source>
-        <translation>Z Home Dir:</translation>
-    </message>
-    <message>
-        <source>Z Home Fall:</source>
-        <translation>Z Home Fall:</translation>
-    </message>
-    <message>
-        <source>ZHomeStart</source>
-        <translation>ZHomeStart</translation>
-    </message>
-    <message>
         <source>Tab 2</source>
         <translation>Tab 2</translation>
     </message>
     <message>
-        <source>2Line Inter</source>
-        <translation>2Line Inter</translation>
-    </message>
-    <message>
-        <source>Speed:</source>
-        <translation>Speed:</translation>
-    </message>
-    <message>
-        <source>Acc:</source>
-        <translation>Acc:</translation>
-    </message>
-    <message>
-        <source>Dec:</source>
-        <translation>Dec:</translation>
-    </message>
-    <message>
-        <source>Axis:</source>
-        <translation>Axis:</translation>
-    </message>
-    <message>
-        <source>X</source>
-        <translation>X</translation>
-    </message>
-    <message>
-        <source>Y</source>
-        <translation>Y</translation>
-    </message>
-    <message>
-        <source>Z</source>
-        <translation>Z</translation>
-    </message>
-    <message>
-        <source>Start</source>
-        <translation>Start</translation>
-    </message>
-    <message>
-        <source>3Line Inter</source>
-        <translation>3Line Inter</translation>
-    </message>
-    <message>
-        <source>2Arc Inter</source>
-        <translation>2Arc Inter</translation>
-    </message>
-    <message>
-        <source>Center X:</source>
-        <translation>Center X:</translation>
-    </message>
-    <message>
-        <source>Center Y:</source>
-        <translation>Center Y:</translation>
-    </message>
-    <message>
-        <source>Radius:</source>
-        <translation>Radius:</translation>
-    </message>
-    <message>
-        <source>Dir</source>
-        <translation>Dir</translation>
-    </message>
-    <message>
         <source>页</source>
         <translation>Page</translation>
-    </message>
-    <message>
-        <source>Local IO:</source>
-        <translation>Local IO:</translation>
-    </message>
-    <message>
-        <source>IN0</source>
-        <translation>IN0</translation>
-    </message>
-    <message>
-        <source>IN1</source>
-        <translation>IN1</translation>
-    </message>
-    <message>
-        <source>IN2</source>
-        <translation>IN2</translation>
-    </message>
-    <message>
-        <source>IN3</source>
-        <translation>IN3</translation>
-    </message>
-    <message>
-        <source>OUT0</source>
-        <translation>OUT0</translation>
-    </message>
-    <message>
-        <source>OUT1</source>
-        <translation>OUT1</translation>
-    </message>
-    <message>
-        <source>OUT2</source>
-        <translation>OUT2</translation>
-    </message>
-    <message>
-        <source>OUT3</source>
-        <translation>OUT3</translation>
-    </message>
-    <message>
-        <source>Limit:</source>
-        <translation>Limit:</translation>
-    </message>
-    <message>
-        <source>XLimit+</source>
-        <translation>XLimit+</translation>
-    </message>
-    <message>
-        <source>YLimit+</source>
-        <translation>YLimit+</translation>
-    </message>
-    <message>
-        <source>ZLimit+</source>
-        <translation>ZLimit+</translation>
-    </message>
-    <message>
-        <source>XLimit-</source>
-        <translation>XLimit-</translation>
-    </message>
-    <message>
-        <source>YLimit-</source>
-        <translation>YLimit-</translation>
-    </message>
-    <message>
-        <source>ZLimit-</source>
-        <translation>ZLimit-</translation>
-    </message>
-    <message>
-        <source>EX-IO</source>
-        <translation>EX-IO</translation>
-    </message>
-    <message>
-        <source>New ExIO</source>
-        <translation>New ExIO</translation>
-    </message>
-    <message>
-        <source>DevicePara</source>
-        <translation>DevicePara</translation>
-    </message>
-    <message>
-        <source>ID:</source>
-        <translation>ID:</translation>
-    </message>
-    <message>
-        <source>232 Boud</source>
-        <translation>232 Baud</translation>
-    </message>
-    <message>
-        <source>485 Boud</source>
-        <translation>485 Baud</translation>
-    </message>
-    <message>
-        <source>IP:</source>
-        <translation>IP:</translation>
-    </message>
-    <message>
-        <source>Port:</source>
-        <translation>Port:</translation>
-    </message>
-    <message>
-        <source>XPara</source>
-        <translation>XPara</translation>
-    </message>
-    <message>
-        <source>Lead:</source>
-        <translation>Lead:</translation>
-    </message>
-    <message>
-        <source>Div:</source>
-        <translation>Div:</translation>
-    </message>
-    <message>
-        <source>Home Time:</source>
-        <translation>Home Time:</translation>
-    </message>
-    <message>
-        <source>SoftLimitP:</source>
-        <translation>SoftLimitP:</translation>
-    </message>
-    <message>
-        <source>SoftLimitN:</source>
-        <translation>SoftLimitN:</translation>
-    </message>
-    <message>
-        <source>YPara</source>
-        <translation>YPara</translation>
-    </message>
-    <message>
-        <source>ZPara</source>
-        <translation>ZPara</translation>
-    </message>
-    <message>
-        <source>Upload</source>
-        <translation>Upload</translation>
-    </message>
-    <message>
-        <source>Download</source>
-        <translation>Download</translation>
-    </message>
-    <message>
-        <source>Reset</source>
-        <translation>Reset</translation>
-    </message>
-    <message>
-        <source>Open</source>
-        <translation>Open</translation>
-    </message>
-    <message>
-        <source>New</source>
-        <translation>New</translation>
-    </message>
-    <message>
-        <source>Save</source>
-        <translation>Save</translation>
-    </message>
-    <message>
-        <source>Del</source>
-        <translation>Del</translation>
-    </message>
-    <message>
-        <source>NewLine</source>
-        <translation>NewLine</translation>
-    </message>
-    <message>
-        <source>DelLine</source>
-        <translation>DelLine</translation>
-    </message>
-    <message>
-        <source>UpLine</source>
-        <translation>UpLine</translation>
-    </message>
-    <message>
-        <source>DownLine</source>
-        <translation>DownLine</translation>
-    </message>
-    <message>
-        <source>Compile</source>
-        <translation>Compile</translation>
-    </message>
-    <message>
-        <source>Host:</source>
-        <translation>Host:</translation>
-    </message>
-    <message>
-        <source>Firm:</source>
-        <translation>Firm:</translation>
-    </message>
-    <message>
-        <source>Lib:</source>
-        <translation>Lib:</translation>
-    </message>
-    <message>
-        <source>Serial:</source>
-        <translation>Serial:</translation>
-    </message>
-    <message>
-        <source>Imprint:</source>
-        <translation>Imprint:</translation>
-    </message>
-    <message>
-        <source>GetImprint</source>
-        <translation>GetImprint</translation>
-    </message>
-    <message>
-        <source>Update</source>
-        <translation>Update</translation>
-    </message>
-    <message>
-        <source>DrawLine</source>
-        <translation>DrawLine</translation>
-    </message>
-    <message>
-        <source>DrawArc</source>
-        <translation>DrawArc</translation>
-    </message>
-    <message>
-        <source>OpenDXF</source>
-        <translation>OpenDXF</translation>
     </message>
     <message>
         <source>Disconnect</source>
@@ -2338,14 +2414,6 @@ Write the program all the same?</translation>
     <message>
         <source>Stops all three axes, any interpolation and a running program (Esc)</source>
         <translation>Stops all three axes, any interpolation and a running program (Esc)</translation>
-    </message>
-    <message>
-        <source>Pause Curves</source>
-        <translation>Pause Curves</translation>
-    </message>
-    <message>
-        <source>Export CSV</source>
-        <translation>Export CSV</translation>
     </message>
 </context>
 </TS>
