@@ -160,6 +160,10 @@ private slots:
     void escapeInEveryEditor();
     void controlsHaveAccessibleNames();
     void readoutsGoStaleWhileLinkIsDown();
+    void disabledControlsLookDisabled_data();
+    void disabledControlsLookDisabled();
+    void everyAxisPanelDrivesItsOwnAxis_data();
+    void everyAxisPanelDrivesItsOwnAxis();
 
 private:
     std::unique_ptr<TRX7150View> makeView(bool withRegistry = true, int id = kDeviceId);
@@ -1737,4 +1741,94 @@ void TestTrx7150View::readoutsGoStaleWhileLinkIsDown()
 }
 
 QTEST_MAIN(TestTrx7150View)
+
+// A control that cannot be used must look so: coloured buttons go grey,
+// whatever colours their style gives them when enabled.
+void TestTrx7150View::disabledControlsLookDisabled_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const char *name : {"pbXF", "pbYR", "pbZPause", "pbXAbsRun", "pbYRelRun", "pbZHomeStart",
+                             "pb2LineStart_2", "pb3LinePause", "pb2ArcStart_2", "pbUploadPara", "pbDownloadFile"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+void TestTrx7150View::disabledControlsLookDisabled()
+{
+    QFETCH(QString, name);
+    auto view = makeView(false); // no controller: the start controls are disabled
+    auto *button = view->findChild<QAbstractButton *>(name);
+    QVERIFY(button);
+    auto *pages = view->findChild<QTabWidget *>(QStringLiteral("tw"));
+    for (int i = 0; i < pages->count(); ++i) {
+        if (pages->widget(i)->isAncestorOf(button))
+            pages->setCurrentIndex(i);
+    }
+    view->resize(1200, 800);
+    view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+    QVERIFY(!button->isEnabled());
+    const QImage disabled = button->grab().toImage();
+    button->setEnabled(true);
+    const QImage enabled = button->grab().toImage();
+    QVERIFY(disabled != enabled);
+    // Grey: no pixel of the disabled button keeps a colour.
+    int saturation = 0;
+    for (int y = 0; y < disabled.height(); ++y) {
+        for (int x = 0; x < disabled.width(); ++x)
+            saturation = qMax(saturation, QColor(disabled.pixel(x, y)).hsvSaturation());
+    }
+    int darkest = 255;
+    for (int y = 0; y < disabled.height(); ++y) {
+        for (int x = 0; x < disabled.width(); ++x)
+            darkest = qMin(darkest, QColor(disabled.pixel(x, y)).value());
+    }
+    QVERIFY2(saturation < 40, qPrintable(QString::number(saturation)));
+    // Its text greyed too (black text on grey reads as usable).
+    QVERIFY2(darkest >= 120, qPrintable(QString::number(darkest)));
+}
+
+// One panel class serves the three axes: each instance reads its own fields
+// and commands its own axis, from its page and from its live row.
+void TestTrx7150View::everyAxisPanelDrivesItsOwnAxis_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("actions");
+    QTest::addColumn<Frames>("expected");
+
+    for (int axis = 0; axis < 3; ++axis) {
+        const QString a = QString(QLatin1Char("XYZ"[axis]));
+        const QString fields = QStringLiteral("le%1TargetPos=7.5;le%1TargetSpeed=30;le%1TargetAcc=150;"
+                                              "le%1TargetDec=120;le%1HomeSpeed=12;le%1HomeFall=3;le%1HomeDir=2")
+                                   .arg(a);
+        const auto row = [&](const char *what) -> QTestData & { return QTest::newRow(qPrintable(a + QLatin1Char(' ') + what)); };
+        row("absolute") << fields << QStringLiteral("click:pb%1AbsRun").arg(a)
+                        << Frames{jogFrame(axis, 7.5f, 30, 150, 120, 2)};
+        row("relative") << fields << QStringLiteral("click:pb%1RelRun").arg(a)
+                        << Frames{jogFrame(axis, 7.5f, 30, 150, 120, 1)};
+        row("live row jog") << fields << QStringLiteral("press:pb%1R release:pb%1R").arg(a)
+                            << Frames{jogFrame(axis, -99999.0f, 30, 150, 120, 1), stopFrame(axis)};
+        row("home") << fields << QStringLiteral("click:pb%1HomeStart").arg(a)
+                    << Frames{homeFrame(axis, 12, 200, 3, 2)};
+        row("stops") << fields << QStringLiteral("click:pb%1AbsRelStop click:pb%1HomeStop click:pb%1Stop").arg(a)
+                     << Frames{stopFrame(axis), stopFrame(axis), stopFrame(axis)};
+    }
+}
+
+void TestTrx7150View::everyAxisPanelDrivesItsOwnAxis()
+{
+    QFETCH(QString, setup);
+    QFETCH(QString, actions);
+    QFETCH(Frames, expected);
+
+    auto view = makeView();
+    view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+    apply(view.get(), setup);
+    m_server.clearRequests();
+    perform(view.get(), actions);
+    QCOMPARE(commands(), expected);
+    QVERIFY(m_messages.isEmpty());
+    waitAxesIdle();
+}
+
 #include "tst_trx7150view.moc"

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QLoggingCategory>
+#include <QPushButton>
 
 Q_LOGGING_CATEGORY(lcDevicePage, "trx.devicepage", QtWarningMsg)
 
@@ -28,6 +29,22 @@ void DevicePage::setLinkUp(bool up, bool transferRunning)
 {
     Q_UNUSED(up)
     Q_UNUSED(transferRunning)
+}
+
+void DevicePage::keepDisabledLook(QWidget *root)
+{
+    for (QPushButton *button : root->findChildren<QPushButton *>()) {
+        const QString style = button->styleSheet().trimmed();
+        // Plain declarations apply in every state; rules with selectors are
+        // left as their author wrote them.
+        if (style.isEmpty() || style.contains(QLatin1Char('{')))
+            continue;
+        button->setStyleSheet(QStringLiteral("QPushButton { %1 }"
+                                             " QPushButton:disabled { color: rgb(150, 150, 150);"
+                                             " background-color: rgb(228, 228, 228);"
+                                             " border: 1px solid rgb(200, 200, 200); }")
+                                  .arg(style));
+    }
 }
 
 void DevicePage::sessionChanged(ControllerSession *session)

@@ -29,6 +29,10 @@ public:
     // no other transfer running); stops stay usable.
     virtual void setLinkUp(bool up, bool transferRunning);
 
+    // Buttons whose style sheets colour them keep those colours only while
+    // enabled: disabled, every button under `root` looks disabled (grey).
+    static void keepDisabledLook(QWidget *root);
+
 signals:
     void debugMessage(QString text, QColor color);
     // A stop was kept for later because the link is down: the view's link

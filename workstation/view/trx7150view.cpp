@@ -81,6 +81,7 @@ TRX7150View::TRX7150View(QWidget *parent)
     connectControls();
     setAccessibleNames();
     setUpReadouts();
+    DevicePage::keepDisabledLook(this);
     showLinkState();
 
     setTextSize(10);
