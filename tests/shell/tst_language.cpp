@@ -116,6 +116,11 @@ void TestLanguage::switchesEveryWindowAtRunTime()
         {pages->tabText(3), "QObject", "Para"},
         {view->findChild<QLabel *>(QStringLiteral("lbXPos"))->text(), "TRX7150View", "X Pos:"},
         {view->findChild<QPushButton *>(QStringLiteral("pbAllStop"))->text(), "TRX7150View", "All Stop"},
+        // The pages and each axis's panel follow too.
+        {view->findChild<QLabel *>(QStringLiteral("lbZTargetPos"))->text(), "AxisPanel", "Z Tar Pos:"},
+        {view->findChild<QPushButton *>(QStringLiteral("pbYHomeStart"))->text(), "AxisPanel", "YHomeStart"},
+        {view->findChild<QLabel *>(QStringLiteral("lb232Bound"))->text(), "ParameterPage", "232 Boud"},
+        {view->findChild<QPushButton *>(QStringLiteral("pb2LineStart_2"))->text(), "InterpolationPage", "Start"},
         {dialog->windowTitle(), "ConnectDevice", "Connect"},
         {dialog->findChild<QPushButton *>(QStringLiteral("pbConfirm"))->text(), "ConnectDevice", "Confirm"},
     };
