@@ -95,6 +95,10 @@ TRX7150View::TRX7150View(QWidget *parent)
 TRX7150View::~TRX7150View()
 {
     stopRunningJog();
+    // The pages go with the view's children; nothing they say then reaches
+    // a view that is half gone.
+    for (DevicePage *page : pages())
+        QObject::disconnect(page, nullptr, this, nullptr);
     delete ui;
     ui = nullptr;
     VIEW_TRACE() << "view " << objectName() << " destroyed";
