@@ -164,6 +164,7 @@ private slots:
     void disabledControlsLookDisabled();
     void everyAxisPanelDrivesItsOwnAxis_data();
     void everyAxisPanelDrivesItsOwnAxis();
+    void pagesFollowAReopenedConnection();
 
 private:
     std::unique_ptr<TRX7150View> makeView(bool withRegistry = true, int id = kDeviceId);
@@ -1829,6 +1830,61 @@ void TestTrx7150View::everyAxisPanelDrivesItsOwnAxis()
     QCOMPARE(commands(), expected);
     QVERIFY(m_messages.isEmpty());
     waitAxesIdle();
+}
+
+// Every page, the axis panels within the manual page included, works
+// through the session the view holds now: closed, nothing goes out; opened
+// again under the same id, each sends through the new session and hears
+// its answer once.
+void TestTrx7150View::pagesFollowAReopenedConnection()
+{
+    constexpr int id = 5;
+    // A controller of its own: the library keeps one connection per address.
+    trxsim::SimulatorServer server;
+    std::string error;
+    QVERIFY2(server.start("127.0.0.1", 0, &error), error.c_str());
+    const auto sent = [&server] {
+        Frames frames;
+        for (const auto &request : server.requests()) {
+            if (request.size() >= 2 && request[1] != 0x03) // not a status read
+                frames.append(QByteArray(reinterpret_cast<const char *>(request.data()), int(request.size())));
+        }
+        return frames;
+    };
+    const auto open = [&] {
+        QSignalSpy opened(m_registry, &TRX7150::opened);
+        QCOMPARE(m_registry->open(id, "127.0.0.1", server.port()), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!opened.isEmpty(), kWaitMs);
+        QCOMPARE(opened.first().at(1).toInt(), 0);
+    };
+    const QStringList buttons = {"pbUploadPara", "pbYRelRun", "pb3LineStop_2"};
+    open();
+    auto view = makeView(true, id);
+    QVERIFY(view->session());
+    QCOMPARE(m_registry->close(id), 0);
+    QVERIFY(!view->session());
+    server.clearRequests();
+    for (const QString &name : buttons)
+        view->findChild<QAbstractButton *>(name)->click();
+    QCoreApplication::processEvents();
+    QVERIFY(sent().isEmpty());
+
+    open();
+    QTRY_VERIFY_WITH_TIMEOUT(view->session() && view->session()->isLinkUp(), kWaitMs);
+    QVERIFY(view->session()->waitForIdle(kWaitMs));
+    m_messages.clear();
+    server.clearRequests();
+    for (const QString &name : buttons) {
+        view->findChild<QAbstractButton *>(name)->click();
+        QVERIFY(view->session()->waitForIdle(kWaitMs));
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(m_messages.first().text, QStringLiteral("Controller: 5 Para Read Success"));
+    QCOMPARE(sent(), (Frames{QByteArray(Frame(0x12)), jogFrame(1, 0, 20, 200, 200, 1), stopFrame(0),
+                             stopFrame(1), stopFrame(2)}));
+    QCOMPARE(m_registry->close(id), 0);
+    server.stop();
 }
 
 #include "tst_trx7150view.moc"
