@@ -165,6 +165,7 @@ private slots:
     void everyAxisPanelDrivesItsOwnAxis_data();
     void everyAxisPanelDrivesItsOwnAxis();
     void pagesFollowAReopenedConnection();
+    void readoutsLineUp();
 
 private:
     std::unique_ptr<TRX7150View> makeView(bool withRegistry = true, int id = kDeviceId);
@@ -1885,6 +1886,26 @@ void TestTrx7150View::pagesFollowAReopenedConnection()
                              stopFrame(1), stopFrame(2)}));
     QCOMPARE(m_registry->close(id), 0);
     server.stop();
+}
+
+// The live rows read as one display: X, Y and Z digits in the same columns.
+void TestTrx7150View::readoutsLineUp()
+{
+    auto view = makeView(false);
+    view->resize(1200, 800);
+    view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+    for (const char *kind : {"RealPos", "RealSpeed"}) {
+        const auto geometry = [&](const char *axis) {
+            auto *readout = view->findChild<QLineEdit *>(QStringLiteral("le%1%2").arg(QLatin1String(axis), QLatin1String(kind)));
+            return QRect(readout->mapTo(view.get(), QPoint(0, 0)), readout->size());
+        };
+        const QRect x = geometry("X");
+        for (const char *axis : {"Y", "Z"}) {
+            QCOMPARE(geometry(axis).left(), x.left());
+            QCOMPARE(geometry(axis).right(), x.right());
+        }
+    }
 }
 
 #include "tst_trx7150view.moc"

@@ -85,6 +85,7 @@ TRX7150View::TRX7150View(QWidget *parent)
     showLinkState();
 
     setTextSize(10);
+    alignLiveRows();
 
     // A jog runs only while its button is held: watch the buttons for the
     // ways a press can end without a release.
@@ -620,6 +621,33 @@ void TRX7150View::setUpReadouts()
         " font-size: 20px; border: 3px solid rgb(120, 0, 0); border-radius: 6px; padding: 4px 16px; }"
         "QPushButton:pressed { background-color: rgb(140, 0, 0); }"));
     showReadoutsCurrent(false);
+}
+
+// The three live rows hold the same kinds of widgets in the same order;
+// each one as wide as the widest of its column keeps the readouts of X, Y
+// and Z under one another.
+void TRX7150View::alignLiveRows()
+{
+    QHBoxLayout *const rows[] = {ui->horizontalLayoutXLive, ui->horizontalLayoutYLive, ui->horizontalLayoutZLive};
+    const int columns = rows[0]->count();
+    for (QHBoxLayout *row : rows) {
+        if (row->count() != columns)
+            return;
+    }
+    for (int column = 0; column < columns; ++column) {
+        int width = 0;
+        for (QHBoxLayout *row : rows) {
+            QWidget *widget = row->itemAt(column)->widget();
+            if (!widget || widget->sizePolicy().horizontalPolicy() == QSizePolicy::Expanding)
+                break;
+            width = qMax(width, widget->sizeHint().width());
+        }
+        for (QHBoxLayout *row : rows) {
+            if (QWidget *widget = row->itemAt(column)->widget())
+                if (width > 0 && widget->sizePolicy().horizontalPolicy() != QSizePolicy::Expanding)
+                    widget->setMinimumWidth(width);
+        }
+    }
 }
 
 // While the link is down the readouts hold the last record: greyed, with

@@ -120,6 +120,7 @@ private:
     void showRecord(const machine_status &info);
     void accountRecord(const machine_status &info);
     void setUpReadouts();
+    void alignLiveRows();
     void showReadoutsCurrent(bool current);
     void setMotionControlsEnabled(bool enabled);
     void emitLinkOnlyStatus();
