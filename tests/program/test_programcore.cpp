@@ -239,6 +239,14 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"empty", "", 0, 0, "", {1}},
         ParseCase{"missingFields", "row;1;device;TRX7150\r\n515;3;10\r\n", 1, 0x203, "3|10|||", {2}},
         ParseCase{"loneCarriageReturnKept", "row;1;device;TRX7150\r\n257;1\r2;;;;;\r\n", 1, 0x101, "1\r2||||", {2}},
+        // Texts beyond ASCII read as they are written; a line separator
+        // (U+2028) is named, another character of the same lead byte is not.
+        ParseCase{"utf8Texts", "row;1;device;TRX7150\r\n769;Gr\xC3\xB6\xC3\x9F" "e;1;\x7F;;\xE8\xBF\x9B\xE7\xBB\x99;\r\n", 1,
+                  0x301, "Gr\xC3\xB6\xC3\x9F" "e|1|\x7F||\xE8\xBF\x9B\xE7\xBB\x99", {}},
+        ParseCase{"lineSeparatorNamed", "row;1;device;TRX7150\r\n769;1;;;;a\xE2\x80\xA8" "b;\r\n", 1, 0x301,
+                  "1||||a\xE2\x80\xA8" "b", {2}},
+        ParseCase{"hyphenNotNamed", "row;1;device;TRX7150\r\n769;1;;;;a\xE2\x80\x90" "b;\r\n", 1, 0x301,
+                  "1||||a\xE2\x80\x90" "b", {}},
         ParseCase{"codeNotNumber", "row;1;device;TRX7150\r\nabc;1;2;3;4;5;\r\n", 1, 0, "1|2|3|4|5", {2}},
         ParseCase{"missingLinesPadded", "row;3;device;TRX7150\r\n770;;;;;;\r\n", 3, 0x302, "||||", {3}},
         ParseCase{"hugeCountNotPadded", "row;2000000000;device;TRX7150\r\n770;;;;;;\r\n", 1, 0x302, "||||", {1}},
