@@ -365,43 +365,17 @@ void CurvePlot::paintEvent(QPaintEvent *)
         m_background.setDevicePixelRatio(devicePixelRatioF());
         paintBackground(frame, plot, legendTop);
     }
-    if (!plot) {
-        painter.drawPixmap(0, 0, m_background);
+    painter.drawPixmap(0, 0, m_background);
+    if (!plot)
         return;
-    }
-    // The kept background around the frame; inside it, where the lines
-    // change at every paint, a plain fill and the grid lines cost far less
-    // than copying the same pixels from the background again.
-    const qreal ratio = m_background.devicePixelRatio();
-    const QRect inside = frame.adjusted(1, 1, 0, 0);
-    const QRect strips[] = {QRect(0, 0, width(), inside.top()),
-                            QRect(0, inside.top(), inside.left(), inside.height()),
-                            QRect(inside.right() + 1, inside.top(), width() - inside.right() - 1, inside.height()),
-                            QRect(0, inside.bottom() + 1, width(), height() - inside.bottom() - 1)};
-    for (const QRect &strip : strips) {
-        if (!strip.isEmpty()) {
-            painter.drawPixmap(strip, m_background,
-                               QRectF(strip.x() * ratio, strip.y() * ratio, strip.width() * ratio,
-                                      strip.height() * ratio));
-        }
-    }
-    painter.fillRect(inside, Qt::white);
     painter.setFont(font());
 
     const QRectF area(frame);
     const double xScale = area.width() / (m_axisX->max() - m_axisX->min());
 
+    // The horizontal grid, ticks and labels, which move with the time axis.
     const QPen grid(QColor(225, 225, 225), 1);
     const QPen axisPen(Qt::darkBlue, 1);
-    // The vertical axis' grid lines (their ticks and labels are kept).
-    painter.setPen(grid);
-    const double yScale = area.height() / (m_axisY->max() - m_axisY->min());
-    for (int i = 0; i < m_ticksY.values.size(); ++i) {
-        const int y = qRound(area.bottom() - (m_ticksY.values.at(i) - m_axisY->min()) * yScale);
-        painter.drawLine(frame.left(), y, frame.right(), y);
-    }
-
-    // The horizontal grid, ticks and labels, which move with the time axis.
     for (int i = 0; i < m_ticksX.values.size(); ++i) {
         const int x = qRound(area.left() + (m_ticksX.values.at(i) - m_axisX->min()) * xScale);
         painter.setPen(grid);
