@@ -28,6 +28,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <malloc.h>
 #include <cstring>
 #include <ctime>
 #include <memory>
@@ -211,30 +212,57 @@ struct Editor
     ProgramPage page{&tabs, &files, &tabs};
 };
 
+// Bytes the heap holds in use (not what it keeps free for later).
+double heapInUseMiB()
+{
+    return double(mallinfo2().uordblks) / (1024.0 * 1024.0);
+}
+
 void BM_OpenInEditor(benchmark::State &state)
 {
     const QString path = fixture().path;
     double rssGrowth = 0;
     double firstGrowth = -1;
+    double firstAnon = 0, firstFile = 0;
+    double heapHeld = 0;
+    double storeBytesPerRow = 0;
     for (auto _ : state) {
         Editor editor;
         ProgramPage &page = editor.page;
         const double before = procStatusMiB("VmRSS");
+        const double anonBefore = procStatusMiB("RssAnon");
+        const double fileBefore = procStatusMiB("RssFile");
+        const double heapBefore = heapInUseMiB();
         page.openFilePath(path);
         benchmark::DoNotOptimize(page.currentTable());
         state.PauseTiming();
-        if (page.currentTable() == nullptr || page.currentTable()->rowCount() != kRows)
+        if (page.currentTable() == nullptr || page.currentTable()->rowCount() != kRows) {
             state.SkipWithError("program not opened");
+            break;
+        }
         rssGrowth = procStatusMiB("VmRSS") - before;
-        if (firstGrowth < 0)
+        if (firstGrowth < 0) {
             firstGrowth = rssGrowth;
+            firstAnon = procStatusMiB("RssAnon") - anonBefore;
+            firstFile = procStatusMiB("RssFile") - fileBefore;
+        }
+        heapHeld = heapInUseMiB() - heapBefore;
+        storeBytesPerRow = double(page.currentTable()->program().store().memoryBytes()) / kRows;
         page.removeFileTab(0);
         state.ResumeTiming();
     }
     state.counters["rows"] = kRows;
-    // The first open also pays for the widgets' one-time set-up (styles,
-    // fonts); later ones show what a program costs.
+    // The first open also pays for the process's one-time set-up: pages of
+    // the libraries' code and of the fonts read for the first time (file
+    // pages, first_file_MiB) and the widgets' caches (styles, fonts, glyphs)
+    // besides the program (first_anon_MiB). Later opens reuse what the heap
+    // keeps free (rss_growth_MiB). heap_held_MiB: what the open program
+    // holds on the heap (rows, table, path, preview), every time.
     state.counters["first_rss_growth_MiB"] = firstGrowth;
+    state.counters["first_anon_MiB"] = firstAnon;
+    state.counters["first_file_MiB"] = firstFile;
+    state.counters["heap_held_MiB"] = heapHeld;
+    state.counters["store_bytes_per_row"] = storeBytesPerRow;
     state.counters["rss_growth_MiB"] = rssGrowth;
     state.counters["peak_rss_MiB"] = procStatusMiB("VmHWM");
 }

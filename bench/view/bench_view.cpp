@@ -6,6 +6,7 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -15,6 +16,13 @@
 #include "trxsim/simulatorserver.h"
 
 namespace {
+
+qint64 threadCpuNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
 
 // Times every event the UI thread handles (outermost dispatch only), the
 // longest of them, and separately the deliveries from the controller
@@ -33,8 +41,10 @@ public:
         ++m_depth;
         QElapsedTimer clock;
         clock.start();
+        const qint64 cpuBefore = threadCpuNs();
         const bool result = QApplication::notify(receiver, event);
         const qint64 spent = clock.nsecsElapsed();
+        busyCpuNs += threadCpuNs() - cpuBefore;
         --m_depth;
         busyNs += spent;
         longestNs = qMax(longestNs, spent);
@@ -46,11 +56,15 @@ public:
     void resetCounters()
     {
         busyNs = 0;
+        busyCpuNs = 0;
         deliveryNs = 0;
         longestNs = 0;
     }
 
     qint64 busyNs = 0;
+    // Processor time of the same events: not lengthened when other
+    // processes take the processor away, so comparable on a busy machine.
+    qint64 busyCpuNs = 0;
     qint64 deliveryNs = 0;
     qint64 longestNs = 0;
 
@@ -210,6 +224,8 @@ BENCHMARK(BM_RefreshCycleShown)->Unit(benchmark::kMicrosecond);
 // redrawn on every refresh. silent_ms > 0: the first controller stops
 // answering for that long, from the start of the run.
 // busy_pct: share of wall time the UI thread spent handling events;
+// busy_cpu_pct: the processor time of those events over the wall time (on a
+// busy machine busy_pct also counts the time others had the processor);
 // delivery_pct: the part of it spent taking the sessions' results;
 // longest_ms: the longest single event the UI thread handled.
 void BM_ViewsBusyFraction(benchmark::State &state)
@@ -244,6 +260,7 @@ void BM_ViewsBusyFraction(benchmark::State &state)
     QCoreApplication::processEvents();
 
     double busy = 0;
+    double busyCpu = 0;
     double delivery = 0;
     double longest = 0;
     for (auto _ : state) {
@@ -259,10 +276,12 @@ void BM_ViewsBusyFraction(benchmark::State &state)
         loop.exec();
         const double wallNs = double(wall.nsecsElapsed());
         busy = 100.0 * double(app()->busyNs) / wallNs;
+        busyCpu = 100.0 * double(app()->busyCpuNs) / wallNs;
         delivery = 100.0 * double(app()->deliveryNs) / wallNs;
         longest = double(app()->longestNs) / 1e6;
     }
     state.counters["busy_pct"] = busy;
+    state.counters["busy_cpu_pct"] = busyCpu;
     state.counters["delivery_pct"] = delivery;
     state.counters["longest_ms"] = longest;
     state.counters["refreshes"] = refreshes;

@@ -3,6 +3,7 @@
 #include "programcompiler.h"
 #include "programfile.h"
 #include "programmodel.h"
+#include "programnumber.h"
 #include "programrowstore.h"
 #include "programstorefile.h"
 
@@ -12,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <random>
 #include <string>
 
 namespace {
@@ -239,6 +242,14 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"empty", "", 0, 0, "", {1}},
         ParseCase{"missingFields", "row;1;device;TRX7150\r\n515;3;10\r\n", 1, 0x203, "3|10|||", {2}},
         ParseCase{"loneCarriageReturnKept", "row;1;device;TRX7150\r\n257;1\r2;;;;;\r\n", 1, 0x101, "1\r2||||", {2}},
+        // Texts beyond ASCII read as they are written; a line separator
+        // (U+2028) is named, another character of the same lead byte is not.
+        ParseCase{"utf8Texts", "row;1;device;TRX7150\r\n769;Gr\xC3\xB6\xC3\x9F" "e;1;\x7F;;\xE8\xBF\x9B\xE7\xBB\x99;\r\n", 1,
+                  0x301, "Gr\xC3\xB6\xC3\x9F" "e|1|\x7F||\xE8\xBF\x9B\xE7\xBB\x99", {}},
+        ParseCase{"lineSeparatorNamed", "row;1;device;TRX7150\r\n769;1;;;;a\xE2\x80\xA8" "b;\r\n", 1, 0x301,
+                  "1||||a\xE2\x80\xA8" "b", {2}},
+        ParseCase{"hyphenNotNamed", "row;1;device;TRX7150\r\n769;1;;;;a\xE2\x80\x90" "b;\r\n", 1, 0x301,
+                  "1||||a\xE2\x80\x90" "b", {}},
         ParseCase{"codeNotNumber", "row;1;device;TRX7150\r\nabc;1;2;3;4;5;\r\n", 1, 0, "1|2|3|4|5", {2}},
         ParseCase{"missingLinesPadded", "row;3;device;TRX7150\r\n770;;;;;;\r\n", 3, 0x302, "||||", {3}},
         ParseCase{"hugeCountNotPadded", "row;2000000000;device;TRX7150\r\n770;;;;;;\r\n", 1, 0x302, "||||", {1}},
@@ -613,6 +624,67 @@ TEST(ProgramModel, LoadTakesNameAndDirectory)
     EXPECT_FALSE(m.hasUnsavedChanges());
     EXPECT_FALSE(m.isCompiled());
     EXPECT_TRUE(problems.isEmpty());
+}
+
+// Program numbers read as QString reads them: the same ok and the same bits
+// for every spelling, the short way or not.
+void expectSameAsQString(const QString &text)
+{
+    bool ok = false, expectedOk = false;
+    const float value = ProgramNumber::toFloat(text, &ok);
+    const float expected = text.toFloat(&expectedOk);
+    EXPECT_EQ(ok, expectedOk) << text.toStdString();
+    uint32_t bits = 0, expectedBits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    std::memcpy(&expectedBits, &expected, sizeof expectedBits);
+    EXPECT_EQ(bits, expectedBits) << text.toStdString();
+
+    const double real = ProgramNumber::toDouble(text, &ok);
+    const double expectedReal = text.toDouble(&expectedOk);
+    EXPECT_EQ(ok, expectedOk) << text.toStdString();
+    uint64_t realBits = 0, expectedRealBits = 0;
+    std::memcpy(&realBits, &real, sizeof realBits);
+    std::memcpy(&expectedRealBits, &expectedReal, sizeof expectedRealBits);
+    EXPECT_EQ(realBits, expectedRealBits) << text.toStdString();
+
+    const int whole = ProgramNumber::toInt(text, &ok);
+    EXPECT_EQ(whole, text.toInt(&expectedOk, 10)) << text.toStdString();
+    EXPECT_EQ(ok, expectedOk) << text.toStdString();
+}
+
+class ProgramNumberSpelling : public ::testing::TestWithParam<const char *> {};
+
+TEST_P(ProgramNumberSpelling, ReadsAsQStringDoes)
+{
+    expectSameAsQString(QString::fromUtf8(GetParam()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Spellings, ProgramNumberSpelling,
+    ::testing::Values("0", "-0", "7", "-12", "120", "0.0375", "99.9877", "-0.5", "00012", "0.000000000000001",
+                      "123456789", "-123456789", "1234567890", "2147483647", "2147483648", "-2147483648",
+                      "999999999999999", "9999999999999999", "0.1234567890123456", "3.4028235e38", "1e39",
+                      "1e-50", "5.", ".5", "-.5", "+5", " 5", "5 ", "1,5", "1.2.3", "-", "", "1e3", "inf",
+                      "-nan", "0x10", "\xEF\xBC\x95", "\xD9\xA1", "12a", "\xE2\x88\x92" "5"));
+
+// Many plain spellings, up to and beyond the short way's 15 digits, with
+// the point anywhere: none reads differently.
+TEST(ProgramNumber, PlainSpellingsReadBitForBit)
+{
+    std::mt19937 random(2026);
+    for (int n = 0; n < 100000; ++n) {
+        const int digits = 1 + int(random() % 17);
+        QString text;
+        if (random() % 2)
+            text += QLatin1Char('-');
+        const int point = int(random() % (digits + 1));
+        for (int d = 0; d < digits; ++d) {
+            if (d == point && d > 0)
+                text += QLatin1Char('.');
+            text += QLatin1Char(char('0' + random() % 10));
+        }
+        expectSameAsQString(text);
+    }
 }
 
 } // namespace

@@ -29,6 +29,7 @@ private slots:
     void ringBufferKeepsTheNewest_data();
     void ringBufferKeepsTheNewest();
     void plotDrawsOneColumnOfPeaksPerPixel();
+    void repaintLeavesNothingOfTheLastOne();
 };
 
 // A tick step of 1, 2 or 5 times a power of ten.
@@ -166,12 +167,11 @@ void TestSpeedCurve::verticalRangeFollowsTheData()
 
     const double lo = *std::min_element(speeds.begin(), speeds.end());
     const double hi = *std::max_element(speeds.begin(), speeds.end());
-    // The chart follows at its next redraw.
-    QTRY_COMPARE(curve.series(0)->count() + curve.series(1)->count() + curve.series(2)->count(), speeds.size());
+    QCOMPARE(curve.series(0)->count() + curve.series(1)->count() + curve.series(2)->count(), speeds.size());
+    // The axes follow at the chart's next redraw.
     const PlotAxis *axis = curve.axisY();
-    QVERIFY(axis->min() <= lo && axis->max() >= hi);
-    QVERIFY2((hi - lo) / (axis->max() - axis->min()) >= 0.3,
-             qPrintable(QStringLiteral("%1..%2").arg(axis->min()).arg(axis->max())));
+    QTRY_VERIFY2(axis->min() <= lo && axis->max() >= hi && (hi - lo) / (axis->max() - axis->min()) >= 0.3,
+                 qPrintable(QStringLiteral("%1..%2").arg(axis->min()).arg(axis->max())));
     QVERIFY(isRoundStep(axis->tickInterval()));
     QVERIFY((axis->max() - axis->min()) / axis->tickInterval() <= 8.001);
 }
@@ -185,7 +185,9 @@ void TestSpeedCurve::positionTrailStaysBoundedOnRoundTicks()
     for (int i = 0; i < samples; ++i)
         curve.addPosPoint(float(i % 100), float(-(i % 50)));
     const PlotSeries *trail = curve.series(0);
-    QTRY_COMPARE(trail->count(), SpeedCurve::kPosTrail);
+    QCOMPARE(trail->count(), SpeedCurve::kPosTrail);
+    // The axes follow at the chart's next redraw.
+    QTRY_VERIFY(curve.axisX()->min() <= 0 && curve.axisX()->max() >= 99);
     QCOMPARE(trail->at(trail->count() - 1), QPointF((samples - 1) % 100, -((samples - 1) % 50)));
     QCOMPARE(curve.series(1)->count(), 0);
     for (const PlotAxis *axis : {curve.axisX(), curve.axisY()}) {
@@ -420,6 +422,57 @@ void TestSpeedCurve::plotDrawsOneColumnOfPeaksPerPixel()
     path.append(QPointF(12, 100));
     plot.addSeries(&path, false);
     QCOMPARE(plot.pointsToDraw(1, area), QPolygonF(QVector<QPointF>{QPointF(50, 200), QPointF(20, 100)}));
+}
+
+// A plot painted again after its lines and its vertical range moved looks
+// exactly like one that only ever saw the final samples: nothing of the old
+// lines or grid stays inside the frame, and the grid lines of the vertical
+// axis are there.
+void TestSpeedCurve::repaintLeavesNothingOfTheLastOne()
+{
+    const auto feed = [](PlotSeries &series, PlotAxis &horizontal, PlotAxis &vertical, double height) {
+        series.clear();
+        for (int i = 0; i <= 100; ++i)
+            series.append(QPointF(0.1 * i, height * std::sin(0.3 * i)));
+        horizontal.setRange(0, 10, 2);
+        vertical.setRange(-height, height, height / 2);
+    };
+    PlotSeries moved(QStringLiteral("X"), QPen(Qt::blue, 3));
+    PlotAxis movedX, movedY;
+    CurvePlot plot;
+    plot.resize(400, 300);
+    plot.setAxes(&movedX, &movedY);
+    plot.addSeries(&moved, true);
+    // Painted over the same image, as on screen, without a background fill.
+    const auto paint = [](CurvePlot &target, QImage &image) { target.render(&image, QPoint(), QRegion(), {}); };
+    QImage repainted(400, 300, QImage::Format_RGB32);
+    repainted.fill(Qt::magenta);
+    feed(moved, movedX, movedY, 50);
+    paint(plot, repainted);
+    feed(moved, movedX, movedY, 200);
+    paint(plot, repainted);
+
+    PlotSeries fresh(QStringLiteral("X"), QPen(Qt::blue, 3));
+    PlotAxis freshX, freshY;
+    CurvePlot reference;
+    reference.resize(400, 300);
+    reference.setAxes(&freshX, &freshY);
+    reference.addSeries(&fresh, true);
+    feed(fresh, freshX, freshY, 200);
+    QImage expected(400, 300, QImage::Format_RGB32);
+    expected.fill(Qt::magenta);
+    paint(reference, expected);
+    QCOMPARE(repainted, expected);
+
+    // Rows of grid colour across most of the width: the vertical axis' grid.
+    int gridRows = 0;
+    for (int y = 0; y < expected.height(); ++y) {
+        int grid = 0;
+        for (int x = 0; x < expected.width(); ++x)
+            grid += expected.pixelColor(x, y) == QColor(225, 225, 225) ? 1 : 0;
+        gridRows += grid > expected.width() / 2 ? 1 : 0;
+    }
+    QVERIFY2(gridRows >= 3, qPrintable(QString::number(gridRows)));
 }
 
 QTEST_MAIN(TestSpeedCurve)

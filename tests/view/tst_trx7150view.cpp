@@ -1066,8 +1066,9 @@ void TestTrx7150View::curvesAreFedByRefresh()
     QCOMPARE(speedX->at(speedX->count() - 1).y(), double(cycles));
     QCOMPARE(view->speedCurve()->series(1)->at(speedX->count() - 1).y(), double(-cycles));
     QVERIFY(speedX->at(speedX->count() - 1).x() < SpeedCurve::kTimeWindow);
-    // The vertical range holds the fastest X and the slowest Y, fed before Z.
-    QVERIFY(view->speedCurve()->axisY()->max() >= cycles);
+    // The vertical range holds the fastest X and the slowest Y, fed before
+    // Z, from the chart's next redraw.
+    QTRY_VERIFY(view->speedCurve()->axisY()->max() >= cycles);
     QVERIFY(view->speedCurve()->axisY()->min() <= -cycles);
 
     // The position chart was off screen; it shows the trail once opened.

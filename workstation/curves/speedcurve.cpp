@@ -140,8 +140,9 @@ void SpeedCurve::addSpeedPoint(int series, double t, float v)
     if (series >= 0 && series < 3)
         append(series, QPointF(t, v), -1, t - kTimeWindow);
     if (onScreen()) {
-        updateRanges();
-        showAxes();
+        // The axes follow when the plot paints (see eventFilter): three
+        // axes' samples of one record cost one look at the ranges.
+        m_rangesStale = true;
         m_view->requestRepaint();
     }
 }
@@ -152,8 +153,7 @@ void SpeedCurve::addPosPoint(float x, float y)
         return;
     append(0, QPointF(x, y), kPosTrail, 0);
     if (onScreen()) {
-        updateRanges();
-        showAxes();
+        m_rangesStale = true;
         m_view->requestRepaint();
     }
 }
@@ -223,6 +223,7 @@ void SpeedCurve::showSamples()
 {
     if (!m_built)
         return;
+    m_rangesStale = false;
     updateRanges();
     showAxes();
     for (int i = 0; i < 3; ++i) {
@@ -280,7 +281,14 @@ bool SpeedCurve::exportCsv(const QString &path, QString *error) const
 
 bool SpeedCurve::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_view && event->type() == QEvent::Show)
-        showSamples();
+    if (watched == m_view) {
+        if (event->type() == QEvent::Show) {
+            showSamples();
+        } else if (event->type() == QEvent::Paint && m_rangesStale) {
+            m_rangesStale = false;
+            updateRanges();
+            showAxes();
+        }
+    }
     return QObject::eventFilter(watched, event);
 }

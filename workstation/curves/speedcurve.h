@@ -23,7 +23,8 @@
 // Samples are kept in bounded buffers; the series drawn follow them while
 // the plot is on screen and catch up when it is shown again, so that a
 // chart nobody looks at costs nothing but the buffering. The plot on screen
-// is painted at most every kRedrawMs however fast samples come.
+// is painted at most every kRedrawMs however fast samples come, and its axes
+// are fitted to the samples when it paints, not at every sample.
 class SpeedCurve : public QObject
 {
 public:
@@ -102,6 +103,8 @@ private:
     bool m_paused = false;
 
     bool m_stale[3] = {false, false, false};
+    // Samples came since the axes were last fitted to them.
+    bool m_rangesStale = false;
     NiceRange m_x{-kTimeWindow, 0, 5};
     NiceRange m_y{-10, 10, 5};
     double m_newestTime = 0;

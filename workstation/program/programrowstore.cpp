@@ -42,6 +42,24 @@ const char *getLength(const char *p, uint32_t &length)
     }
 }
 
+// A stored text as a QString. Program texts are nearly always ASCII
+// (numbers, short remarks): those are widened straight into the string,
+// which costs a fraction of a UTF-8 decode; anything else is decoded.
+QString decode(const char *p, uint32_t length)
+{
+    const int n = static_cast<int>(length);
+    unsigned char high = 0;
+    for (int i = 0; i < n; ++i)
+        high |= static_cast<unsigned char>(p[i]);
+    if (high >= 0x80)
+        return QString::fromUtf8(p, n);
+    QString out(n, Qt::Uninitialized);
+    QChar *to = out.data();
+    for (int i = 0; i < n; ++i)
+        to[i] = QLatin1Char(p[i]);
+    return out;
+}
+
 } // namespace
 
 ProgramRowStore::ProgramRowStore() = default;
@@ -141,7 +159,7 @@ QString ProgramRowStore::text(int row, int textIndex) const
     for (int i = 0;; ++i) {
         p = getLength(p, length);
         if (i == textIndex)
-            return QString::fromUtf8(p, static_cast<int>(length));
+            return decode(p, length);
         p += length;
     }
 }
@@ -158,7 +176,7 @@ ProgramRow ProgramRowStore::row(int row) const
     for (int i = 0; i < ProgramRow::TextCount; ++i) {
         p = getLength(p, length);
         if (length > 0)
-            out.texts[i] = QString::fromUtf8(p, static_cast<int>(length));
+            out.texts[i] = decode(p, length);
         p += length;
     }
     return out;

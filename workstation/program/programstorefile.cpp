@@ -56,7 +56,11 @@ int readCode(const char *p, int n, bool *ok)
 
 } // namespace
 
-ProgramStoreReader::ProgramStoreReader(const QString &fileName) : m_fileName(fileName) {}
+ProgramStoreReader::ProgramStoreReader(const QString &fileName, qint64 wholeBytes)
+    : m_fileName(fileName)
+    , m_wholeBytes(wholeBytes)
+{
+}
 
 void ProgramStoreReader::problem(int lineNumber, const QString &what)
 {
@@ -118,7 +122,11 @@ void ProgramStoreReader::line(const char *begin, const char *end)
             return;
         }
         m_declared = declared;
-        m_rows.reserve(std::min(declared, kFirstBatchRows));
+        // All rows at once when the whole is read into this store (as far
+        // as the bytes can hold them: a row takes at least one byte);
+        // otherwise the first batch.
+        m_rows.reserve(m_wholeBytes > 0 ? int(std::min<qint64>(declared, m_wholeBytes))
+                                        : std::min(declared, kFirstBatchRows));
         return;
     }
     if (m_headerBad)
@@ -135,18 +143,24 @@ void ProgramStoreReader::line(const char *begin, const char *end)
     const char *fields[ProgramRow::TextCount + 1] = {};
     int lengths[ProgramRow::TextCount + 1] = {};
     int fieldCount = 0;   // fields split by ";" as QString::split does
-    const char *p = begin;
-    for (;;) {
-        const char *semi = static_cast<const char *>(std::memchr(p, ';', static_cast<size_t>(end - p)));
-        const char *fieldEnd = semi ? semi : end;
-        if (fieldCount <= ProgramRow::TextCount) {
-            fields[fieldCount] = p;
-            lengths[fieldCount] = static_cast<int>(fieldEnd - p);
+    // One pass splits the fields and notes whether any byte could make a
+    // text unstorable (a CR, or the lead byte of U+2028/U+2029); only then
+    // are the texts looked at again.
+    bool suspect = false;
+    const char *fieldBegin = begin;
+    for (const char *p = begin;; ++p) {
+        if (p == end || *p == ';') {
+            if (fieldCount <= ProgramRow::TextCount) {
+                fields[fieldCount] = fieldBegin;
+                lengths[fieldCount] = static_cast<int>(p - fieldBegin);
+            }
+            ++fieldCount;
+            if (p == end)
+                break;
+            fieldBegin = p + 1;
+        } else if (*p == '\r' || static_cast<unsigned char>(*p) == 0xE2) {
+            suspect = true;
         }
-        ++fieldCount;
-        if (semi == nullptr)
-            break;
-        p = semi + 1;
     }
     bool codeOk = false;
     const int code = readCode(fields[0], lengths[0], &codeOk);
@@ -159,7 +173,7 @@ void ProgramStoreReader::line(const char *begin, const char *end)
         if (c + 1 < fieldCount) {
             texts[c] = fields[c + 1];
             textLengths[c] = lengths[c + 1];
-            if (!storableUtf8(texts[c], textLengths[c]))
+            if (suspect && !storableUtf8(texts[c], textLengths[c]))
                 problem(lineNumber, QStringLiteral("%1 holds a line break, which a program file cannot store; "
                                                    "remove it before saving")
                                         .arg(QLatin1String(kTextColumns[c])));
@@ -234,7 +248,7 @@ ProgramStoreFile::ReadResult ProgramStoreFile::read(const QString &path, const R
         return result;
     }
     const qint64 total = file.size();
-    ProgramStoreReader reader(path);
+    ProgramStoreReader reader(path, rowsRead ? 0 : total);
     QByteArray piece;
     qint64 done = 0;
     bool firstBatch = true;
@@ -281,7 +295,7 @@ ProgramStoreFile::ReadResult ProgramStoreFile::read(const QString &path, const R
 ProgramStoreFile::ReadResult ProgramStoreFile::parse(const QByteArray &content, const QString &fileName)
 {
     ReadResult result;
-    ProgramStoreReader reader(fileName);
+    ProgramStoreReader reader(fileName, content.size());
     reader.feed(content.constData(), content.size());
     reader.finish();
     result.opened = true;

@@ -20,7 +20,10 @@
 class ProgramStoreReader
 {
 public:
-    explicit ProgramStoreReader(const QString &fileName);
+    // wholeBytes: the size of the whole file when every row is to end up in
+    // this reader's store (room for the rows the header announces is then
+    // made at once); 0 when the rows are taken in batches.
+    explicit ProgramStoreReader(const QString &fileName, qint64 wholeBytes = 0);
 
     // The next bytes of the file; every complete line is read.
     void feed(const char *data, qint64 size);
@@ -44,6 +47,7 @@ private:
     ProgramRowStore m_rows;
     QStringList m_problems;
     QString m_shortFileProblem;   // goes first, found only at the end
+    qint64 m_wholeBytes = 0;
     int m_lineIndex = 0;          // lines seen so far
     int m_declared = -1;
     int m_rowsRead = 0;
