@@ -99,11 +99,17 @@ bool ProgramCompiler::compile(const ProgramRowSource &rows, QByteArray &out, QSt
                          .arg(MaxRows);
         return false;
     }
-    out.resize(n * RecordSize);
+    encodeAll(rows, out);
+    return true;
+}
+
+void ProgramCompiler::encodeAll(const ProgramRowSource &rows, QByteArray &out)
+{
+    const int n = rows.rowCount();
+    out.resize(int(qint64(n) * RecordSize));
     char *p = out.data();
     for (int i = 0; i < n; ++i, p += RecordSize)
         encodeRecord(rows.rowAt(i), i, p);
-    return true;
 }
 
 bool ProgramCompiler::compileToFile(const ProgramRowSource &rows, const QString &path, QString *error)

@@ -27,6 +27,9 @@ public:
     // The same for rows held anywhere.
     static bool compile(const ProgramRowSource &rows, QByteArray &out, QString *error);
     static bool compileToFile(const ProgramRowSource &rows, const QString &path, QString *error);
+    // Every row, however many: the row index field holds the index modulo
+    // 65536 (ProgramParts counts it again within each part).
+    static void encodeAll(const ProgramRowSource &rows, QByteArray &out);
 };
 
 #endif

@@ -402,8 +402,10 @@ bool ProgramModel::compile(QString *error)
             *error = QStringLiteral("the program has not been saved");
         return false;
     }
-    if (!ProgramCompiler::compileToFile(*this, compiledPath(), error))
+    ProgramParts::Plan plan;
+    if (!ProgramParts::compileToFiles(*this, m_fileDir, m_name, m_partRows, &plan, error))
         return false;
+    m_compiledParts = plan.parts;
     m_compiledRevision = m_revision;
     m_compiledRows = m_store.snapshot();
     m_compiledPath = compiledPath();
