@@ -11,6 +11,7 @@
 #include "programtable.h"
 
 #include "controllersession.h"
+#include "partchain.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -18,6 +19,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -651,6 +653,11 @@ void ProgramPage::compile()
         tell(uiText("File Not Save, Save And Compile"));
         return;
     }
+    // The chain reads the part files while it runs.
+    if (m_chain && m_chain->isBusy() && m_chainTable == table) {
+        warn(chainBusyText());
+        return;
+    }
     saveTable(table, program.fileDir());
     // Values the functions cannot take compile as 0; each is named (and
     // Download refuses the program until they are mended).
@@ -667,6 +674,22 @@ void ProgramPage::compile()
         warn(error);
         return;
     }
+    const QVector<ProgramParts::Part> &parts = program.compiledParts();
+    if (parts.size() > 1) {
+        tell(uiText("Program %1 has %2 rows, more than one stored program holds: it is compiled into %3 parts "
+                    "that run one after the other (%4 to %5)")
+                 .arg(table->objectName())
+                 .arg(program.rowCount())
+                 .arg(parts.size())
+                 .arg(parts.first().name, parts.last().name));
+        for (int k = 1; k < parts.size(); ++k) {
+            if (!parts.at(k).startsAtTravelHeight)
+                warn(uiText("Part %1 begins at row %2 with no lift before it: the machine stands still there, "
+                            "the tool where it works, until the part starts")
+                         .arg(k + 1)
+                         .arg(parts.at(k).firstRow + 1));
+        }
+    }
     tell(uiText("Compile Success, Please Download"));
 }
 
@@ -681,6 +704,10 @@ bool ProgramPage::download(ControllerSession *session)
     ProgramTable *table = currentTable();
     if (table == nullptr)
         return false;
+    if (m_chain && m_chain->isBusy()) {
+        warn(chainBusyText());
+        return false;
+    }
     if (!table->program().isCompiled()) {
         tell(uiText("File Didn't Compile, Can't Download"));
         return false;
@@ -706,9 +733,46 @@ bool ProgramPage::download(ControllerSession *session)
     }
     if (session == nullptr)
         return false;
+    if (table->program().compiledParts().size() > 1)
+        return downloadParts(session, table);
     TRACE << "download" << path;
     session->download(path, 2);
     return true;
+}
+
+bool ProgramPage::downloadParts(ControllerSession *session, ProgramTable *table)
+{
+    const ProgramModel &program = table->program();
+    const QDir dir(program.fileDir());
+    QVector<PartChain::Part> parts;
+    for (const ProgramParts::Part &p : program.compiledParts())
+        parts.append({controllerName(p.name), dir.filePath(p.name), p.firstRow, p.rowCount});
+    delete m_chain;
+    m_chain = new PartChain(session, parts, this);
+    m_chainTable = table;
+    m_chainRevision = program.revision();
+    connect(m_chain, &PartChain::message, this,
+            [this](const QString &text, bool warning) { warning ? warn(text) : tell(text); });
+    connect(m_chain, &PartChain::storedProgramsChanged, this, &ProgramPage::storedProgramsChanged);
+    tell(uiText("Program %1 runs in %2 parts: Download stores the first two, the others follow while it runs")
+             .arg(table->objectName())
+             .arg(parts.size()));
+    TRACE << "download in parts" << parts.size();
+    m_chain->download();
+    return true;
+}
+
+QString ProgramPage::chainBusyText() const
+{
+    if (m_chain == nullptr || !m_chain->isBusy())
+        return QString();
+    const QString program = m_chainTable ? m_chainTable->objectName() : QString::fromUtf8(m_chain->parts().first().name);
+    if (m_chain->state() == PartChain::State::Downloading)
+        return uiText("Program %1 is being downloaded in %2 parts: wait for it, or Stop").arg(program).arg(m_chain->parts().size());
+    return uiText("Part %1 of %2 of program %3 is running: Stop ends it")
+        .arg(m_chain->currentPart() + 1)
+        .arg(m_chain->parts().size())
+        .arg(program);
 }
 
 void ProgramPage::downloadFinished(int code, bool cancelled)
@@ -752,7 +816,34 @@ void ProgramPage::startAutoRun(ControllerSession *session)
 {
     if (session == nullptr)
         return;
+    if (m_chain && m_chain->isBusy()) {
+        warn(chainBusyText());
+        return;
+    }
     const QString name = programToStart();
+    if (!name.isEmpty() && m_chain && m_chain->session() == session
+        && controllerName(name) == m_chain->parts().first().name) {
+        const bool unchanged = m_chainTable && m_chainTable->program().isCompiled()
+                               && m_chainTable->program().revision() == m_chainRevision;
+        if (!unchanged)
+            warn(uiText("Program %1 changed after its parts were downloaded: Download it again before Start").arg(name));
+        else if (!m_chain->start())
+            tell(uiText("Program %1 runs in %2 parts and they are not all on the controller: Download it again "
+                        "before Start")
+                     .arg(name)
+                     .arg(m_chain->parts().size()));
+        return;
+    }
+    if (ProgramTable *table = currentTable()) {
+        const ProgramModel &program = table->program();
+        if (program.isCompiled() && program.compiledParts().size() > 1
+            && name == program.compiledParts().first().name) {
+            tell(uiText("Program %1 runs in %2 parts: Download stores them, then Start runs them")
+                     .arg(name)
+                     .arg(program.compiledParts().size()));
+            return;
+        }
+    }
     if (name.isEmpty()) {
         if (ProgramTable *table = currentTable())
             tell(uiText("Program %1 Is Not On The Controller, Download It First")
@@ -814,6 +905,10 @@ void ProgramPage::deleteStoredProgram(ControllerSession *session)
     const QByteArray name = chosenStoredName();
     if (session == nullptr)
         return;
+    if (m_chain && m_chain->isBusy()) {
+        warn(chainBusyText());
+        return;
+    }
     if (name.isEmpty()) {
         tell(uiText("No Stored Program Chosen, Nothing Deleted"));
         return;

@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QMessageBox>
 #include <QObject>
+#include <QPointer>
 #include <QPoint>
 #include <QString>
 #include <QStringList>
@@ -13,6 +14,7 @@
 
 #include <cstdint>
 
+class PartChain;
 class ProgramLoader;
 class ProgramRowStore;
 class ProgramTable;
@@ -109,6 +111,10 @@ public:
     // Brings the program tabs to the front of the pages and tabs that hold them.
     void reveal();
 
+    // The program run in parts that Download stored last (null when none):
+    // Start runs it when its first part is the program chosen.
+    PartChain *partChain() const { return m_chain; }
+
     // The table of the current tab, or null.
     ProgramTable *currentTable() const;
     // The table of tab index, or null.
@@ -160,6 +166,11 @@ private:
     void showProgress(ProgramTable *table, const QString &text, qint64 done, qint64 total);
     void hideProgress(ProgramTable *table);
     void updateProgramControls();
+    // Download of a program compiled in parts: its chain stores the first
+    // parts now and the others while it runs.
+    bool downloadParts(ControllerSession *session, ProgramTable *table);
+    // Why Download, Start, Del or Compile must wait for the chain, or empty.
+    QString chainBusyText() const;
     // The name chosen in cbFileList, as the controller stores it (UTF-8);
     // empty when nothing is chosen.
     QByteArray chosenStoredName() const;
@@ -175,6 +186,11 @@ private:
     QString m_downloadToCheck;
     // A download stored the program: the list, once read, offers it.
     bool m_offerAfterDownload = false;
+    // The last program downloaded in parts, its table and the revision of
+    // its rows then.
+    PartChain *m_chain = nullptr;
+    QPointer<ProgramTable> m_chainTable;
+    uint64_t m_chainRevision = 0;
 };
 
 #endif
