@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -318,6 +319,25 @@ TEST(PartRun, PartsInTurnRunLikeTheWholeProgram)
     EXPECT_TRUE(inParts.output1);
     // The speeds in force travel with the parts: the same time in motion.
     EXPECT_NEAR(inParts.movingSeconds, whole.movingSeconds, 0.01 * parts.size());
+}
+
+// ---- Encoding a long program on several threads ------------------------------------------
+
+TEST(EncodeAll, LongProgramAsRowByRow)
+{
+    QVector<ProgramRow> rows = cuts(3 * 131072 + 7);
+    for (int i = 0; i < rows.size(); i += 1001)
+        rows[i] = axisSpeed(i % 3, i);
+    QByteArray all;
+    ProgramCompiler::encodeAll(RowVectorSource(rows), all);
+    ASSERT_EQ(all.size(), rows.size() * 20);
+    char expected[20];
+    int wrong = 0;
+    for (int i = 0; i < rows.size(); ++i) {
+        ProgramCompiler::encodeRecord(rows.at(i), i, expected);
+        wrong += std::memcmp(expected, all.constData() + qint64(i) * 20, 20) != 0;
+    }
+    EXPECT_EQ(wrong, 0);
 }
 
 // ---- Settings in force --------------------------------------------------------------
