@@ -125,6 +125,7 @@ private slots:
     void stopDuringAPartEndsTheChain();
     void failedDownloadEndsTheChain_data();
     void failedDownloadEndsTheChain();
+    void longProgramCompilesOffTheWindowThread();
 
 private:
     // Compiles program() in parts and downloads it; the chain, or null.
@@ -310,6 +311,41 @@ void TstPartRun::failedDownloadEndsTheChain()
     QTest::qWait(300);
     QStringList starts = programTraffic(*m_server).filter(QRegularExpression("^start "));
     QCOMPARE(starts, started);
+}
+
+// A long program's files are written off the window's thread: the program
+// counts as compiled only once they are, and they are what a compile on
+// the window's thread writes.
+void TstPartRun::longProgramCompilesOffTheWindowThread()
+{
+    QTemporaryDir other;
+    QVERIFY(other.isValid());
+    for (const QString &dir : {other.path(), m_dir->path()}) {
+        m_page->setBackgroundCompileRows(dir == m_dir->path() ? 10 : 1000000);
+        m_page->createNewFile("chain");
+        ProgramTable *table = m_page->currentTable();
+        QVERIFY(table);
+        table->program().setRows(program());
+        table->program().setPartRows(20);
+        m_page->saveCurrentFile(dir);
+        m_messages.clear();
+        m_page->compile();
+        if (dir == m_dir->path()) {
+            QVERIFY(!table->program().isCompiled());
+            QVERIFY(!m_messages.contains("Compile Success, Please Download"));
+            m_page->compile();   // refused while the first runs
+            QVERIFY(m_messages.contains("Program chain is still being compiled; try again when it is done"));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(m_messages.contains("Compile Success, Please Download"), 20000);
+        QVERIFY(table->program().isCompiled());
+        QCOMPARE(table->program().compiledParts().size(), 3);
+        m_page->removeFileTab(m_tabs->currentIndex());
+    }
+    for (const QString &name : kParts) {
+        QFile a(QDir(other.path()).filePath(name)), b(QDir(m_dir->path()).filePath(name));
+        QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+        QCOMPARE(b.readAll(), a.readAll());
+    }
 }
 
 QTEST_MAIN(TstPartRun)

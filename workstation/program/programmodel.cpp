@@ -413,6 +413,16 @@ bool ProgramModel::compile(QString *error)
     return true;
 }
 
+void ProgramModel::noteCompiled(const QString &path, const ProgramRowStore::Records &compiled, uint64_t revision,
+                                const QVector<ProgramParts::Part> &parts)
+{
+    m_compiledRevision = revision;
+    m_compiledRows = compiled;
+    m_compiledPath = path;
+    m_compiledParts = parts;
+    m_compiledValid = true;
+}
+
 bool ProgramModel::isCompiled() const
 {
     if (!m_compiledValid || m_compiledPath != compiledPath())

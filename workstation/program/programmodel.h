@@ -120,6 +120,12 @@ public:
     // more rows than one stored program holds is written in parts beside it
     // (ProgramParts): compiledPath() holds the first.
     bool compile(QString *error);
+    // A compile off the window's thread: the files are being written (not
+    // compiled meanwhile), then were written from the snapshot taken with
+    // takeSnapshot() at revision.
+    void noteCompiling() { m_compiledValid = false; }
+    void noteCompiled(const QString &path, const ProgramRowStore::Records &compiled, uint64_t revision,
+                      const QVector<ProgramParts::Part> &parts);
     // The parts of the last compile (one for a program that fits one).
     const QVector<ProgramParts::Part> &compiledParts() const { return m_compiledParts; }
     // The most rows of one part (ProgramCompiler::MaxRows; tests use fewer).

@@ -9,6 +9,7 @@
 #include "programmodel.h"
 #include "programstorefile.h"
 #include "programtable.h"
+#include "storerowsource.h"
 
 #include "controllersession.h"
 #include "partchain.h"
@@ -30,9 +31,12 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QThread>
 #include <QTimer>
 #include <QToolTip>
 #include <QVBoxLayout>
+
+#include <memory>
 
 Q_LOGGING_CATEGORY(lcProgramPage, "trx.programpage", QtWarningMsg)
 #define TRACE qCDebug(lcProgramPage).noquote() << QStringLiteral("[programpage:%1:%2]").arg(QLatin1String(__func__)).arg(__LINE__)
@@ -653,6 +657,10 @@ void ProgramPage::compile()
         tell(uiText("File Not Save, Save And Compile"));
         return;
     }
+    if (table->property("compiling").toBool()) {
+        warn(uiText("Program %1 is still being compiled; try again when it is done").arg(table->objectName()));
+        return;
+    }
     // The chain reads the part files while it runs.
     if (m_chain && m_chain->isBusy() && m_chainTable == table) {
         warn(chainBusyText());
@@ -668,12 +676,68 @@ void ProgramPage::compile()
         warn(uiText("Row %1, Para%2: %3").arg(p.row + 1).arg(p.param + 1).arg(p.text));
     if (total > kShown)
         warn(uiText("%1 more values the functions cannot take").arg(total - kShown));
+    if (program.rowCount() >= m_backgroundCompileRows) {
+        compileInBackground(table);
+        return;
+    }
     QString error;
     if (!program.compile(&error)) {
         warn(uiText("Compile Fail, File Path：%1").arg(program.compiledPath()));
         warn(error);
         return;
     }
+    reportCompiled(table);
+}
+
+void ProgramPage::compileInBackground(ProgramTable *table)
+{
+    ProgramModel &program = table->program();
+    struct Job
+    {
+        ProgramRowStore rows;
+        QString dir, name;
+        int partRows = 0;
+        bool ok = false;
+        ProgramParts::Plan plan;
+        QString error;
+    };
+    auto job = std::make_shared<Job>();
+    job->rows = program.store().frozenCopy();
+    job->dir = program.fileDir();
+    job->name = program.name();
+    job->partRows = program.partRows();
+    const ProgramRowStore::Records snapshot = program.takeSnapshot();
+    const uint64_t revision = program.revision();
+    const QString path = program.compiledPath();
+    program.noteCompiling();
+    table->setProperty("compiling", true);
+    showProgress(table, uiText("Compiling %1").arg(table->objectName()), 0, 0);
+    TRACE << "compile off the window's thread" << program.rowCount();
+    QThread *thread = QThread::create([job] {
+        job->ok = ProgramParts::compileToFiles(StoreRowSource(job->rows), job->dir, job->name, job->partRows,
+                                               &job->plan, &job->error);
+    });
+    QPointer<ProgramTable> guarded(table);
+    connect(thread, &QThread::finished, this, [this, thread, job, guarded, snapshot, revision, path] {
+        thread->deleteLater();
+        if (!guarded)
+            return;
+        guarded->setProperty("compiling", false);
+        hideProgress(guarded);
+        if (!job->ok) {
+            warn(uiText("Compile Fail, File Path：%1").arg(path));
+            warn(job->error);
+            return;
+        }
+        guarded->program().noteCompiled(path, snapshot, revision, job->plan.parts);
+        reportCompiled(guarded);
+    });
+    thread->start();
+}
+
+void ProgramPage::reportCompiled(ProgramTable *table)
+{
+    const ProgramModel &program = table->program();
     const QVector<ProgramParts::Part> &parts = program.compiledParts();
     if (parts.size() > 1) {
         tell(uiText("Program %1 has %2 rows, more than one stored program holds: it is compiled into %3 parts "

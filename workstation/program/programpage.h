@@ -64,6 +64,8 @@ public:
     void openRows(const QString &name, const QString &dir, ProgramRowStore &&rows);
     // Files of at least this size are read off the window's thread.
     void setBackgroundBytes(qint64 bytes) { m_backgroundBytes = bytes; }
+    // Programs of at least this many rows compile off the window's thread.
+    void setBackgroundCompileRows(int rows) { m_backgroundCompileRows = rows; }
     // Saves the current program into its folder; a program that has none
     // yet asks for one (once).
     void saveFile();
@@ -166,6 +168,10 @@ private:
     void showProgress(ProgramTable *table, const QString &text, qint64 done, qint64 total);
     void hideProgress(ProgramTable *table);
     void updateProgramControls();
+    // Writes the compiled files of a long program off the window's thread.
+    void compileInBackground(ProgramTable *table);
+    // The messages of a compile that succeeded.
+    void reportCompiled(ProgramTable *table);
     // Download of a program compiled in parts: its chain stores the first
     // parts now and the others while it runs.
     bool downloadParts(ControllerSession *session, ProgramTable *table);
@@ -182,6 +188,7 @@ private:
     QAbstractButton *m_delButton = nullptr;
     QLabel *m_chosenLine = nullptr;
     qint64 m_backgroundBytes = 4 * 1024 * 1024;
+    int m_backgroundCompileRows = 200000;
     // A failed or cancelled download whose outcome the next list read tells.
     QString m_downloadToCheck;
     // A download stored the program: the list, once read, offers it.

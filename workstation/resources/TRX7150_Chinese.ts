@@ -1854,6 +1854,14 @@ Write the program all the same?</source>
         <source>The program has %1 rows, more than one stored program holds (%2): it is compiled, downloaded and run in parts</source>
         <translation>程序有 %1 行，超过一个存储程序的容量（%2）：将分部分编译、下载和运行</translation>
     </message>
+    <message>
+        <source>Program %1 is still being compiled; try again when it is done</source>
+        <translation>程序 %1 仍在编译中，完成后再试</translation>
+    </message>
+    <message>
+        <source>Compiling %1</source>
+        <translation>正在编译 %1</translation>
+    </message>
 </context>
 <context>
     <name>RehearsalPanel</name>

@@ -1854,6 +1854,14 @@ Write the program all the same?</translation>
         <source>The program has %1 rows, more than one stored program holds (%2): it is compiled, downloaded and run in parts</source>
         <translation>The program has %1 rows, more than one stored program holds (%2): it is compiled, downloaded and run in parts</translation>
     </message>
+    <message>
+        <source>Program %1 is still being compiled; try again when it is done</source>
+        <translation>Program %1 is still being compiled; try again when it is done</translation>
+    </message>
+    <message>
+        <source>Compiling %1</source>
+        <translation>Compiling %1</translation>
+    </message>
 </context>
 <context>
     <name>RehearsalPanel</name>
