@@ -373,8 +373,8 @@
         <translation>%1启动：%2，程序第 %3 至 %4 行</translation>
     </message>
     <message>
-        <source>Program %1 that ran could not be deleted from the controller: %2</source>
-        <translation>已运行的程序 %1 无法从控制器删除：%2</translation>
+        <source>Program %1 could not be deleted from the controller: %2</source>
+        <translation>无法从控制器删除程序 %1：%2</translation>
     </message>
     <message>
         <source>%1 did not start (%2): no further part is started</source>

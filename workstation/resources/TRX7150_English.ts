@@ -373,8 +373,8 @@
         <translation>%1 starts: %2, rows %3 to %4 of the program</translation>
     </message>
     <message>
-        <source>Program %1 that ran could not be deleted from the controller: %2</source>
-        <translation>Program %1 that ran could not be deleted from the controller: %2</translation>
+        <source>Program %1 could not be deleted from the controller: %2</source>
+        <translation>Program %1 could not be deleted from the controller: %2</translation>
     </message>
     <message>
         <source>%1 did not start (%2): no further part is started</source>

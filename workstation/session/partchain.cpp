@@ -154,7 +154,7 @@ void PartChain::commandFinished(ControllerSession::Command command, int code)
         const QByteArray name = m_deletesPending.takeFirst();
         emit storedProgramsChanged();
         if (code != 0)
-            emit message(tr("Program %1 that ran could not be deleted from the controller: %2")
+            emit message(tr("Program %1 could not be deleted from the controller: %2")
                              .arg(QString::fromUtf8(name), ControllerResult::wordsWithCode(code)),
                          true);
         return;
