@@ -125,6 +125,7 @@ private slots:
     void stopDuringAPartEndsTheChain();
     void failedDownloadEndsTheChain_data();
     void failedDownloadEndsTheChain();
+    void startThatNeverRunsEndsTheChain();
     void longProgramCompilesOffTheWindowThread();
 
 private:
@@ -311,6 +312,24 @@ void TstPartRun::failedDownloadEndsTheChain()
     QTest::qWait(300);
     QStringList starts = programTraffic(*m_server).filter(QRegularExpression("^start "));
     QCOMPARE(starts, started);
+}
+
+// The controller ignores a start of a program it does not hold: the part
+// is never seen running, and the idle machine is not taken for a part that
+// ended (part 2 would start in its place).
+void TstPartRun::startThatNeverRunsEndsTheChain()
+{
+    PartChain *chain = compileAndDownload();
+    QVERIFY2(chain, qPrintable(m_messages.join('\n')));
+    QTRY_COMPARE_WITH_TIMEOUT(chain->state(), PartChain::State::Ready, 20000);
+    m_session->deleteProgram("chain.elo");
+    QVERIFY(m_session->waitForIdle());
+    m_server->clearRequests();
+    start();
+    QTRY_COMPARE_WITH_TIMEOUT(chain->state(), PartChain::State::Ended, 20000);
+    QCOMPARE(chain->endReason(), QString("Part 1 of 3 was never seen running: no further part is started"));
+    QVERIFY(m_session->waitForIdle());
+    QCOMPARE(programTraffic(*m_server).filter(QRegularExpression("^start ")), QStringList{"start chain.elo"});
 }
 
 // A long program's files are written off the window's thread: the program
