@@ -3,11 +3,13 @@
 #include "programcompiler.h"
 #include "programmodel.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QTextStream>
 
 // trx7150-tool compile PROGRAM.trx: writes PROGRAM.elo beside the program,
-// the same bytes as "Compile" in the editor.
+// the same bytes as "Compile" in the editor; a program of more rows than one
+// stored program holds is written in parts (PROGRAM.elo, PROGRAM_p2.elo, ...).
 int compileCommand(const QStringList &args)
 {
     QTextStream err(stderr);
@@ -49,7 +51,17 @@ int compileCommand(const QStringList &args)
         err << "compile: " << program.compiledPath() << ": " << error << "\n";
         return 1;
     }
-    out << program.compiledPath() << ": " << program.rowCount() << " rows, "
-        << program.rowCount() * ProgramCompiler::RecordSize << " bytes\n";
+    const QVector<ProgramParts::Part> &parts = program.compiledParts();
+    if (parts.size() == 1) {
+        out << program.compiledPath() << ": " << program.rowCount() << " rows, "
+            << program.rowCount() * ProgramCompiler::RecordSize << " bytes\n";
+        return 0;
+    }
+    const QDir dir(program.fileDir());
+    for (const ProgramParts::Part &part : parts) {
+        out << dir.filePath(part.name) << ": rows " << part.firstRow + 1 << "-" << part.firstRow + part.rowCount
+            << " of " << program.rowCount() << " (" << part.size() << " records, " << part.repeated.size()
+            << " repeated settings)" << (part.startsAtTravelHeight ? "" : ", begins with no lift before it") << "\n";
+    }
     return 0;
 }

@@ -17,7 +17,9 @@ struct Command {
 
 const Command fileCommands[] = {
 #ifdef TRX_TOOL_COMPILE
-    {"compile", "PROGRAM.trx", "write PROGRAM.elo beside the program (the same bytes as \"Compile\")",
+    {"compile", "PROGRAM.trx",
+     "write PROGRAM.elo beside the program (the same bytes as \"Compile\"); a program of more\n"
+     "than 65,536 rows in parts, PROGRAM.elo, PROGRAM_p2.elo, ... (run one after the other)",
      compileCommand},
 #endif
 #ifdef TRX_TOOL_DXF

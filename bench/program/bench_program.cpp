@@ -11,6 +11,7 @@
 #include "pathpreview.h"
 #include "programcompiler.h"
 #include "programfile.h"
+#include "programparts.h"
 #include "programpage.h"
 #include "programstorefile.h"
 #include "programtable.h"
@@ -434,19 +435,23 @@ void BM_SaveLarge(benchmark::State &state)
 }
 BENCHMARK(BM_SaveLarge)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-// The compiler on the large program: the row index field holds 65,536 rows,
-// so the large program is refused; the largest program that fits is
-// compiled from the same kind of rows.
-void BM_CompileLargeRefused(benchmark::State &state)
+// The compiler on the large program: more rows than one stored program
+// holds, so it is written in parts of at most 65,536 rows (encoding every
+// row, choosing where the parts end, writing the files).
+void BM_CompileLargeInParts(benchmark::State &state)
 {
     const ProgramModel &program = largeEditor().editor.page.currentTable()->program();
-    QByteArray out;
+    ProgramParts::Plan plan;
     for (auto _ : state) {
-        if (ProgramCompiler::compile(program, out, nullptr))
-            state.SkipWithError("a program beyond the row index compiled");
+        QString error;
+        if (!ProgramParts::compileToFiles(program, fixture().dir.path(), "huge-parts", ProgramCompiler::MaxRows,
+                                          &plan, &error))
+            state.SkipWithError(qPrintable(error));
     }
+    state.counters["rows"] = kLargeRows;
+    state.counters["parts"] = plan.parts.size();
 }
-BENCHMARK(BM_CompileLargeRefused)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompileLargeInParts)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_CompileLargest(benchmark::State &state)
 {

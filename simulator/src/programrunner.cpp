@@ -67,6 +67,13 @@ void ProgramRunner::start(const std::string &name, const std::vector<uint8_t> &p
     m_pc = 0;
     m_sleep = 0;
     m_cycles.clear();
+    // Every run starts from the controller's own settings, whatever an
+    // earlier run set.
+    m_single = {};
+    m_home = {};
+    m_line = {};
+    m_arc = {};
+    m_arcPlane = 3;
     m_running = true;
 }
 

@@ -42,6 +42,28 @@ TEST(CompileCommand, WritesEloBesideProgram)
     EXPECT_EQ(readAll(dir.filePath("demo.elo")), expected);
 }
 
+// A program longer than one stored program: its parts beside it, the first
+// the same bytes as a compile of its rows.
+TEST(CompileCommand, WritesPartsOfALongProgram)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QVector<ProgramRow> rows(ProgramCompiler::MaxRows + 10);
+    for (int i = 0; i < rows.size(); ++i) {
+        rows[i].code = 0x203;
+        rows[i].texts[0] = "3";
+        rows[i].texts[1] = QString::number(i % 7);
+    }
+    const QString trx = dir.filePath("long.trx");
+    ASSERT_TRUE(ProgramFile::write(trx, rows, nullptr));
+
+    EXPECT_EQ(compileCommand({trx}), 0);
+    QByteArray first;
+    ASSERT_TRUE(ProgramCompiler::compile(rows.mid(0, ProgramCompiler::MaxRows), first, nullptr));
+    EXPECT_EQ(readAll(dir.filePath("long.elo")), first);
+    EXPECT_EQ(readAll(dir.filePath("long_p2.elo")).size(), 10 * ProgramCompiler::RecordSize);
+}
+
 struct BadInput
 {
     const char *name;
@@ -77,8 +99,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"notTrx", "a.txt", "row;0;device;TRX7150\r\n", {"%d/a.txt"}},
         BadInput{"badHeader", "a.trx", "hello\r\n", {"%d/a.trx"}},
         BadInput{"shortRow", "a.trx", "row;1;device;TRX7150\r\n257;1\r\n", {"%d/a.trx"}},
-        BadInput{"tooManyRows", "a.trx",
-                 QByteArray("row;65537;device;TRX7150\r\n") + QByteArray("0;;;;;;\r\n").repeated(65537),
+        // Too long for one stored program, and it cannot run in parts: its
+        // first row ("Exit") would end it before the second part.
+        BadInput{"exitBeforeTheLastPart", "a.trx",
+                 QByteArray("row;65537;device;TRX7150\r\n775;;;;;;\r\n") + QByteArray("0;;;;;;\r\n").repeated(65536),
                  {"%d/a.trx"}}),
     [](const ::testing::TestParamInfo<BadInput> &info) { return std::string(info.param.name); });
 

@@ -597,8 +597,11 @@ TEST(ProgramModel, CompiledOnlyWhileRowsUnchanged)
     m.setFunction(0, 0x302);
     EXPECT_TRUE(m.isCompiled());
 
-    // A failed compile leaves the program uncompiled.
-    m.setRows(QVector<ProgramRow>(ProgramCompiler::MaxRows + 1));
+    // A failed compile leaves the program uncompiled (a program in parts
+    // cannot carry an "Ex Input Jump").
+    QVector<ProgramRow> refused(ProgramCompiler::MaxRows + 1);
+    refused[0] = row(0x306);
+    m.setRows(refused);
     EXPECT_FALSE(m.compile(&error));
     EXPECT_FALSE(m.isCompiled());
     m.setRows({row(0x302)});

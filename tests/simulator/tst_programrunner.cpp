@@ -212,6 +212,31 @@ TEST(ProgramRunner, SleepHoldsTheProgram)
     EXPECT_FALSE(runner.isRunning());
 }
 
+// A run starts from the controller's own settings: what an earlier run set
+// does not carry over (a program run in parts repeats its settings).
+TEST(ProgramRunner, EachRunStartsFromTheDefaultSettings)
+{
+    MotionModel motion;
+    FakeIo io;
+    ProgramRunner runner(motion, io);
+    Bytes first;
+    record(first, SetLinePara, {F(90), F(900), F(900)});
+    record(first, SetSinglePara, {I(0), F(70), F(700), F(700)});
+    record(first, SetArcPara, {I(5), F(60), F(600), F(600)});
+    runner.start("a.elo", first);
+    runner.step(0.001);
+    EXPECT_FALSE(runner.isRunning());
+    EXPECT_FLOAT_EQ(runner.lineSettings().speed, 90);
+
+    Bytes second;
+    record(second, Wait, {});
+    runner.start("b.elo", second);
+    EXPECT_FLOAT_EQ(runner.lineSettings().speed, 20);
+    EXPECT_FLOAT_EQ(runner.singleSettings(0).speed, 20);
+    EXPECT_FLOAT_EQ(runner.arcSettings().acc, 200);
+    EXPECT_EQ(runner.arcPlane(), 3u);
+}
+
 TEST(ProgramRunner, PauseAndResumeRows)
 {
     MotionModel motion;

@@ -407,10 +407,11 @@ QVector<DxfImportMessage> DxfProcess::importDrawing(const QString &dxfPath, cons
         return messages;
     }
     if (rows > kMaxProgramRows) {
-        messages.append({tr("The program has %1 rows; the compiler takes at most %2: it cannot be compiled")
+        messages.append({tr("The program has %1 rows, more than one stored program holds (%2): it is compiled, "
+                                "downloaded and run in parts")
                              .arg(rows)
                              .arg(kMaxProgramRows),
-                         true});
+                         false});
     }
     const QString nameProblem = programNameProblem(trxPath);
     if (!nameProblem.isEmpty())

@@ -126,8 +126,8 @@ public:
     static void applyImportSettings(DxfToTrx *converter);
 
     // The controller stores a program under the file name "<name>.elo" in
-    // a slot of this many bytes (UTF-8), and its compiler takes at most
-    // kMaxProgramRows rows.
+    // a slot of this many bytes (UTF-8), and one stored program holds at
+    // most kMaxProgramRows rows (a longer one runs in parts).
     static constexpr int kNameSlotBytes = 29;
     static constexpr int kMaxProgramRows = 65536;
     // Why the program written at trxPath could not be stored on the

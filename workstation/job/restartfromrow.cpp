@@ -1,6 +1,7 @@
 #include "restartfromrow.h"
 
 #include "programfunction.h"
+#include "settingsinforce.h"
 
 #include <QCoreApplication>
 #include <QMap>
@@ -16,18 +17,13 @@ QString uiText(const char *text)
 }
 
 // Function codes these rows are read by.
-constexpr uint16_t SetLinePara = functionCode(ProgramFunction::SetLinePara);
-constexpr uint16_t SetArcPara = functionCode(ProgramFunction::SetArcPara);
 constexpr uint16_t SetSinglePara = functionCode(ProgramFunction::SetSinglePara);
-constexpr uint16_t SetHomePara = functionCode(ProgramFunction::SetHomePara);
 constexpr uint16_t StartSingleAbs = functionCode(ProgramFunction::StartSingleAbs);
 constexpr uint16_t WaitAxisDone = functionCode(ProgramFunction::WaitAxisDone);
 constexpr uint16_t Jump = functionCode(ProgramFunction::Jump);
 constexpr uint16_t Cycle = functionCode(ProgramFunction::Cycle);
 constexpr uint16_t LocalInputJump = functionCode(ProgramFunction::LocalInputJump);
 constexpr uint16_t Exit = functionCode(ProgramFunction::Exit);
-constexpr uint16_t LocalOutputOp = functionCode(ProgramFunction::LocalOutputOp);
-constexpr uint16_t ExOutputOp = functionCode(ProgramFunction::ExOutputOp);
 
 int intOf(const QString &text)
 {
@@ -152,39 +148,27 @@ RestartFromRow::Plan RestartFromRow::plan(const QVector<ProgramRow> &rows, int f
     plan.travelHeight = std::max(options.hasTravelHeight ? options.travelHeight : whole.topZ(), plan.rowStart[2]);
 
     // The state the rows before set, by what each row sets.
-    QMap<int, int> settings;   // original row by key, kept in row order later
-    QMap<int, int> outputs;
+    SettingsInForce inForce;
     for (int r = 0; r < fromRow; ++r) {
         const ProgramRow &row = rows.at(r);
-        const int axis = intOf(row.texts[0]);
-        switch (row.code) {
-        case SetLinePara: settings[0] = r; break;
-        case SetArcPara: settings[1] = r; break;
-        case SetSinglePara:
-            if (axis >= 0 && axis < 3)
-                settings[10 + axis] = r;
-            break;
-        case SetHomePara:
-            if (axis >= 0 && axis < 3)
-                settings[20 + axis] = r;
-            break;
-        case LocalOutputOp: outputs[axis] = r; break;
-        case ExOutputOp: outputs[1000 + (intOf(row.texts[0]) << 16) + intOf(row.texts[1])] = r; break;
-        default: break;
-        }
+        inForce.take(row.code, intOf(row.texts[0]), intOf(row.texts[1]), r);
     }
-    plan.settingsRows = settings.values().toVector();
-    std::sort(plan.settingsRows.begin(), plan.settingsRows.end());
-    plan.outputRows = outputs.values().toVector();
-    std::sort(plan.outputRows.begin(), plan.outputRows.end());
+    plan.settingsRows = inForce.settingsRows();
+    plan.outputRows = inForce.outputRows();
+    // Each axis's own single-axis settings, for the way back.
+    QMap<int, int> singleOfAxis;
+    for (const int r : qAsConst(plan.settingsRows)) {
+        if (rows.at(r).code == SetSinglePara)
+            singleOfAxis[intOf(rows.at(r).texts[0])] = r;
+    }
 
     const QString note = uiText("restart from row %1").arg(fromRow + 1);
     QVector<ProgramRow> &out = plan.rows;
     // 1. Single-axis settings for the way back.
     for (int a = 0; a < 3; ++a) {
         QStringList values{QStringLiteral("20"), QStringLiteral("200"), QStringLiteral("200")};
-        const auto it = settings.constFind(10 + a);
-        if (it != settings.cend() && realOf(rows.at(it.value()).texts[1]) > 0) {
+        const auto it = singleOfAxis.constFind(a);
+        if (it != singleOfAxis.cend() && realOf(rows.at(it.value()).texts[1]) > 0) {
             const ProgramRow &s = rows.at(it.value());
             values = QStringList{s.texts[1], s.texts[2], s.texts[3]};
         }

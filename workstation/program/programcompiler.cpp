@@ -5,6 +5,11 @@
 #include "wholefile.h"
 
 #include <QLoggingCategory>
+#include <QThread>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
 
 #include <cstring>
 
@@ -99,11 +104,37 @@ bool ProgramCompiler::compile(const ProgramRowSource &rows, QByteArray &out, QSt
                          .arg(MaxRows);
         return false;
     }
-    out.resize(n * RecordSize);
-    char *p = out.data();
-    for (int i = 0; i < n; ++i, p += RecordSize)
-        encodeRecord(rows.rowAt(i), i, p);
+    encodeAll(rows, out);
     return true;
+}
+
+void ProgramCompiler::encodeAll(const ProgramRowSource &rows, QByteArray &out)
+{
+    const int n = rows.rowCount();
+    out.resize(int(qint64(n) * RecordSize));
+    char *data = out.data();
+    auto encodeRange = [&rows, data](int first, int end) {
+        char *p = data + qint64(first) * RecordSize;
+        for (int i = first; i < end; ++i, p += RecordSize)
+            encodeRecord(rows.rowAt(i), i, p);
+    };
+    // Rows are independent: a long program is shared out between the cores.
+    constexpr int kRowsPerThread = 131072;
+    const int threads = std::max(1, std::min(QThread::idealThreadCount(), std::min(8, n / kRowsPerThread)));
+    if (threads == 1) {
+        encodeRange(0, n);
+        return;
+    }
+    std::vector<std::unique_ptr<QThread>> workers;
+    const int share = (n + threads - 1) / threads;
+    for (int t = 1; t < threads; ++t) {
+        const int first = t * share, end = std::min(n, first + share);
+        workers.emplace_back(QThread::create(encodeRange, first, end));
+        workers.back()->start();
+    }
+    encodeRange(0, std::min(n, share));
+    for (auto &w : workers)
+        w->wait();
 }
 
 bool ProgramCompiler::compileToFile(const ProgramRowSource &rows, const QString &path, QString *error)

@@ -27,6 +27,10 @@ public:
     // The same for rows held anywhere.
     static bool compile(const ProgramRowSource &rows, QByteArray &out, QString *error);
     static bool compileToFile(const ProgramRowSource &rows, const QString &path, QString *error);
+    // Every row, however many: the row index field holds the index modulo
+    // 65536 (ProgramParts counts it again within each part). A long program
+    // is encoded on several threads; rows must not change meanwhile.
+    static void encodeAll(const ProgramRowSource &rows, QByteArray &out);
 };
 
 #endif

@@ -402,13 +402,25 @@ bool ProgramModel::compile(QString *error)
             *error = QStringLiteral("the program has not been saved");
         return false;
     }
-    if (!ProgramCompiler::compileToFile(*this, compiledPath(), error))
+    ProgramParts::Plan plan;
+    if (!ProgramParts::compileToFiles(*this, m_fileDir, m_name, m_partRows, &plan, error))
         return false;
+    m_compiledParts = plan.parts;
     m_compiledRevision = m_revision;
     m_compiledRows = m_store.snapshot();
     m_compiledPath = compiledPath();
     m_compiledValid = true;
     return true;
+}
+
+void ProgramModel::noteCompiled(const QString &path, const ProgramRowStore::Records &compiled, uint64_t revision,
+                                const QVector<ProgramParts::Part> &parts)
+{
+    m_compiledRevision = revision;
+    m_compiledRows = compiled;
+    m_compiledPath = path;
+    m_compiledParts = parts;
+    m_compiledValid = true;
 }
 
 bool ProgramModel::isCompiled() const

@@ -1,6 +1,7 @@
 #ifndef PROGRAMMODEL_H
 #define PROGRAMMODEL_H
 
+#include "programparts.h"
 #include "programrow.h"
 #include "programrowsource.h"
 #include "programrowstore.h"
@@ -115,8 +116,21 @@ public:
     void noteSaved(const QString &dir, const ProgramRowStore::Records &written, uint64_t revision);
     uint64_t revision() const { return m_revision; }
     void setFileDir(const QString &dir) { m_fileDir = dir; }
-    // Writes compiledPath() from the rows. Needs a directory.
+    // Writes compiledPath() from the rows. Needs a directory. A program of
+    // more rows than one stored program holds is written in parts beside it
+    // (ProgramParts): compiledPath() holds the first.
     bool compile(QString *error);
+    // A compile off the window's thread: the files are being written (not
+    // compiled meanwhile), then were written from the snapshot taken with
+    // takeSnapshot() at revision.
+    void noteCompiling() { m_compiledValid = false; }
+    void noteCompiled(const QString &path, const ProgramRowStore::Records &compiled, uint64_t revision,
+                      const QVector<ProgramParts::Part> &parts);
+    // The parts of the last compile (one for a program that fits one).
+    const QVector<ProgramParts::Part> &compiledParts() const { return m_compiledParts; }
+    // The most rows of one part (ProgramCompiler::MaxRows; tests use fewer).
+    void setPartRows(int rows) { m_partRows = rows; }
+    int partRows() const { return m_partRows; }
 
     bool hasDirectory() const { return !m_fileDir.isEmpty(); }
     bool isCompiled() const;
@@ -154,6 +168,8 @@ private:
     ProgramRowStore::Records m_savedRows;
     ProgramRowStore::Records m_compiledRows;
     QString m_compiledPath;
+    QVector<ProgramParts::Part> m_compiledParts;
+    int m_partRows = ProgramCompiler::MaxRows;
     int m_headerRow = -1;
     EditHandler m_editHandler;
 };

@@ -9,8 +9,10 @@
 #include "programmodel.h"
 #include "programstorefile.h"
 #include "programtable.h"
+#include "storerowsource.h"
 
 #include "controllersession.h"
+#include "partchain.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -18,6 +20,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -28,9 +31,12 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QThread>
 #include <QTimer>
 #include <QToolTip>
 #include <QVBoxLayout>
+
+#include <memory>
 
 Q_LOGGING_CATEGORY(lcProgramPage, "trx.programpage", QtWarningMsg)
 #define TRACE qCDebug(lcProgramPage).noquote() << QStringLiteral("[programpage:%1:%2]").arg(QLatin1String(__func__)).arg(__LINE__)
@@ -651,6 +657,15 @@ void ProgramPage::compile()
         tell(uiText("File Not Save, Save And Compile"));
         return;
     }
+    if (table->property("compiling").toBool()) {
+        warn(uiText("Program %1 is still being compiled; try again when it is done").arg(table->objectName()));
+        return;
+    }
+    // The chain reads the part files while it runs.
+    if (m_chain && m_chain->isBusy() && m_chainTable == table) {
+        warn(chainBusyText());
+        return;
+    }
     saveTable(table, program.fileDir());
     // Values the functions cannot take compile as 0; each is named (and
     // Download refuses the program until they are mended).
@@ -661,11 +676,83 @@ void ProgramPage::compile()
         warn(uiText("Row %1, Para%2: %3").arg(p.row + 1).arg(p.param + 1).arg(p.text));
     if (total > kShown)
         warn(uiText("%1 more values the functions cannot take").arg(total - kShown));
+    if (program.rowCount() >= m_backgroundCompileRows) {
+        compileInBackground(table);
+        return;
+    }
     QString error;
     if (!program.compile(&error)) {
         warn(uiText("Compile Fail, File Path：%1").arg(program.compiledPath()));
         warn(error);
         return;
+    }
+    reportCompiled(table);
+}
+
+void ProgramPage::compileInBackground(ProgramTable *table)
+{
+    ProgramModel &program = table->program();
+    struct Job
+    {
+        ProgramRowStore rows;
+        QString dir, name;
+        int partRows = 0;
+        bool ok = false;
+        ProgramParts::Plan plan;
+        QString error;
+    };
+    auto job = std::make_shared<Job>();
+    job->rows = program.store().frozenCopy();
+    job->dir = program.fileDir();
+    job->name = program.name();
+    job->partRows = program.partRows();
+    const ProgramRowStore::Records snapshot = program.takeSnapshot();
+    const uint64_t revision = program.revision();
+    const QString path = program.compiledPath();
+    program.noteCompiling();
+    table->setProperty("compiling", true);
+    showProgress(table, uiText("Compiling %1").arg(table->objectName()), 0, 0);
+    TRACE << "compile off the window's thread" << program.rowCount();
+    QThread *thread = QThread::create([job] {
+        job->ok = ProgramParts::compileToFiles(StoreRowSource(job->rows), job->dir, job->name, job->partRows,
+                                               &job->plan, &job->error);
+    });
+    QPointer<ProgramTable> guarded(table);
+    connect(thread, &QThread::finished, this, [this, thread, job, guarded, snapshot, revision, path] {
+        thread->deleteLater();
+        if (!guarded)
+            return;
+        guarded->setProperty("compiling", false);
+        hideProgress(guarded);
+        if (!job->ok) {
+            warn(uiText("Compile Fail, File Path：%1").arg(path));
+            warn(job->error);
+            return;
+        }
+        guarded->program().noteCompiled(path, snapshot, revision, job->plan.parts);
+        reportCompiled(guarded);
+    });
+    thread->start();
+}
+
+void ProgramPage::reportCompiled(ProgramTable *table)
+{
+    const ProgramModel &program = table->program();
+    const QVector<ProgramParts::Part> &parts = program.compiledParts();
+    if (parts.size() > 1) {
+        tell(uiText("Program %1 has %2 rows, more than one stored program holds: it is compiled into %3 parts "
+                    "that run one after the other (%4 to %5)")
+                 .arg(table->objectName())
+                 .arg(program.rowCount())
+                 .arg(parts.size())
+                 .arg(parts.first().name, parts.last().name));
+        for (int k = 1; k < parts.size(); ++k) {
+            if (!parts.at(k).startsAtTravelHeight)
+                warn(uiText("Part %1 begins at row %2 with no lift before it: the machine stands still there, "
+                            "the tool where it works, until the part starts")
+                         .arg(k + 1)
+                         .arg(parts.at(k).firstRow + 1));
+        }
     }
     tell(uiText("Compile Success, Please Download"));
 }
@@ -681,6 +768,10 @@ bool ProgramPage::download(ControllerSession *session)
     ProgramTable *table = currentTable();
     if (table == nullptr)
         return false;
+    if (m_chain && m_chain->isBusy()) {
+        warn(chainBusyText());
+        return false;
+    }
     if (!table->program().isCompiled()) {
         tell(uiText("File Didn't Compile, Can't Download"));
         return false;
@@ -706,9 +797,46 @@ bool ProgramPage::download(ControllerSession *session)
     }
     if (session == nullptr)
         return false;
+    if (table->program().compiledParts().size() > 1)
+        return downloadParts(session, table);
     TRACE << "download" << path;
     session->download(path, 2);
     return true;
+}
+
+bool ProgramPage::downloadParts(ControllerSession *session, ProgramTable *table)
+{
+    const ProgramModel &program = table->program();
+    const QDir dir(program.fileDir());
+    QVector<PartChain::Part> parts;
+    for (const ProgramParts::Part &p : program.compiledParts())
+        parts.append({controllerName(p.name), dir.filePath(p.name), p.firstRow, p.rowCount});
+    delete m_chain;
+    m_chain = new PartChain(session, parts, this);
+    m_chainTable = table;
+    m_chainRevision = program.revision();
+    connect(m_chain, &PartChain::message, this,
+            [this](const QString &text, bool warning) { warning ? warn(text) : tell(text); });
+    connect(m_chain, &PartChain::storedProgramsChanged, this, &ProgramPage::storedProgramsChanged);
+    tell(uiText("Program %1 runs in %2 parts: Download stores the first two, the others follow while it runs")
+             .arg(table->objectName())
+             .arg(parts.size()));
+    TRACE << "download in parts" << parts.size();
+    m_chain->download();
+    return true;
+}
+
+QString ProgramPage::chainBusyText() const
+{
+    if (m_chain == nullptr || !m_chain->isBusy())
+        return QString();
+    const QString program = m_chainTable ? m_chainTable->objectName() : QString::fromUtf8(m_chain->parts().first().name);
+    if (m_chain->state() == PartChain::State::Downloading)
+        return uiText("Program %1 is being downloaded in %2 parts: wait for it, or Stop").arg(program).arg(m_chain->parts().size());
+    return uiText("Part %1 of %2 of program %3 is running: Stop ends it")
+        .arg(m_chain->currentPart() + 1)
+        .arg(m_chain->parts().size())
+        .arg(program);
 }
 
 void ProgramPage::downloadFinished(int code, bool cancelled)
@@ -752,7 +880,34 @@ void ProgramPage::startAutoRun(ControllerSession *session)
 {
     if (session == nullptr)
         return;
+    if (m_chain && m_chain->isBusy()) {
+        warn(chainBusyText());
+        return;
+    }
     const QString name = programToStart();
+    if (!name.isEmpty() && m_chain && m_chain->session() == session
+        && controllerName(name) == m_chain->parts().first().name) {
+        const bool unchanged = m_chainTable && m_chainTable->program().isCompiled()
+                               && m_chainTable->program().revision() == m_chainRevision;
+        if (!unchanged)
+            warn(uiText("Program %1 changed after its parts were downloaded: Download it again before Start").arg(name));
+        else if (!m_chain->start())
+            tell(uiText("Program %1 runs in %2 parts and they are not all on the controller: Download it again "
+                        "before Start")
+                     .arg(name)
+                     .arg(m_chain->parts().size()));
+        return;
+    }
+    if (ProgramTable *table = currentTable()) {
+        const ProgramModel &program = table->program();
+        if (program.isCompiled() && program.compiledParts().size() > 1
+            && name == program.compiledParts().first().name) {
+            tell(uiText("Program %1 runs in %2 parts: Download stores them, then Start runs them")
+                     .arg(name)
+                     .arg(program.compiledParts().size()));
+            return;
+        }
+    }
     if (name.isEmpty()) {
         if (ProgramTable *table = currentTable())
             tell(uiText("Program %1 Is Not On The Controller, Download It First")
@@ -814,6 +969,10 @@ void ProgramPage::deleteStoredProgram(ControllerSession *session)
     const QByteArray name = chosenStoredName();
     if (session == nullptr)
         return;
+    if (m_chain && m_chain->isBusy()) {
+        warn(chainBusyText());
+        return;
+    }
     if (name.isEmpty()) {
         tell(uiText("No Stored Program Chosen, Nothing Deleted"));
         return;

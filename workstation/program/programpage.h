@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QMessageBox>
 #include <QObject>
+#include <QPointer>
 #include <QPoint>
 #include <QString>
 #include <QStringList>
@@ -13,6 +14,7 @@
 
 #include <cstdint>
 
+class PartChain;
 class ProgramLoader;
 class ProgramRowStore;
 class ProgramTable;
@@ -62,6 +64,8 @@ public:
     void openRows(const QString &name, const QString &dir, ProgramRowStore &&rows);
     // Files of at least this size are read off the window's thread.
     void setBackgroundBytes(qint64 bytes) { m_backgroundBytes = bytes; }
+    // Programs of at least this many rows compile off the window's thread.
+    void setBackgroundCompileRows(int rows) { m_backgroundCompileRows = rows; }
     // Saves the current program into its folder; a program that has none
     // yet asks for one (once).
     void saveFile();
@@ -108,6 +112,10 @@ public:
     static ProgramPage *pageWithin(QWidget *widget);
     // Brings the program tabs to the front of the pages and tabs that hold them.
     void reveal();
+
+    // The program run in parts that Download stored last (null when none):
+    // Start runs it when its first part is the program chosen.
+    PartChain *partChain() const { return m_chain; }
 
     // The table of the current tab, or null.
     ProgramTable *currentTable() const;
@@ -160,6 +168,15 @@ private:
     void showProgress(ProgramTable *table, const QString &text, qint64 done, qint64 total);
     void hideProgress(ProgramTable *table);
     void updateProgramControls();
+    // Writes the compiled files of a long program off the window's thread.
+    void compileInBackground(ProgramTable *table);
+    // The messages of a compile that succeeded.
+    void reportCompiled(ProgramTable *table);
+    // Download of a program compiled in parts: its chain stores the first
+    // parts now and the others while it runs.
+    bool downloadParts(ControllerSession *session, ProgramTable *table);
+    // Why Download, Start, Del or Compile must wait for the chain, or empty.
+    QString chainBusyText() const;
     // The name chosen in cbFileList, as the controller stores it (UTF-8);
     // empty when nothing is chosen.
     QByteArray chosenStoredName() const;
@@ -171,10 +188,16 @@ private:
     QAbstractButton *m_delButton = nullptr;
     QLabel *m_chosenLine = nullptr;
     qint64 m_backgroundBytes = 4 * 1024 * 1024;
+    int m_backgroundCompileRows = 200000;
     // A failed or cancelled download whose outcome the next list read tells.
     QString m_downloadToCheck;
     // A download stored the program: the list, once read, offers it.
     bool m_offerAfterDownload = false;
+    // The last program downloaded in parts, its table and the revision of
+    // its rows then.
+    PartChain *m_chain = nullptr;
+    QPointer<ProgramTable> m_chainTable;
+    uint64_t m_chainRevision = 0;
 };
 
 #endif

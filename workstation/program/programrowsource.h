@@ -1,7 +1,9 @@
 #ifndef PROGRAMROWSOURCE_H
 #define PROGRAMROWSOURCE_H
 #include "programrow.h"
-// Read access to a program's rows without copying them all.
+// Read access to a program's rows without copying them all. rowAt() may be
+// called from several threads at once (the compiler shares a long program
+// out between the cores) while nothing changes the rows.
 class ProgramRowSource
 {
 public:

@@ -760,6 +760,77 @@
     </message>
 </context>
 <context>
+    <name>PartChain</name>
+    <message>
+        <source>Stopped while the parts were downloading: no part is started</source>
+        <translation>在下载各部分时已停止：不启动任何部分</translation>
+    </message>
+    <message>
+        <source>Stopped during %1: no further part is started</source>
+        <translation>在%1期间已停止：不再启动后续部分</translation>
+    </message>
+    <message>
+        <source>Part %1 of %2</source>
+        <translation>第 %1 部分（共 %2 部分）</translation>
+    </message>
+    <message>
+        <source>the download was cancelled</source>
+        <translation>下载已取消</translation>
+    </message>
+    <message>
+        <source>%1 could not be downloaded (%2): no further part is started</source>
+        <translation>%1无法下载（%2）：不再启动后续部分</translation>
+    </message>
+    <message>
+        <source>%1 downloaded: %2</source>
+        <translation>%1已下载：%2</translation>
+    </message>
+    <message>
+        <source>%1 starts: %2, rows %3 to %4 of the program</source>
+        <translation>%1启动：%2，程序第 %3 至 %4 行</translation>
+    </message>
+    <message>
+        <source>Program %1 could not be deleted from the controller: %2</source>
+        <translation>无法从控制器删除程序 %1：%2</translation>
+    </message>
+    <message>
+        <source>%1 did not start (%2): no further part is started</source>
+        <translation>%1未启动（%2）：不再启动后续部分</translation>
+    </message>
+    <message>
+        <source>%1 runs</source>
+        <translation>%1正在运行</translation>
+    </message>
+    <message>
+        <source>%1 was never seen running: no further part is started</source>
+        <translation>从未看到%1运行：不再启动后续部分</translation>
+    </message>
+    <message>
+        <source>%1 ended with a limit switch triggered: no further part is started</source>
+        <translation>%1结束时有限位开关触发：不再启动后续部分</translation>
+    </message>
+    <message>
+        <source>%1 finished: the program ran to its end</source>
+        <translation>%1已完成：程序已运行到结尾</translation>
+    </message>
+    <message>
+        <source>%1 is not on the controller after its download: no further part is started</source>
+        <translation>%1下载后不在控制器上：不再启动后续部分</translation>
+    </message>
+    <message>
+        <source>%1 finished; %2 starts once it is downloaded</source>
+        <translation>%1已完成；%2下载完成后启动</translation>
+    </message>
+    <message>
+        <source>The link to the controller is down: the download of the parts ends</source>
+        <translation>与控制器的连接已断开：各部分的下载结束</translation>
+    </message>
+    <message>
+        <source>The link to the controller is down during %1: no further part is started</source>
+        <translation>在%1期间与控制器的连接断开：不再启动后续部分</translation>
+    </message>
+</context>
+<context>
     <name>ProgramHostPage</name>
     <message>
         <source>Start</source>
@@ -1936,10 +2007,6 @@ Write the program all the same?</source>
         <translation>废料侧没有空间而省略的引线：%1</translation>
     </message>
     <message>
-        <source>The program has %1 rows; the compiler takes at most %2: it cannot be compiled</source>
-        <translation>程序有 %1 行；编译器最多接受 %2 行：无法编译</translation>
-    </message>
-    <message>
         <source>done</source>
         <translation>完成</translation>
     </message>
@@ -2198,6 +2265,70 @@ Write the program all the same?</source>
     <message>
         <source>Delete Fail: %1</source>
         <translation>删除失败：%1</translation>
+    </message>
+    <message>
+        <source>Program %1 is still being compiled; try again when it is done</source>
+        <translation>程序 %1 仍在编译中，完成后再试</translation>
+    </message>
+    <message>
+        <source>Compiling %1</source>
+        <translation>正在编译 %1</translation>
+    </message>
+    <message>
+        <source>Program %1 has %2 rows, more than one stored program holds: it is compiled into %3 parts that run one after the other (%4 to %5)</source>
+        <translation>程序 %1 有 %2 行，超过一个存储程序的容量：已编译为 %3 个依次运行的部分（%4 至 %5）</translation>
+    </message>
+    <message>
+        <source>Part %1 begins at row %2 with no lift before it: the machine stands still there, the tool where it works, until the part starts</source>
+        <translation>第 %1 部分从第 %2 行开始，之前没有抬刀：机床在此停住，刀具停在加工位置，直到该部分启动</translation>
+    </message>
+    <message>
+        <source>Program %1 runs in %2 parts: Download stores the first two, the others follow while it runs</source>
+        <translation>程序 %1 分 %2 部分运行：下载存储前两部分，其余部分在运行时跟进</translation>
+    </message>
+    <message>
+        <source>Program %1 is being downloaded in %2 parts: wait for it, or Stop</source>
+        <translation>程序 %1 正在分 %2 部分下载：请等待，或停止</translation>
+    </message>
+    <message>
+        <source>Part %1 of %2 of program %3 is running: Stop ends it</source>
+        <translation>程序 %3 的第 %1 部分（共 %2 部分）正在运行：停止可结束它</translation>
+    </message>
+    <message>
+        <source>Program %1 changed after its parts were downloaded: Download it again before Start</source>
+        <translation>程序 %1 在其各部分下载后已更改：启动前请重新下载</translation>
+    </message>
+    <message>
+        <source>Program %1 runs in %2 parts and they are not all on the controller: Download it again before Start</source>
+        <translation>程序 %1 分 %2 部分运行，但并非全部都在控制器上：启动前请重新下载</translation>
+    </message>
+    <message>
+        <source>Program %1 runs in %2 parts: Download stores them, then Start runs them</source>
+        <translation>程序 %1 分 %2 部分运行：先下载存储，再启动运行</translation>
+    </message>
+    <message>
+        <source>Row %1 (Ex Input Jump) jumps to a row the extension module names: a program of more than %2 rows runs in parts and cannot carry it</source>
+        <translation>第 %1 行（Ex Input Jump）跳转到扩展模块指定的行：超过 %2 行的程序分部分运行，无法包含它</translation>
+    </message>
+    <message>
+        <source>The settings in force at row %1 take %2 rows: no room is left in a part of %3 rows</source>
+        <translation>第 %1 行生效的设置占 %2 行：%3 行的部分中已没有空间</translation>
+    </message>
+    <message>
+        <source>Row %1 (%2) goes to row %3, more than %4 rows away: a program in parts keeps jumps and loops within one part</source>
+        <translation>第 %1 行（%2）转到第 %3 行，相距超过 %4 行：分部分运行的程序要求跳转和循环位于同一部分内</translation>
+    </message>
+    <message>
+        <source>Row %1 (%2) ends the program in part %3 of %4, and the next part would start after it: a program in parts may end only in its last part</source>
+        <translation>第 %1 行（%2）在第 %3 部分（共 %4 部分）结束程序，而下一部分会在其后启动：分部分运行的程序只能在最后一部分结束</translation>
+    </message>
+    <message>
+        <source>Part name %1 is too long for the controller: %2 bytes in UTF-8, at most %3</source>
+        <translation>部分名称 %1 对控制器来说过长：UTF-8 编码 %2 字节，最多 %3 字节</translation>
+    </message>
+    <message>
+        <source>The program has %1 rows, more than one stored program holds (%2): it is compiled, downloaded and run in parts</source>
+        <translation>程序有 %1 行，超过一个存储程序的容量（%2）：将分部分编译、下载和运行</translation>
     </message>
 </context>
 <context>

@@ -760,6 +760,77 @@
     </message>
 </context>
 <context>
+    <name>PartChain</name>
+    <message>
+        <source>Stopped while the parts were downloading: no part is started</source>
+        <translation>Stopped while the parts were downloading: no part is started</translation>
+    </message>
+    <message>
+        <source>Stopped during %1: no further part is started</source>
+        <translation>Stopped during %1: no further part is started</translation>
+    </message>
+    <message>
+        <source>Part %1 of %2</source>
+        <translation>Part %1 of %2</translation>
+    </message>
+    <message>
+        <source>the download was cancelled</source>
+        <translation>the download was cancelled</translation>
+    </message>
+    <message>
+        <source>%1 could not be downloaded (%2): no further part is started</source>
+        <translation>%1 could not be downloaded (%2): no further part is started</translation>
+    </message>
+    <message>
+        <source>%1 downloaded: %2</source>
+        <translation>%1 downloaded: %2</translation>
+    </message>
+    <message>
+        <source>%1 starts: %2, rows %3 to %4 of the program</source>
+        <translation>%1 starts: %2, rows %3 to %4 of the program</translation>
+    </message>
+    <message>
+        <source>Program %1 could not be deleted from the controller: %2</source>
+        <translation>Program %1 could not be deleted from the controller: %2</translation>
+    </message>
+    <message>
+        <source>%1 did not start (%2): no further part is started</source>
+        <translation>%1 did not start (%2): no further part is started</translation>
+    </message>
+    <message>
+        <source>%1 runs</source>
+        <translation>%1 runs</translation>
+    </message>
+    <message>
+        <source>%1 was never seen running: no further part is started</source>
+        <translation>%1 was never seen running: no further part is started</translation>
+    </message>
+    <message>
+        <source>%1 ended with a limit switch triggered: no further part is started</source>
+        <translation>%1 ended with a limit switch triggered: no further part is started</translation>
+    </message>
+    <message>
+        <source>%1 finished: the program ran to its end</source>
+        <translation>%1 finished: the program ran to its end</translation>
+    </message>
+    <message>
+        <source>%1 is not on the controller after its download: no further part is started</source>
+        <translation>%1 is not on the controller after its download: no further part is started</translation>
+    </message>
+    <message>
+        <source>%1 finished; %2 starts once it is downloaded</source>
+        <translation>%1 finished; %2 starts once it is downloaded</translation>
+    </message>
+    <message>
+        <source>The link to the controller is down: the download of the parts ends</source>
+        <translation>The link to the controller is down: the download of the parts ends</translation>
+    </message>
+    <message>
+        <source>The link to the controller is down during %1: no further part is started</source>
+        <translation>The link to the controller is down during %1: no further part is started</translation>
+    </message>
+</context>
+<context>
     <name>ProgramHostPage</name>
     <message>
         <source>Start</source>
@@ -1936,10 +2007,6 @@ Write the program all the same?</translation>
         <translation>Leads with no room on the scrap side left out: %1</translation>
     </message>
     <message>
-        <source>The program has %1 rows; the compiler takes at most %2: it cannot be compiled</source>
-        <translation>The program has %1 rows; the compiler takes at most %2: it cannot be compiled</translation>
-    </message>
-    <message>
         <source>done</source>
         <translation>done</translation>
     </message>
@@ -2198,6 +2265,70 @@ Write the program all the same?</translation>
     <message>
         <source>Delete Fail: %1</source>
         <translation>Delete Fail: %1</translation>
+    </message>
+    <message>
+        <source>Program %1 is still being compiled; try again when it is done</source>
+        <translation>Program %1 is still being compiled; try again when it is done</translation>
+    </message>
+    <message>
+        <source>Compiling %1</source>
+        <translation>Compiling %1</translation>
+    </message>
+    <message>
+        <source>Program %1 has %2 rows, more than one stored program holds: it is compiled into %3 parts that run one after the other (%4 to %5)</source>
+        <translation>Program %1 has %2 rows, more than one stored program holds: it is compiled into %3 parts that run one after the other (%4 to %5)</translation>
+    </message>
+    <message>
+        <source>Part %1 begins at row %2 with no lift before it: the machine stands still there, the tool where it works, until the part starts</source>
+        <translation>Part %1 begins at row %2 with no lift before it: the machine stands still there, the tool where it works, until the part starts</translation>
+    </message>
+    <message>
+        <source>Program %1 runs in %2 parts: Download stores the first two, the others follow while it runs</source>
+        <translation>Program %1 runs in %2 parts: Download stores the first two, the others follow while it runs</translation>
+    </message>
+    <message>
+        <source>Program %1 is being downloaded in %2 parts: wait for it, or Stop</source>
+        <translation>Program %1 is being downloaded in %2 parts: wait for it, or Stop</translation>
+    </message>
+    <message>
+        <source>Part %1 of %2 of program %3 is running: Stop ends it</source>
+        <translation>Part %1 of %2 of program %3 is running: Stop ends it</translation>
+    </message>
+    <message>
+        <source>Program %1 changed after its parts were downloaded: Download it again before Start</source>
+        <translation>Program %1 changed after its parts were downloaded: Download it again before Start</translation>
+    </message>
+    <message>
+        <source>Program %1 runs in %2 parts and they are not all on the controller: Download it again before Start</source>
+        <translation>Program %1 runs in %2 parts and they are not all on the controller: Download it again before Start</translation>
+    </message>
+    <message>
+        <source>Program %1 runs in %2 parts: Download stores them, then Start runs them</source>
+        <translation>Program %1 runs in %2 parts: Download stores them, then Start runs them</translation>
+    </message>
+    <message>
+        <source>Row %1 (Ex Input Jump) jumps to a row the extension module names: a program of more than %2 rows runs in parts and cannot carry it</source>
+        <translation>Row %1 (Ex Input Jump) jumps to a row the extension module names: a program of more than %2 rows runs in parts and cannot carry it</translation>
+    </message>
+    <message>
+        <source>The settings in force at row %1 take %2 rows: no room is left in a part of %3 rows</source>
+        <translation>The settings in force at row %1 take %2 rows: no room is left in a part of %3 rows</translation>
+    </message>
+    <message>
+        <source>Row %1 (%2) goes to row %3, more than %4 rows away: a program in parts keeps jumps and loops within one part</source>
+        <translation>Row %1 (%2) goes to row %3, more than %4 rows away: a program in parts keeps jumps and loops within one part</translation>
+    </message>
+    <message>
+        <source>Row %1 (%2) ends the program in part %3 of %4, and the next part would start after it: a program in parts may end only in its last part</source>
+        <translation>Row %1 (%2) ends the program in part %3 of %4, and the next part would start after it: a program in parts may end only in its last part</translation>
+    </message>
+    <message>
+        <source>Part name %1 is too long for the controller: %2 bytes in UTF-8, at most %3</source>
+        <translation>Part name %1 is too long for the controller: %2 bytes in UTF-8, at most %3</translation>
+    </message>
+    <message>
+        <source>The program has %1 rows, more than one stored program holds (%2): it is compiled, downloaded and run in parts</source>
+        <translation>The program has %1 rows, more than one stored program holds (%2): it is compiled, downloaded and run in parts</translation>
     </message>
 </context>
 <context>

@@ -603,6 +603,7 @@ void ControllerSession::stopAxis(int axis)
 {
     if (axisBit(axis) == 0)
         return;
+    emit stopRequested();
     m_worker->requestStops(axisBit(axis), false);
 }
 
@@ -610,11 +611,13 @@ void ControllerSession::stopAxes(int mask)
 {
     if ((mask & kAllAxes) == 0)
         return;
+    emit stopRequested();
     m_worker->requestStops(mask & kAllAxes, false);
 }
 
 void ControllerSession::allStop()
 {
+    emit stopRequested();
     {
         std::lock_guard<std::mutex> lock(m_worker->mutex);
         m_worker->allStopRequested = true;
@@ -775,6 +778,7 @@ void ControllerSession::startProgram(const QByteArray &name)
 
 void ControllerSession::stopProgram()
 {
+    emit stopRequested();
     std::lock_guard<std::mutex> lock(m_worker->mutex);
     m_worker->pendingProgramStop = true;
     m_worker->programStopRequested = true;

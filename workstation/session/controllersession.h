@@ -171,6 +171,10 @@ signals:
     void versionRead(int code, const version_info &info);
     void transferProgress(qint64 sent, qint64 total);
     void transferFinished(int type, int code, bool cancelled);
+    // Emitted at once, in the caller's thread, by every stop (of an axis,
+    // of the program, All Stop) before it is queued: whatever would set
+    // axes moving later (a program run in parts) ends here.
+    void stopRequested();
 
 private:
     struct Worker;
