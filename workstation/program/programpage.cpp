@@ -149,7 +149,15 @@ void ProgramPage::refreshPreview(ProgramTable *table)
         return;
     // The preview reads the rows where the model keeps them and follows its
     // changes row by row (see buildPage); a large program's path is worked
-    // out off the window's thread, from frozen rows.
+    // out off the window's thread, from frozen rows. Rows still being read
+    // are followed once they are all in.
+    if (table->property("busy").toBool()) {
+        if (preview->property("followsModel").toBool()) {
+            preview->setProperty("followsModel", false);
+            preview->setSource(nullptr);
+        }
+        return;
+    }
     if (!preview->property("followsModel").toBool()) {
         preview->setProperty("followsModel", true);
         preview->setSource(&table->program());
