@@ -8,6 +8,7 @@
 #include "rowvectorsource.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
 
@@ -94,12 +95,25 @@ struct Fixture
         preview.resize(400, 400);
         preview.setSource(&source);
         image = QImage(400, 400, QImage::Format_ARGB32_Premultiplied);
-        paint();
+        paintWhenReady();
     }
     void paint()
     {
         QPainter painter(&image);
         preview.render(&painter);
+    }
+    // Waits for a path worked out and an image drawn off the window's
+    // thread, then paints.
+    void paintWhenReady()
+    {
+        for (;;) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+            if (preview.isWorking())
+                continue;
+            paint();
+            if (!preview.isDrawing())
+                break;
+        }
     }
     QVector<ProgramRow> rows;
     RowVectorSource source;
@@ -146,6 +160,7 @@ void BM_CellEditWithPreview(benchmark::State &state)
     int i = 0;
     int worked = 0;
     f.paint();
+    int offThread = 0;
     for (auto _ : state) {
         ProgramRow edited = original;
         edited.texts[1] = num(original.texts[1].toDouble() + 0.1 * (i++ % 7));
@@ -153,11 +168,20 @@ void BM_CellEditWithPreview(benchmark::State &state)
         f.preview.rowsChanged(at, at);
         f.paint();
         worked = std::max(worked, f.preview.path().rowsLastWorkedOut());
+        if (f.preview.isWorking()) {
+            // Too long for the window's thread: not what this measures.
+            ++offThread;
+            state.PauseTiming();
+            f.paintWhenReady();
+            state.ResumeTiming();
+        }
     }
     f.rows[at] = original;
     f.preview.rowsChanged(at, at);
+    f.paintWhenReady();
     state.counters["rows"] = n;
     state.counters["rows_worked_out"] = worked;
+    state.counters["edits_off_thread"] = offThread;
 }
 BENCHMARK(BM_CellEditWithPreview)->Arg(20000)->Arg(2000000)->Unit(benchmark::kMillisecond);
 
@@ -178,12 +202,15 @@ void BM_PreviewPaint(benchmark::State &state)
 BENCHMARK(BM_PreviewPaint)->Arg(20000)->Arg(2000000)->Unit(benchmark::kMillisecond);
 
 // One paint after the view moved (a zoom or pan has come to rest, or the
-// widget was resized): the whole image drawn again from the path.
+// widget was resized): the whole image drawn again from the path, until it
+// is in (a large path's image is drawn off the window's thread; ui_ms is the
+// longest paint on the window's thread meanwhile).
 void BM_PreviewRedraw(benchmark::State &state)
 {
     const int n = int(state.range(0));
     Fixture &f = fixture(n);
     bool zoomed = false;
+    qint64 longestPaintNs = 0;
     for (auto _ : state) {
         if (zoomed)
             f.preview.fitToWidget();
@@ -191,10 +218,20 @@ void BM_PreviewRedraw(benchmark::State &state)
             f.preview.zoomAt(QPointF(150, 200), 1.5);
         zoomed = !zoomed;
         f.preview.resize(zoomed ? 401 : 400, 400);   // no scaled stand-in: draw it all
+        QElapsedTimer paintTime;
+        paintTime.start();
         f.paint();
+        longestPaintNs = std::max(longestPaintNs, paintTime.nsecsElapsed());
+        while (f.preview.isDrawing()) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+            paintTime.start();
+            f.paint();
+            longestPaintNs = std::max(longestPaintNs, paintTime.nsecsElapsed());
+        }
     }
     state.counters["rows"] = n;
     state.counters["segments"] = f.preview.path().segments().size();
+    state.counters["ui_ms"] = longestPaintNs / 1e6;
 }
 BENCHMARK(BM_PreviewRedraw)->Arg(20000)->Arg(2000000)->Unit(benchmark::kMillisecond);
 

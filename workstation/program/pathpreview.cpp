@@ -577,7 +577,7 @@ void PathPreview::paintEvent(QPaintEvent *)
                        .arg(durationText(m_path.totalSeconds()))
                        .arg(m_path.segments().size());
     if (working)
-        text = QCoreApplication::translate("QObject", "Working out the path: %1 %")
+        text = QCoreApplication::translate("QObject", "Working out the path: %1%")
                    .arg(int(workProgress() * 100));
     else if (!m_path.gaps().isEmpty())
         text += QStringLiteral("; ") +

@@ -1731,6 +1731,10 @@ Write the program all the same?</source>
         <source>Delete Fail: %1</source>
         <translation>删除失败：%1</translation>
     </message>
+    <message>
+        <source>Working out the path: %1%</source>
+        <translation>正在计算路径：%1%</translation>
+    </message>
 </context>
 <context>
     <name>RehearsalPanel</name>

@@ -1731,6 +1731,10 @@ Write the program all the same?</translation>
         <source>Delete Fail: %1</source>
         <translation>Delete Fail: %1</translation>
     </message>
+    <message>
+        <source>Working out the path: %1%</source>
+        <translation>Working out the path: %1%</translation>
+    </message>
 </context>
 <context>
     <name>RehearsalPanel</name>
