@@ -16,6 +16,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <memory>
 
@@ -37,6 +38,13 @@ double procStatusMiB(const char *key)
     }
     std::fclose(f);
     return value;
+}
+
+qint64 threadCpuNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
 QString num(double v)
@@ -107,12 +115,17 @@ struct Fixture
     void paintWhenReady()
     {
         for (;;) {
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-            if (preview.isWorking())
+            // Sleeps until the next event: polling would take a processor
+            // from the worker.
+            if (preview.isWorking()) {
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
                 continue;
+            }
+            QCoreApplication::processEvents();
             paint();
             if (!preview.isDrawing())
                 break;
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         }
     }
     QVector<ProgramRow> rows;
@@ -210,7 +223,15 @@ void BM_PreviewRedraw(benchmark::State &state)
     const int n = int(state.range(0));
     Fixture &f = fixture(n);
     bool zoomed = false;
-    qint64 longestPaintNs = 0;
+    qint64 longestPaintNs = 0, longestPaintCpuNs = 0;
+    auto timedPaint = [&]() {
+        QElapsedTimer wall;
+        wall.start();
+        const qint64 cpu = threadCpuNs();
+        f.paint();
+        longestPaintNs = std::max(longestPaintNs, wall.nsecsElapsed());
+        longestPaintCpuNs = std::max(longestPaintCpuNs, threadCpuNs() - cpu);
+    };
     for (auto _ : state) {
         if (zoomed)
             f.preview.fitToWidget();
@@ -218,20 +239,16 @@ void BM_PreviewRedraw(benchmark::State &state)
             f.preview.zoomAt(QPointF(150, 200), 1.5);
         zoomed = !zoomed;
         f.preview.resize(zoomed ? 401 : 400, 400);   // no scaled stand-in: draw it all
-        QElapsedTimer paintTime;
-        paintTime.start();
-        f.paint();
-        longestPaintNs = std::max(longestPaintNs, paintTime.nsecsElapsed());
+        timedPaint();
         while (f.preview.isDrawing()) {
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-            paintTime.start();
-            f.paint();
-            longestPaintNs = std::max(longestPaintNs, paintTime.nsecsElapsed());
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            timedPaint();
         }
     }
     state.counters["rows"] = n;
     state.counters["segments"] = f.preview.path().segments().size();
     state.counters["ui_ms"] = longestPaintNs / 1e6;
+    state.counters["ui_cpu_ms"] = longestPaintCpuNs / 1e6;
 }
 BENCHMARK(BM_PreviewRedraw)->Arg(20000)->Arg(2000000)->Unit(benchmark::kMillisecond);
 

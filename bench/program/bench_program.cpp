@@ -362,13 +362,20 @@ void waitForPreview(PathPreview *preview)
     QImage image(400, 400, QImage::Format_ARGB32_Premultiplied);
     preview->resize(400, 400);
     for (;;) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-        if (preview->isWorking())
+        // Sleeps until the next event (the worker's result, a progress tick):
+        // a loop that polls would take a processor from the worker.
+        if (preview->isWorking()) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
             continue;
-        QPainter painter(&image);
-        preview->render(&painter);
+        }
+        QCoreApplication::processEvents();
+        {
+            QPainter painter(&image);
+            preview->render(&painter);
+        }
         if (!preview->isDrawing())
             break;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
 }
 

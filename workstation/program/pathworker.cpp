@@ -1,5 +1,6 @@
 #include "pathworker.h"
 
+#include <QElapsedTimer>
 #include <QLoggingCategory>
 
 #include <algorithm>
@@ -80,6 +81,8 @@ void PathWorker::run(std::shared_ptr<Job> job)
     m_job = job;
     TRACE << (job->whole ? "build" : "update") << "rows" << job->rows->rowCount() << "from" << job->first;
     m_pool.start([this, job]() {
+        QElapsedTimer took;
+        took.start();
         bool done;
         if (job->whole) {
             done = job->path.build(*job->rows, job->start, &job->control);
@@ -88,6 +91,7 @@ void PathWorker::run(std::shared_ptr<Job> job)
                                           nullptr) == ProgramPath::Outcome::Done;
         }
         job->rows.reset();
+        TRACE << (done ? "done in" : "cancelled after") << took.elapsed() << "ms";
         if (!done)
             return;
         // Only the result crosses back: nothing here keeps a share of it, so
