@@ -4,6 +4,7 @@
 // Run: QT_QPA_PLATFORM=offscreen build/bin/bench_preview
 // (targets: a cell edit with the preview drawn ≤ 2 ms at 20,000 rows and
 // ≤ 5 ms at 2,000,000; one paint ≤ 5 ms and ≤ 16 ms)
+#include "frozenrowsource.h"
 #include "pathpreview.h"
 #include "rowvectorsource.h"
 
@@ -158,6 +159,30 @@ void BM_PathBuild(benchmark::State &state)
     state.counters["fixture_MiB"] = grown;
 }
 BENCHMARK(BM_PathBuild)->Arg(20000)->Arg(2000000)->Unit(benchmark::kMillisecond);
+
+// The same from the editor's compact rows, as the worker reads them (a
+// frozen copy of the store: the texts decoded row by row), and what
+// freezing the rows costs the window's thread.
+void BM_PathBuildFromStore(benchmark::State &state)
+{
+    const int n = int(state.range(0));
+    Fixture &f = fixture(n);
+    ProgramRowStore store;
+    store.reserve(n);
+    for (const ProgramRow &r : f.rows)
+        store.append(r);
+    QElapsedTimer freezing;
+    freezing.start();
+    const FrozenRowSource frozen(store.frozenCopy());
+    const double freezeMs = freezing.nsecsElapsed() / 1e6;
+    ProgramPath path;
+    for (auto _ : state)
+        path.build(frozen, {});
+    state.counters["rows"] = n;
+    state.counters["segments"] = path.segments().size();
+    state.counters["freeze_ms"] = freezeMs;
+}
+BENCHMARK(BM_PathBuildFromStore)->Arg(20000)->Arg(2000000)->Unit(benchmark::kMillisecond);
 
 // One parameter changed in the middle of the program (a cut's end moves),
 // the path worked out again from there, and the next paint of the preview

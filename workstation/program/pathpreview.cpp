@@ -16,6 +16,9 @@ constexpr int kDragDistance = 4;
 // Antialiasing up to this many points; beyond, the lines are too dense
 // for it to show.
 constexpr int kSmoothPoints = 20000;
+// A part of the image whose redrawing meets more blocks of a large path
+// than this is drawn off the window's thread (with the whole image).
+constexpr int kDirtyBlocksHere = 1024;
 
 // Flat caps and bevel joins: round ones cost curves at every point.
 QPen cosmetic(const QColor &color, double width, Qt::PenStyle style = Qt::SolidLine)
@@ -391,6 +394,17 @@ void PathPreview::renderDirty(const PathDecimator::View &view)
     drawPath(painter, m_path, view, &world, m_cacheSmooth);
 }
 
+int PathPreview::blocksMeeting(const QRectF &world) const
+{
+    int n = 0;
+    for (const QRectF &box : m_path.blockBounds()) {
+        if (box.right() >= world.left() && box.left() <= world.right() && box.bottom() >= world.top() &&
+            box.top() <= world.bottom())
+            ++n;
+    }
+    return n;
+}
+
 void PathPreview::startDrawing(const PathDecimator::View &view, const QSize &size, qreal ratio)
 {
     if (m_drawing && m_drawView == view && m_drawSize == size && m_drawPathSerial == m_pathSerial)
@@ -507,7 +521,12 @@ void PathPreview::paintEvent(QPaintEvent *)
         else
             renderCache(view);
     } else if (m_hasDirty && m_cacheView == view) {
-        renderDirty(view);
+        // A change that reaches across much of a large path costs as much
+        // as the whole image.
+        if (m_path.segments().size() > m_backgroundSegments && blocksMeeting(m_dirty) > kDirtyBlocksHere)
+            startDrawing(view, wanted, devicePixelRatioF());
+        else
+            renderDirty(view);
     }
     if (m_cache.isNull()) {
         // Nothing drawn yet: the image is on its way.

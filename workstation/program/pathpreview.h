@@ -117,6 +117,8 @@ private:
     // amount drawn when the whole view is drawn, and followed otherwise.
     static void drawPath(QPainter &painter, const ProgramPath &path, const PathDecimator::View &view,
                          const QRectF *only, bool &smooth);
+    // How many of the path's blocks reach into the world rectangle.
+    int blocksMeeting(const QRectF &world) const;
     // The image of the path in view, drawn off the window's thread.
     void startDrawing(const PathDecimator::View &view, const QSize &size, qreal ratio);
     // Brings the path up to date with an edit of the rows: the oldCount rows
