@@ -125,6 +125,7 @@ private slots:
     void workedOutOffTheThreadAsHere();
     void longEditOfAWorkedOutPathGoesOffTheThread_data();
     void longEditOfAWorkedOutPathGoesOffTheThread();
+    void wideChangeRedrawnOffTheThread();
     void deletedWhileWorking();
 };
 
@@ -376,6 +377,47 @@ void TstPathPreview::longEditOfAWorkedOutPathGoesOffTheThread()
     QTRY_VERIFY(!preview.isWorking());
     const QString wrong = difference(preview.path(), builtHere(rows));
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+}
+
+// A change followed in place whose redrawing would meet most of a large
+// path has the whole image drawn off the window's thread: the old image
+// stays until the new one, which shows the change, is in.
+void TstPathPreview::wideChangeRedrawnOffTheThread()
+{
+    // A narrow zigzag up the left edge, and a line across to the right.
+    QVector<ProgramRow> rows;
+    for (int i = 0; i < 100000; ++i)
+        rows.append(row(0x203, "3", i % 2 ? "1" : "0", num(i * 0.001)));
+    rows.append(row(0x203, "3", "100", "100"));
+    RowVectorSource source(rows);
+    PathPreview preview;
+    preview.resize(300, 300);
+    preview.setBackgroundRows(100);
+    preview.setBackgroundSegments(0);
+    preview.setSource(&source);
+    QTRY_VERIFY(!preview.isWorking());
+    shot(preview);
+    QTRY_VERIFY(!preview.isDrawing());
+    const QImage before = shot(preview);
+
+    rows[90001] = row(0x203, "3", "50", "1");   // down across the square and back
+    preview.rowsChanged(90001, 90001);
+    QVERIFY(!preview.isWorking());   // followed in place
+    // The drawing (above the line of text) is the old one meanwhile.
+    const QRect drawing(0, 0, 300, 240);
+    QCOMPARE(pixelsThatDiffer(shot(preview).copy(drawing), before.copy(drawing)), 0);
+    QVERIFY(preview.isDrawing());
+    QTRY_VERIFY(!preview.isDrawing());
+
+    PathPreview here;
+    here.resize(300, 300);
+    here.setBackgroundRows(1 << 30);
+    here.setBackgroundSegments(1 << 30);
+    here.setSource(&source);
+    const QImage expected = shot(here);
+    QVERIFY(pixelsThatDiffer(expected, before) > 0);
+    const int differ = pixelsThatDiffer(shot(preview), expected);
+    QVERIFY2(differ == 0, qPrintable(QString::number(differ)));
 }
 
 // The preview and its rows go while the path is worked out and drawn.
