@@ -173,7 +173,9 @@ void BM_PathBuildFromStore(benchmark::State &state)
         store.append(r);
     QElapsedTimer freezing;
     freezing.start();
+    const qint64 cpu = threadCpuNs();
     const FrozenRowSource frozen(store.frozenCopy());
+    const double freezeCpuMs = (threadCpuNs() - cpu) / 1e6;
     const double freezeMs = freezing.nsecsElapsed() / 1e6;
     ProgramPath path;
     for (auto _ : state)
@@ -181,6 +183,7 @@ void BM_PathBuildFromStore(benchmark::State &state)
     state.counters["rows"] = n;
     state.counters["segments"] = path.segments().size();
     state.counters["freeze_ms"] = freezeMs;
+    state.counters["freeze_cpu_ms"] = freezeCpuMs;
 }
 BENCHMARK(BM_PathBuildFromStore)->Arg(20000)->Arg(2000000)->Unit(benchmark::kMillisecond);
 

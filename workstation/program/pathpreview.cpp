@@ -19,6 +19,9 @@ constexpr int kSmoothPoints = 20000;
 // A part of the image whose redrawing meets more blocks of a large path
 // than this is drawn off the window's thread (with the whole image).
 constexpr int kDirtyBlocksHere = 1024;
+// Edits made while the path is being worked out start the work again once
+// none has come for this long.
+constexpr int kRestartQuietMs = 100;
 
 // Flat caps and bevel joins: round ones cost curves at every point.
 QPen cosmetic(const QColor &color, double width, Qt::PenStyle style = Qt::SolidLine)
@@ -76,7 +79,6 @@ PathPreview::PathPreview(QWidget *parent) : QWidget(parent)
         update();
     });
     m_restart.setSingleShot(true);
-    m_restart.setInterval(0);
     connect(&m_restart, &QTimer::timeout, this, &PathPreview::startPending);
     m_progress.setInterval(200);
     connect(&m_progress, &QTimer::timeout, this, [this]() { update(); });
@@ -142,9 +144,12 @@ void PathPreview::applyEdit(int first, int oldCount, int newCount)
             m_pendingNew = changedEnd + (newCount - oldCount) - start;
             m_pendingFirst = start;
         }
+        // Freezing the rows of a large program costs the window's thread a
+        // little each time: a burst of edits starts the work once, when it
+        // ends.
         m_pending = true;
         m_worker.cancel();
-        m_restart.start();
+        m_restart.start(kRestartQuietMs);
         return;
     }
     if (!inBackground()) {
@@ -167,7 +172,7 @@ void PathPreview::applyEdit(int first, int oldCount, int newCount)
     m_pendingFirst = first;
     m_pendingOld = oldCount;
     m_pendingNew = newCount;
-    m_restart.start();
+    m_restart.start(0);
     update();
 }
 
