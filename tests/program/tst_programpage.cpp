@@ -1572,11 +1572,12 @@ void TstProgramPage::largeFileOpensInTheBackground()
 }
 
 // A program far beyond what the window's thread can work out at once gets
-// its preview (worked out beside it), follows edits, and its tab can be
-// closed while the path is being worked out.
+// its preview (worked out beside it), follows edits, also those made while
+// its file is written, and its tab can be closed while the path is being
+// worked out.
 void TstProgramPage::largeProgramPreviewWorkedOutOffTheThread()
 {
-    QVector<ProgramRow> rows(120000);
+    QVector<ProgramRow> rows(210000);
     for (int i = 0; i < rows.size(); ++i) {
         rows[i].code = 0x203;
         rows[i].texts[0] = "3";
@@ -1607,6 +1608,16 @@ void TstProgramPage::largeProgramPreviewWorkedOutOffTheThread()
     QCOMPARE(preview->path().segments().at(segment).end[0], 150.0);
     expected.build(t->program());
     QCOMPARE(preview->path().totalSeconds(), expected.totalSeconds());
+
+    // Edited while the file is written (off the window's thread).
+    m_page->saveFile();
+    QVERIFY(t->property("busy").toBool());
+    t->setCellText(70001, 2, "175");
+    QTRY_VERIFY(!t->property("busy").toBool());
+    QTRY_VERIFY(!preview->isWorking());
+    const int edited = preview->path().segmentOfRow(70001);
+    QVERIFY(edited >= 0);
+    QCOMPARE(preview->path().segments().at(edited).end[0], 175.0);
 
     // Closed while the path is being worked out again: nothing is left over.
     t->insertEmptyRow(10);

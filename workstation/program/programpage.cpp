@@ -150,15 +150,11 @@ void ProgramPage::refreshPreview(ProgramTable *table)
     // The preview reads the rows where the model keeps them and follows its
     // changes row by row (see buildPage); a large program's path is worked
     // out off the window's thread, from frozen rows. Rows still being read
-    // are followed once they are all in.
-    if (table->property("busy").toBool()) {
-        if (preview->property("followsModel").toBool()) {
-            preview->setProperty("followsModel", false);
-            preview->setSource(nullptr);
-        }
-        return;
-    }
+    // are followed once they are all in (a file being written goes on being
+    // followed).
     if (!preview->property("followsModel").toBool()) {
+        if (table->property("busy").toBool())
+            return;
         preview->setProperty("followsModel", true);
         preview->setSource(&table->program());
     }
@@ -300,11 +296,11 @@ ProgramTable *ProgramPage::buildPage(const QString &name)
                      });
     QObject::connect(table, &ProgramTable::contentChanged, this, [this, table]() { schedulePreview(table); });
     // The path follows the model's own changes, only over the rows they name;
-    // while a file is read the preview waits for refreshPreview().
+    // while a file is read the preview follows nothing (a new content resets
+    // the model) and waits for refreshPreview(). Edits made while the file
+    // is written are followed.
     ProgramModel *model = &table->program();
-    const auto following = [preview, table]() {
-        return preview->property("followsModel").toBool() && !table->property("busy").toBool();
-    };
+    const auto following = [preview]() { return preview->property("followsModel").toBool(); };
     QObject::connect(model, &QAbstractItemModel::dataChanged, preview,
                      [preview, following](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
                          if (following())
