@@ -384,8 +384,78 @@ void BM_OpenLarge(benchmark::State &state)
 }
 BENCHMARK(BM_OpenLarge)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// Until the preview's path is worked out off the window's thread and its
+// image drawn (also off it).
+void waitForPreview(PathPreview *preview)
+{
+    QImage image(400, 400, QImage::Format_ARGB32_Premultiplied);
+    preview->resize(400, 400);
+    for (;;) {
+        // Sleeps until the next event (the worker's result, a progress tick):
+        // a loop that polls would take a processor from the worker.
+        if (preview->isWorking()) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            continue;
+        }
+        QCoreApplication::processEvents();
+        {
+            QPainter painter(&image);
+            preview->render(&painter);
+        }
+        if (!preview->isDrawing())
+            break;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+}
+
+// The large program opened, then its preview worked out and drawn: how long
+// until the preview is in, and the longest the window's thread stood still
+// from the open to then.
+void BM_OpenLargeWithPreview(benchmark::State &state)
+{
+    auto *app = static_cast<TimedApplication *>(QCoreApplication::instance());
+    const QString path = fixture().large();
+    double readMs = 0, previewMs = 0, stallMs = 0, busyMs = 0, growth = 0;
+    int segments = 0;
+    for (auto _ : state) {
+        Editor editor;
+        const double before = procStatusMiB("VmRSS");
+        app->longestNs = 0;
+        app->longestCpuNs = 0;
+        QElapsedTimer timer;
+        timer.start();
+        editor.page.openFilePath(path);
+        editor.waitUntilRead();
+        readMs = timer.nsecsElapsed() / 1e6;
+        PathPreview *preview = editor.page.previewAt(0);
+        if (preview == nullptr) {
+            state.SkipWithError("no preview");
+            return;
+        }
+        waitForPreview(preview);
+        previewMs = timer.nsecsElapsed() / 1e6;
+        stallMs = app->longestNs / 1e6;
+        busyMs = app->longestCpuNs / 1e6;
+        std::fprintf(stderr, "longest event: %s, %.1f ms\n", app->longestWhat.constData(), stallMs);
+        growth = procStatusMiB("VmRSS") - before;
+        segments = preview->path().segments().size();
+        state.PauseTiming();
+        editor.page.removeFileTab(0);
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = kLargeRows;
+    state.counters["segments"] = segments;
+    state.counters["read_ms"] = readMs;
+    state.counters["preview_ms"] = previewMs;
+    state.counters["longest_stall_ms"] = stallMs;
+    state.counters["longest_busy_ms"] = busyMs;
+    state.counters["rss_growth_MiB"] = growth;
+}
+BENCHMARK(BM_OpenLargeWithPreview)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 struct LargeEditor
 {
+    LargeEditor() { waitForPreview(editor.page.previewAt(0)); }
     Editor editor{fixture().large()};
 };
 
@@ -396,18 +466,48 @@ LargeEditor &largeEditor()
 }
 
 // One cell edit on the large program through the undo stack, with the
-// events it causes (the preview's part is measured with the preview).
+// events it causes: the preview brought up to date and painted.
 void BM_CellEditLarge(benchmark::State &state)
 {
     ProgramTable *table = largeEditor().editor.page.currentTable();
+    PathPreview *preview = largeEditor().editor.page.previewAt(0);
+    QImage image(400, 400, QImage::Format_ARGB32_Premultiplied);
     int i = 0;
+    int offThread = 0;
     for (auto _ : state) {
         table->setCellText(kLargeRows / 2 + 1, 2, QString::number(i++ % 100));
         QCoreApplication::processEvents();
+        QPainter painter(&image);
+        preview->render(&painter);
+        if (preview->isWorking() || preview->isDrawing()) {
+            ++offThread;
+            state.PauseTiming();
+            waitForPreview(preview);
+            state.ResumeTiming();
+        }
+    }
+    state.counters["rows"] = kLargeRows;
+    state.counters["edits_off_thread"] = offThread;
+}
+BENCHMARK(BM_CellEditLarge)->Unit(benchmark::kMillisecond);
+
+// One paint of the large program's preview (its image kept, the current row
+// moved).
+void BM_PreviewPaintLarge(benchmark::State &state)
+{
+    ProgramTable *table = largeEditor().editor.page.currentTable();
+    PathPreview *preview = largeEditor().editor.page.previewAt(0);
+    QImage image(400, 400, QImage::Format_ARGB32_Premultiplied);
+    int row = 1;
+    for (auto _ : state) {
+        table->setCurrentCell(row, 1);
+        row = row + 5 < kLargeRows ? row + 5 : 1;
+        QPainter painter(&image);
+        preview->render(&painter);
     }
     state.counters["rows"] = kLargeRows;
 }
-BENCHMARK(BM_CellEditLarge)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PreviewPaintLarge)->Unit(benchmark::kMillisecond);
 
 // Undo and redo of a row inserted in the middle of the large program.
 void BM_InsertUndoLarge(benchmark::State &state)

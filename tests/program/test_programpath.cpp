@@ -186,6 +186,120 @@ TEST(PathUpdate, ReplacedRowsAndAStartPointOfItsOwn)
     EXPECT_EQ(path.rowsLastWorkedOut(), rows.size());
 }
 
+// ---- Updates that must stay short ------------------------------------------------
+
+struct BudgetCase
+{
+    const char *name;
+    Edit edit;
+    int at;
+    int count;
+    ProgramRow made;
+    bool fits;   // within the default budget
+    bool relative = false;   // a program of relative moves only
+};
+
+void PrintTo(const BudgetCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class PathBudget : public ::testing::TestWithParam<BudgetCase>
+{
+};
+
+// An update with a budget either does all of it (the path then equals a
+// build of the edited rows) or nothing at all (the path stays as it was for
+// the old rows, so that the work can be done elsewhere).
+TEST_P(PathBudget, AllOrNothing)
+{
+    const BudgetCase &c = GetParam();
+    const int n = 20000;   // far more rows and segments than the budget
+    QVector<ProgramRow> rows = c.relative ? QVector<ProgramRow>(n, row(0x201, "3", "1", "0.5")) : mixedProgram(n);
+    RowVectorSource source(rows);
+    ProgramPath path;
+    path.build(source);
+    const ProgramPath before = path;
+    const int at = c.at < 0 ? rows.size() + c.at : c.at;
+    int oldCount = 0, newCount = 0;
+    switch (c.edit) {
+    case Edit::Change:
+        rows[at] = c.made;
+        oldCount = newCount = 1;
+        break;
+    case Edit::Insert:
+        rows.insert(at, c.count, c.made);
+        newCount = c.count;
+        break;
+    case Edit::Remove:
+        rows.remove(at, c.count);
+        oldCount = c.count;
+        break;
+    }
+    const ProgramPath::Budget budget;
+    const ProgramPath::Outcome outcome = path.rowsReplaced(source, at, oldCount, newCount, nullptr, &budget);
+    ProgramPath fresh;
+    fresh.build(source);
+    if (c.fits) {
+        EXPECT_EQ(outcome, ProgramPath::Outcome::Done);
+        expectSamePath(path, fresh, c.name);
+        EXPECT_LE(path.rowsLastWorkedOut(), budget.rows);
+    } else {
+        EXPECT_EQ(outcome, ProgramPath::Outcome::OverBudget);
+        expectSamePath(path, before, c.name);
+        // Without a budget the same update does it all.
+        EXPECT_EQ(path.rowsReplaced(source, at, oldCount, newCount, nullptr, nullptr), ProgramPath::Outcome::Done);
+        expectSamePath(path, fresh, c.name);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, PathBudget,
+    ::testing::Values(
+        BudgetCase{"line_end_moved_in_the_middle", Edit::Change, 10001, 0, row(0x203, "3", "7", "8"), true},
+        BudgetCase{"speed_changed_in_the_middle", Edit::Change, 10000, 0, row(0x101, "99", "300", "300"), true},
+        // One segment fewer: every later one moves in memory.
+        BudgetCase{"line_end_unreadable", Edit::Change, 10001, 0, row(0x203, "3", "7o", "8"), false},
+        BudgetCase{"line_end_unreadable_near_the_end", Edit::Change, -9, 0, row(0x203, "3", "7o", "8"), true},
+        // Relative moves only: every later position moves with the change.
+        BudgetCase{"relative_move_changed_early", Edit::Change, 3, 0, row(0x201, "3", "9", "1"), false, true},
+        BudgetCase{"relative_move_changed_near_the_end", Edit::Change, -7, 0, row(0x201, "3", "9", "1"), true, true},
+        // Every later segment is renumbered.
+        BudgetCase{"rows_inserted_early", Edit::Insert, 50, 2, row(0x302), false},
+        BudgetCase{"rows_inserted_near_the_end", Edit::Insert, -30, 2, row(0x302), true},
+        BudgetCase{"rows_removed_early", Edit::Remove, 50, 3, ProgramRow(), false},
+        BudgetCase{"rows_removed_near_the_end", Edit::Remove, -30, 3, ProgramRow(), true}),
+    [](const ::testing::TestParamInfo<BudgetCase> &info) { return std::string(info.param.name); });
+
+// Work watched from another thread: it counts its rows and stops when told.
+TEST(PathControl, CountsRowsAndStopsWhenCancelled)
+{
+    QVector<ProgramRow> rows = mixedProgram(5000);
+    RowVectorSource source(rows);
+    ProgramPath::Control control;
+    ProgramPath path;
+    ASSERT_TRUE(path.build(source, {}, &control));
+    EXPECT_EQ(control.rowsToDo.load(), 5000);
+    EXPECT_GE(control.rowsDone.load(), 5000 - ProgramPath::kCheckpointRows);
+    ProgramPath fresh;
+    fresh.build(source);
+    expectSamePath(path, fresh, "watched build");
+
+    ProgramPath::Control cancelled;
+    cancelled.cancelled = true;
+    ProgramPath stopped;
+    EXPECT_FALSE(stopped.build(source, {1, 2, 3}, &cancelled));
+    EXPECT_TRUE(stopped.segments().isEmpty());
+    EXPECT_EQ(stopped.startPoint(), (ProgramPath::Point{1, 2, 3}));
+
+    rows[3] = row(0x201, "1", "9");
+    EXPECT_EQ(path.rowsReplaced(source, 3, 1, 1, &cancelled, nullptr), ProgramPath::Outcome::Cancelled);
+    // Built again, it is whole.
+    path.build(source);
+    fresh.build(source);
+    expectSamePath(path, fresh, "built again");
+}
+
 // ---- Rows that cannot be read ---------------------------------------------------
 
 struct GapCase

@@ -55,6 +55,61 @@ QImage shot(PathPreview &preview)
     return preview.grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
+int pixelsThatDiffer(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size())
+        return a.width() * a.height();
+    int differ = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x)
+            differ += a.pixel(x, y) != b.pixel(x, y);
+    }
+    return differ;
+}
+
+// Why two paths differ, or an empty text.
+QString difference(const ProgramPath &got, const ProgramPath &want)
+{
+    if (got.segments().size() != want.segments().size())
+        return QString("segments %1, expected %2").arg(got.segments().size()).arg(want.segments().size());
+    for (int i = 0; i < want.segments().size(); ++i) {
+        const ProgramPath::Segment &a = got.segments().at(i), &b = want.segments().at(i);
+        if (a.row != b.row || a.kind != b.kind || a.start != b.start || a.end != b.end || a.seconds != b.seconds)
+            return QString("segment %1 (row %2, expected row %3)").arg(i).arg(a.row).arg(b.row);
+    }
+    if (got.gaps().size() != want.gaps().size())
+        return QString("gaps %1, expected %2").arg(got.gaps().size()).arg(want.gaps().size());
+    if (std::fabs(got.totalSeconds() - want.totalSeconds()) > 1e-9 * std::max(1.0, want.totalSeconds()))
+        return QStringLiteral("run time");
+    if (got.xyBounds() != want.xyBounds())
+        return QStringLiteral("bounds");
+    return QString();
+}
+
+// A zigzag filling a square, with relative moves that shift what follows
+// them and an unreadable row.
+QVector<ProgramRow> zigzag(int n)
+{
+    QVector<ProgramRow> rows;
+    rows.append(row(0x203, "3", "0", "0"));
+    for (int i = 1; i < n; ++i) {
+        if (i % 50 == 25)
+            rows.append(row(0x201, "3", "0.5", "-0.25"));
+        else if (i == n / 3)
+            rows.append(row(0x203, "3", "4x", "1"));
+        else
+            rows.append(row(0x203, "3", num(i % 2 ? 100 : 0), num(i * 100.0 / n)));
+    }
+    return rows;
+}
+
+ProgramPath builtHere(const QVector<ProgramRow> &rows)
+{
+    ProgramPath path;
+    path.build(rows);
+    return path;
+}
+
 } // namespace
 
 class TstPathPreview : public QObject
@@ -66,6 +121,12 @@ private slots:
     void editDrawsWhatAFreshPreviewDraws_data();
     void editDrawsWhatAFreshPreviewDraws();
     void wheelZoomsDragPansClickSelects();
+    void workedOutOffTheThreadAsHere_data();
+    void workedOutOffTheThreadAsHere();
+    void longEditOfAWorkedOutPathGoesOffTheThread_data();
+    void longEditOfAWorkedOutPathGoesOffTheThread();
+    void wideChangeRedrawnOffTheThread();
+    void deletedWhileWorking();
 };
 
 void TstPathPreview::unreadableRowIsMarkedAndTheRestDrawn()
@@ -207,6 +268,174 @@ void TstPathPreview::wheelZoomsDragPansClickSelects()
     QCOMPARE(clicked.first().first().toInt(), 1);
     QTest::mouseDClick(&preview, Qt::LeftButton, {}, QPoint(5, 5));
     QCOMPARE(preview.zoom(), 1.0);
+}
+
+void TstPathPreview::workedOutOffTheThreadAsHere_data()
+{
+    QTest::addColumn<bool>("afterBuild");   // edits start once the first path is in
+    QTest::addColumn<QString>("edits");     // c change, i insert, r remove
+    QTest::addColumn<QVector<int>>("at");
+    QTest::newRow("no edit") << false << QString() << QVector<int>();
+    QTest::newRow("during the build: a change") << false << QString("c") << QVector<int>{3000};
+    QTest::newRow("during the build: an insert") << false << QString("i") << QVector<int>{120};
+    QTest::newRow("during the build: a removal") << false << QString("r") << QVector<int>{2990};
+    QTest::newRow("during the build: several") << false << QString("cirrci")
+                                               << QVector<int>{3000, 120, 2990, 2000, 130, 3500};
+    // An early insert renumbers too much for the window's thread; the
+    // edits after it join it, before, after and over it.
+    QTest::newRow("during an update: later edits") << true << QString("icrci")
+                                                   << QVector<int>{4000, 6000, 7000, 6500, 8000};
+    QTest::newRow("during an update: earlier edits") << true << QString("iccri")
+                                                     << QVector<int>{4000, 3000, 20, 1000, 10};
+    QTest::newRow("during an update: over it") << true << QString("irci")
+                                               << QVector<int>{4000, 3990, 4001, 4002};
+}
+
+// A path worked out and drawn off the window's thread, with edits made
+// while it is under way, ends as the path worked out here from the edited
+// rows, and drawn alike.
+void TstPathPreview::workedOutOffTheThreadAsHere()
+{
+    QFETCH(bool, afterBuild);
+    QFETCH(QString, edits);
+    QFETCH(QVector<int>, at);
+    QVector<ProgramRow> rows = zigzag(10000);
+    RowVectorSource source(rows);
+    PathPreview preview;
+    preview.resize(300, 300);
+    preview.setBackgroundRows(100);
+    preview.setBackgroundSegments(0);
+    preview.setSource(&source);
+    QVERIFY(preview.isWorking());
+    shot(preview);   // painted while working: the old path, and the share done
+    if (afterBuild)
+        QTRY_VERIFY(!preview.isWorking());
+    for (int e = 0; e < edits.size(); ++e) {
+        switch (edits.at(e).toLatin1()) {
+        case 'c':
+            rows[at[e]] = row(0x201, "3", "-7", "3");
+            preview.rowsChanged(at[e], at[e]);
+            break;
+        case 'i':
+            rows.insert(at[e], 3, row(0x203, "3", "50", "50"));
+            preview.rowsInserted(at[e], 3);
+            break;
+        default:
+            rows.remove(at[e], 40);
+            preview.rowsRemoved(at[e], 40);
+            break;
+        }
+        QVERIFY(preview.isWorking());
+    }
+    QSignalSpy ready(&preview, &PathPreview::pathReady);
+    QTRY_VERIFY(!preview.isWorking());
+    QCOMPARE(ready.count(), 1);
+    const QString wrong = difference(preview.path(), builtHere(rows));
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+
+    shot(preview);   // asks for the image
+    QTRY_VERIFY(!preview.isDrawing());
+    PathPreview here;
+    here.resize(300, 300);
+    here.setSource(&source);
+    QVERIFY(!here.isWorking());
+    const int differ = pixelsThatDiffer(shot(preview), shot(here));
+    QVERIFY2(differ == 0, qPrintable(QString::number(differ)));
+}
+
+void TstPathPreview::longEditOfAWorkedOutPathGoesOffTheThread_data()
+{
+    QTest::addColumn<int>("at");
+    QTest::addColumn<bool>("offTheThread");
+    // The positions of 10,000 rows move: too long for the window's thread.
+    QTest::newRow("a relative move at the start") << 3 << true;
+    // The machine is where it was a checkpoint later: short.
+    QTest::newRow("a relative move before the lines") << 9995 << false;
+    QTest::newRow("a line end") << 15001 << false;
+}
+
+void TstPathPreview::longEditOfAWorkedOutPathGoesOffTheThread()
+{
+    QFETCH(int, at);
+    QFETCH(bool, offTheThread);
+    // Relative moves, then lines to places of their own.
+    QVector<ProgramRow> rows;
+    for (int i = 0; i < 20000; ++i)
+        rows.append(i < 10000 ? row(0x201, "3", "1", "0.5") : row(0x203, "3", num(i % 2 ? 100 : 0), num(i % 97)));
+    RowVectorSource source(rows);
+    PathPreview preview;
+    preview.resize(300, 300);
+    preview.setBackgroundRows(1000);
+    preview.setSource(&source);
+    QTRY_VERIFY(!preview.isWorking());
+    shot(preview);
+    QTRY_VERIFY(!preview.isDrawing());
+
+    rows[at] = rows.at(at).code == 0x201 ? row(0x201, "3", "2", "-1") : row(0x203, "3", "-20", "30");
+    preview.rowsChanged(at, at);
+    QCOMPARE(preview.isWorking(), offTheThread);
+    QTRY_VERIFY(!preview.isWorking());
+    const QString wrong = difference(preview.path(), builtHere(rows));
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+}
+
+// A change followed in place whose redrawing would meet most of a large
+// path has the whole image drawn off the window's thread: the old image
+// stays until the new one, which shows the change, is in.
+void TstPathPreview::wideChangeRedrawnOffTheThread()
+{
+    // A narrow zigzag up the left edge, and a line across to the right.
+    QVector<ProgramRow> rows;
+    for (int i = 0; i < 100000; ++i)
+        rows.append(row(0x203, "3", i % 2 ? "1" : "0", num(i * 0.001)));
+    rows.append(row(0x203, "3", "100", "100"));
+    RowVectorSource source(rows);
+    PathPreview preview;
+    preview.resize(300, 300);
+    preview.setBackgroundRows(100);
+    preview.setBackgroundSegments(0);
+    preview.setSource(&source);
+    QTRY_VERIFY(!preview.isWorking());
+    shot(preview);
+    QTRY_VERIFY(!preview.isDrawing());
+    const QImage before = shot(preview);
+
+    rows[90001] = row(0x203, "3", "50", "1");   // down across the square and back
+    preview.rowsChanged(90001, 90001);
+    QVERIFY(!preview.isWorking());   // followed in place
+    // The drawing (above the line of text) is the old one meanwhile.
+    const QRect drawing(0, 0, 300, 240);
+    QCOMPARE(pixelsThatDiffer(shot(preview).copy(drawing), before.copy(drawing)), 0);
+    QVERIFY(preview.isDrawing());
+    QTRY_VERIFY(!preview.isDrawing());
+
+    PathPreview here;
+    here.resize(300, 300);
+    here.setBackgroundRows(1 << 30);
+    here.setBackgroundSegments(1 << 30);
+    here.setSource(&source);
+    const QImage expected = shot(here);
+    QVERIFY(pixelsThatDiffer(expected, before) > 0);
+    const int differ = pixelsThatDiffer(shot(preview), expected);
+    QVERIFY2(differ == 0, qPrintable(QString::number(differ)));
+}
+
+// The preview and its rows go while the path is worked out and drawn.
+void TstPathPreview::deletedWhileWorking()
+{
+    auto *rows = new QVector<ProgramRow>(zigzag(300000));
+    auto *source = new RowVectorSource(*rows);
+    auto *preview = new PathPreview;
+    preview->resize(300, 300);
+    preview->setSource(source);
+    QVERIFY(preview->isWorking());
+    shot(*preview);
+    QTRY_VERIFY(preview->workProgress() > 0);
+    delete preview;
+    delete source;
+    delete rows;
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
 }
 
 QTEST_MAIN(TstPathPreview)

@@ -221,6 +221,7 @@ private slots:
     void headerHintsShortenedWithFullTooltip();
     void largeFileOpensInTheBackground();
     void largeFileOpenCancelled();
+    void largeProgramPreviewWorkedOutOffTheThread();
     void programOpenedFromMemory();
     void largeProgramSavedInTheBackground();
     void undoRedoOnALargeProgram();
@@ -1568,6 +1569,64 @@ void TstProgramPage::largeFileOpensInTheBackground()
     const QByteArray before = readAll(path);
     m_page->saveFile();
     QCOMPARE(readAll(path), before);
+}
+
+// A program far beyond what the window's thread can work out at once gets
+// its preview (worked out beside it), follows edits, also those made while
+// its file is written, and its tab can be closed while the path is being
+// worked out.
+void TstProgramPage::largeProgramPreviewWorkedOutOffTheThread()
+{
+    QVector<ProgramRow> rows(210000);
+    for (int i = 0; i < rows.size(); ++i) {
+        rows[i].code = 0x203;
+        rows[i].texts[0] = "3";
+        rows[i].texts[1] = QString::number(i % 2 ? 100 : 0);
+        rows[i].texts[2] = QString::number(i % 1000);
+    }
+    const QString path = m_dir->filePath("lines.trx");
+    ProgramFile::write(path, rows, nullptr);
+    m_page->setBackgroundBytes(0);
+    m_page->openFilePath(path);
+    ProgramTable *t = m_page->currentTable();
+    QVERIFY(t);
+    PathPreview *preview = m_page->previewAt(0);
+    QVERIFY(preview);
+    // Read, then worked out beside the window (it may be done already).
+    QTRY_VERIFY(!t->property("busy").toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(!preview->isWorking() && !preview->path().segments().isEmpty(), 20000);
+    ProgramPath expected;
+    expected.build(t->program());
+    QCOMPARE(preview->path().segments().size(), expected.segments().size());
+    QCOMPARE(preview->path().totalSeconds(), expected.totalSeconds());
+
+    // An edit through the table: the path follows (in place or beside it).
+    t->setCellText(60001, 2, "150");
+    QTRY_VERIFY(!preview->isWorking());
+    const int segment = preview->path().segmentOfRow(60001);
+    QVERIFY(segment >= 0);
+    QCOMPARE(preview->path().segments().at(segment).end[0], 150.0);
+    expected.build(t->program());
+    QCOMPARE(preview->path().totalSeconds(), expected.totalSeconds());
+
+    // Edited while the file is written (off the window's thread).
+    m_page->saveFile();
+    QVERIFY(t->property("busy").toBool());
+    t->setCellText(70001, 2, "175");
+    QTRY_VERIFY(!t->property("busy").toBool());
+    QTRY_VERIFY(!preview->isWorking());
+    const int edited = preview->path().segmentOfRow(70001);
+    QVERIFY(edited >= 0);
+    QCOMPARE(preview->path().segments().at(edited).end[0], 175.0);
+
+    // Closed while the path is being worked out again: nothing is left over.
+    t->insertEmptyRow(10);
+    QVERIFY(preview->isWorking());
+    QPointer<PathPreview> gone(preview);
+    m_page->unsavedAnswer = QMessageBox::Discard;
+    m_page->removeFileTab(0);
+    QTRY_VERIFY(gone.isNull());
+    QCOMPARE(m_tabs->count(), 0);
 }
 
 void TstProgramPage::largeFileOpenCancelled()

@@ -16,6 +16,12 @@ constexpr int kDragDistance = 4;
 // Antialiasing up to this many points; beyond, the lines are too dense
 // for it to show.
 constexpr int kSmoothPoints = 20000;
+// A part of the image whose redrawing meets more blocks of a large path
+// than this is drawn off the window's thread (with the whole image).
+constexpr int kDirtyBlocksHere = 1024;
+// Edits made while the path is being worked out start the work again once
+// none has come for this long.
+constexpr int kRestartQuietMs = 100;
 
 // Flat caps and bevel joins: round ones cost curves at every point.
 QPen cosmetic(const QColor &color, double width, Qt::PenStyle style = Qt::SolidLine)
@@ -72,6 +78,137 @@ PathPreview::PathPreview(QWidget *parent) : QWidget(parent)
         m_cacheValid = false;
         update();
     });
+    m_restart.setSingleShot(true);
+    connect(&m_restart, &QTimer::timeout, this, &PathPreview::startPending);
+    m_progress.setInterval(200);
+    connect(&m_progress, &QTimer::timeout, this, [this]() { update(); });
+    connect(&m_worker, &PathWorker::finished, this, &PathPreview::takePath);
+    m_drawPool.setMaxThreadCount(1);
+    m_drawPool.setExpiryTimeout(10000);
+}
+
+PathPreview::~PathPreview()
+{
+    // A drawing under way posts its image to this preview: it must be done
+    // before the preview goes.
+    m_drawPool.clear();
+    m_drawPool.waitForDone();
+}
+
+bool PathPreview::inBackground() const
+{
+    return m_source != nullptr && m_source->rowCount() > m_backgroundRows;
+}
+
+void PathPreview::workOutAll(const ProgramPath::Point &start)
+{
+    m_worker.cancel();
+    m_restart.stop();
+    m_pending = false;
+    if (!m_source) {
+        m_worker.discard(std::move(m_path));
+        m_path = ProgramPath();
+        m_path.build(m_rowsSource, start);
+        m_progress.stop();
+        pathChanged();
+        return;
+    }
+    if (!inBackground()) {
+        m_path.build(*m_source, start);
+        m_progress.stop();
+        pathChanged();
+        return;
+    }
+    // The path of other rows is no help: none is shown until the new one is in.
+    m_worker.discard(std::move(m_path));
+    m_path = ProgramPath();
+    m_path.build(RowVectorSource(QVector<ProgramRow>()), start);
+    m_pending = true;
+    m_pendingWhole = true;
+    m_pendingStart = start;
+    pathChanged();
+    startPending();
+}
+
+void PathPreview::applyEdit(int first, int oldCount, int newCount)
+{
+    if (!m_source)
+        return;
+    if (m_pending || m_worker.isBusy()) {
+        // The pending edit and this one become one edit of the rows path()
+        // was worked out from.
+        if (!m_pendingWhole) {
+            const int changedEnd = std::max(m_pendingFirst + m_pendingNew, first + oldCount);
+            const int start = std::min(m_pendingFirst, first);
+            m_pendingOld = changedEnd - (m_pendingNew - m_pendingOld) - start;
+            m_pendingNew = changedEnd + (newCount - oldCount) - start;
+            m_pendingFirst = start;
+        }
+        // Freezing the rows of a large program costs the window's thread a
+        // little each time: a burst of edits starts the work once, when it
+        // ends.
+        m_pending = true;
+        m_worker.cancel();
+        m_restart.start(kRestartQuietMs);
+        return;
+    }
+    if (!inBackground()) {
+        m_path.rowsReplaced(*m_source, first, oldCount, newCount);
+        pathChanged();
+        return;
+    }
+    // Short work stays here; a path shared with a drawing under way would
+    // be copied as a whole by a change here, so it is changed by the worker.
+    if (!m_drawing) {
+        const ProgramPath::Budget budget;
+        if (m_path.rowsReplaced(*m_source, first, oldCount, newCount, nullptr, &budget) ==
+            ProgramPath::Outcome::Done) {
+            pathChanged();
+            return;
+        }
+    }
+    m_pending = true;
+    m_pendingWhole = false;
+    m_pendingFirst = first;
+    m_pendingOld = oldCount;
+    m_pendingNew = newCount;
+    m_restart.start(0);
+    update();
+}
+
+void PathPreview::startPending()
+{
+    m_restart.stop();
+    if (!m_pending || !m_source)
+        return;
+    std::shared_ptr<const ProgramRowSource> rows = m_source->frozen();
+    if (!rows) {
+        // Rows that cannot be frozen are read where they are.
+        m_pending = false;
+        if (m_pendingWhole)
+            m_path.build(*m_source, m_pendingStart);
+        else
+            m_path.rowsReplaced(*m_source, m_pendingFirst, m_pendingOld, m_pendingNew);
+        m_progress.stop();
+        pathChanged();
+        return;
+    }
+    m_pending = false;
+    if (m_pendingWhole)
+        m_worker.startBuild(std::move(rows), m_pendingStart);
+    else
+        m_worker.startUpdate(std::move(rows), m_path, m_pendingFirst, m_pendingOld, m_pendingNew);
+    m_progress.start();
+    update();
+}
+
+void PathPreview::takePath(const ProgramPath &path)
+{
+    m_progress.stop();
+    m_worker.discard(std::move(m_path));
+    m_path = path;
+    pathChanged();
+    emit pathReady();
 }
 
 void PathPreview::setSource(const ProgramRowSource *source)
@@ -79,44 +216,33 @@ void PathPreview::setSource(const ProgramRowSource *source)
     m_source = source;
     if (source != &m_rowsSource)
         m_rows.clear();
-    if (m_source)
-        m_path.build(*m_source, m_path.startPoint());
-    else
-        m_path = ProgramPath();
-    pathChanged();
+    workOutAll(m_path.startPoint());
 }
 
 void PathPreview::rowsChanged(int first, int last)
 {
     if (!m_source || last < first)
         return;
-    m_path.rowsChanged(*m_source, first, last);
-    pathChanged();
+    applyEdit(first, last - first + 1, last - first + 1);
 }
 
 void PathPreview::rowsInserted(int first, int count)
 {
     if (!m_source || count <= 0)
         return;
-    m_path.rowsInserted(*m_source, first, count);
-    pathChanged();
+    applyEdit(first, 0, count);
 }
 
 void PathPreview::rowsRemoved(int first, int count)
 {
     if (!m_source || count <= 0)
         return;
-    m_path.rowsRemoved(*m_source, first, count);
-    pathChanged();
+    applyEdit(first, count, 0);
 }
 
 void PathPreview::setStartPoint(const ProgramPath::Point &start)
 {
-    if (m_source)
-        m_path.build(*m_source, start);
-    else
-        m_path.build(m_rowsSource, start);
-    pathChanged();
+    workOutAll(start);
 }
 
 void PathPreview::setRows(const QVector<ProgramRow> &rows)
@@ -124,8 +250,7 @@ void PathPreview::setRows(const QVector<ProgramRow> &rows)
     if (m_source != &m_rowsSource) {
         m_rows = rows;
         m_source = &m_rowsSource;
-        m_path.build(m_rowsSource, m_path.startPoint());
-        pathChanged();
+        workOutAll(m_path.startPoint());
         return;
     }
     // Only the rows between the unchanged head and tail are new.
@@ -140,8 +265,7 @@ void PathPreview::setRows(const QVector<ProgramRow> &rows)
            m_rows.at(oldCount - 1 - tail) == rows.at(newCount - 1 - tail))
         ++tail;
     m_rows = rows;
-    m_path.rowsReplaced(m_rowsSource, head, oldCount - head - tail, newCount - head - tail);
-    pathChanged();
+    applyEdit(head, oldCount - head - tail, newCount - head - tail);
 }
 
 void PathPreview::setCurrentRow(int row)
@@ -157,6 +281,7 @@ void PathPreview::setCurrentRow(int row)
 // path's bounds) or the change reaches everywhere.
 void PathPreview::pathChanged()
 {
+    ++m_pathSerial;
     if (m_cacheValid && !m_path.changedEverything() && currentView() == m_cacheView) {
         if (m_path.changedSomething()) {
             m_dirty = m_hasDirty ? QRectF(QPointF(std::min(m_dirty.left(), m_path.changedBox().left()),
@@ -251,8 +376,7 @@ void PathPreview::renderCache(const PathDecimator::View &view)
     m_cache.setDevicePixelRatio(ratio);
     m_cache.fill(Qt::transparent);
     QPainter painter(&m_cache);
-    m_cacheSmooth = true;
-    drawPath(painter, view, nullptr);
+    drawPath(painter, m_path, view, nullptr, m_cacheSmooth);
     m_cacheView = view;
     m_cacheValid = true;
     m_hasDirty = false;
@@ -272,26 +396,91 @@ void PathPreview::renderDirty(const PathDecimator::View &view)
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.fillRect(pixels, Qt::transparent);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    drawPath(painter, view, &world);
+    drawPath(painter, m_path, view, &world, m_cacheSmooth);
 }
 
-void PathPreview::drawPath(QPainter &painter, const PathDecimator::View &view, const QRectF *only)
+int PathPreview::blocksMeeting(const QRectF &world) const
 {
-    const PathDecimator::Result shown = PathDecimator::decimate(m_path, view, only);
+    int n = 0;
+    for (const QRectF &box : m_path.blockBounds()) {
+        if (box.right() >= world.left() && box.left() <= world.right() && box.bottom() >= world.top() &&
+            box.top() <= world.bottom())
+            ++n;
+    }
+    return n;
+}
+
+void PathPreview::startDrawing(const PathDecimator::View &view, const QSize &size, qreal ratio)
+{
+    if (m_drawing && m_drawView == view && m_drawSize == size && m_drawPathSerial == m_pathSerial)
+        return;   // that image is on its way
+    struct Drawing
+    {
+        ProgramPath path;
+        QImage image;
+        bool smooth = true;
+    };
+    auto drawing = std::make_shared<Drawing>();
+    drawing->path = m_path;
+    const quint64 serial = ++m_drawSerial;
+    m_drawing = true;
+    m_drawView = view;
+    m_drawSize = size;
+    m_drawPathSerial = m_pathSerial;
+    const quint64 pathSerial = m_pathSerial;
+    // An image asked for before and not yet begun is of no use any more.
+    m_drawPool.clear();
+    m_drawPool.start([this, drawing, view, size, ratio, serial, pathSerial]() {
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::transparent);
+        {
+            QPainter painter(&image);
+            drawPath(painter, drawing->path, view, nullptr, drawing->smooth);
+        }
+        // The window's thread may change the path in place once this share
+        // is gone.
+        drawing->path = ProgramPath();
+        drawing->image = std::move(image);
+        QMetaObject::invokeMethod(
+            this,
+            [this, drawing, view, serial, pathSerial]() {
+                if (serial != m_drawSerial)
+                    return;   // another image was asked for since
+                m_drawing = false;
+                if (pathSerial != m_pathSerial) {
+                    update();   // the path changed meanwhile: drawn again
+                    return;
+                }
+                m_cache = std::move(drawing->image);
+                m_cacheSmooth = drawing->smooth;
+                m_cacheView = view;
+                m_cacheValid = true;
+                m_hasDirty = false;
+                update();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void PathPreview::drawPath(QPainter &painter, const ProgramPath &path, const PathDecimator::View &view,
+                           const QRectF *only, bool &smooth)
+{
+    const PathDecimator::Result shown = PathDecimator::decimate(path, view, only);
     if (!only)
-        m_cacheSmooth = shown.points < kSmoothPoints;
-    painter.setRenderHint(QPainter::Antialiasing, m_cacheSmooth);
+        smooth = shown.points < kSmoothPoints;
+    painter.setRenderHint(QPainter::Antialiasing, smooth);
     drawLines(painter, shown.lines, false, cosmetic(QColor(230, 130, 0), 1, Qt::DashLine));
     // Pens of one pixel take the painter's fast way; a large drawing fills
     // its pixels anyway.
-    drawLines(painter, shown.lines, true, cosmetic(QColor(0, 70, 200), m_cacheSmooth ? 1.5 : 1));
+    drawLines(painter, shown.lines, true, cosmetic(QColor(0, 70, 200), smooth ? 1.5 : 1));
 
     // Rows that cannot be read: a red cross where the machine stands, one
     // per place on screen.
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setPen(cosmetic(QColor(220, 0, 0), 2));
     QPoint last(-1000, -1000);
-    for (const ProgramPath::Gap &gap : m_path.gaps()) {
+    for (const ProgramPath::Gap &gap : path.gaps()) {
         if (only && !only->contains(QPointF(gap.at[0], gap.at[1])))
             continue;
         const QPointF p = view.map(gap.at[0], gap.at[1]);
@@ -331,11 +520,22 @@ void PathPreview::paintEvent(QPaintEvent *)
     const QRectF area = drawingArea();
     const PathDecimator::View view = currentView();
     const QSize wanted = (view.size * devicePixelRatioF()).toSize().expandedTo(QSize(1, 1));
-    if (!m_cacheValid || m_cache.size() != wanted)
-        renderCache(view);
-    else if (m_hasDirty && m_cacheView == view)
-        renderDirty(view);
-    if (m_cacheView == view) {
+    if (!m_cacheValid || m_cache.size() != wanted) {
+        if (m_path.segments().size() > m_backgroundSegments)
+            startDrawing(view, wanted, devicePixelRatioF());
+        else
+            renderCache(view);
+    } else if (m_hasDirty && m_cacheView == view) {
+        // A change that reaches across much of a large path costs as much
+        // as the whole image.
+        if (m_path.segments().size() > m_backgroundSegments && blocksMeeting(m_dirty) > kDirtyBlocksHere)
+            startDrawing(view, wanted, devicePixelRatioF());
+        else
+            renderDirty(view);
+    }
+    if (m_cache.isNull()) {
+        // Nothing drawn yet: the image is on its way.
+    } else if (m_cacheView == view) {
         painter.drawImage(area.topLeft(), m_cache);
     } else {
         // A zoom or pan under way: the image moved and scaled meanwhile,
@@ -349,12 +549,14 @@ void PathPreview::paintEvent(QPaintEvent *)
         painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
         painter.drawImage(QRectF(area.topLeft() + topLeft, area.topLeft() + bottomRight), m_cache);
         painter.restore();
-        if (!m_settle.isActive())
+        if (!m_settle.isActive() && !m_drawing)
             m_settle.start();
     }
 
     painter.translate(area.topLeft());
-    const int current = m_path.segmentOfRow(m_currentRow);
+    // While the path is behind the rows its row numbers may be too.
+    const bool working = isWorking();
+    const int current = working ? -1 : m_path.segmentOfRow(m_currentRow);
     if (current >= 0) {
         painter.setRenderHint(QPainter::Antialiasing, true);
         const auto lines = PathDecimator::segment(m_path.segments().at(current), view);
@@ -398,7 +600,10 @@ void PathPreview::paintEvent(QPaintEvent *)
     QString text = QCoreApplication::translate("QObject", "Run time about %1 (%2 moves)")
                        .arg(durationText(m_path.totalSeconds()))
                        .arg(m_path.segments().size());
-    if (!m_path.gaps().isEmpty())
+    if (working)
+        text = QCoreApplication::translate("QObject", "Working out the path: %1%")
+                   .arg(int(workProgress() * 100));
+    else if (!m_path.gaps().isEmpty())
         text += QStringLiteral("; ") +
                 QCoreApplication::translate("QObject", "Unreadable rows (red x): %1").arg(m_path.gaps().size());
     painter.drawText(QRectF(kMargin, height() - kMargin - fontMetrics().height(), width() - 2 * kMargin,
@@ -440,6 +645,8 @@ void PathPreview::mouseReleaseEvent(QMouseEvent *event)
         m_dragging = false;
         return;
     }
+    if (isWorking())
+        return;   // the rows of the path shown may have moved
     const PathDecimator::View view = currentView();
     const QPointF xy = view.unmap(QPointF(m_pressAt) - drawingArea().topLeft());
     const double tolerance = 5.0 / std::max(1e-12, view.scale);

@@ -2,14 +2,18 @@
 #define PATHPREVIEW_H
 
 #include "pathdecimator.h"
+#include "pathworker.h"
 #include "programpath.h"
 #include "programrowsource.h"
 #include "rowvectorsource.h"
 
 #include <QImage>
 #include <QPainter>
+#include <QThreadPool>
 #include <QTimer>
 #include <QWidget>
+
+#include <memory>
 
 // Draws a program's XY path beside its table: cut moves (lines and arcs)
 // solid blue, rapid moves dashed orange, the current row's move thick red,
@@ -22,11 +26,21 @@
 // that is kept until the path or the view changes; while a zoom or a pan is
 // under way the image is moved and scaled and drawn again once the view
 // rests. The current row is drawn on top of it on every paint.
+//
+// A large program's path is worked out off the window's thread (see
+// setBackgroundRows): the preview then shows the path as it was, without the
+// current row, and "Working out the path" with the share done, until the new
+// one is in (pathReady()). An edit meanwhile starts the work again, from the
+// first row any pending edit touched. Edits of a path already worked out are
+// followed on the window's thread when that is short (the rows after the edit
+// soon move the machine as before), off it otherwise. A large path's image is
+// drawn off the window's thread too, the old image standing in meanwhile.
 class PathPreview : public QWidget
 {
     Q_OBJECT
 public:
     explicit PathPreview(QWidget *parent = nullptr);
+    ~PathPreview() override;
 
     // Follows source (not owned; it must outlive the preview or be replaced):
     // the path is worked out from all its rows now, and after that only from
@@ -54,6 +68,19 @@ public:
     // Back to the whole path, fitted.
     void fitToWidget();
 
+    // Programs of more rows than this (50,000 unless set) are worked out
+    // off the window's thread when their source can hand out frozen rows.
+    void setBackgroundRows(int rows) { m_backgroundRows = rows; }
+    // Paths of more segments than this (100,000 unless set) are drawn into
+    // their image off the window's thread.
+    void setBackgroundSegments(int segments) { m_backgroundSegments = segments; }
+    // Whether path() is behind the rows because it is being worked out.
+    bool isWorking() const { return m_pending || m_worker.isBusy(); }
+    // The share of that work done, 0 to 1.
+    double workProgress() const { return m_worker.progress(); }
+    // Whether the image of the path is being drawn off the window's thread.
+    bool isDrawing() const { return m_drawing; }
+
     // A run drawn over the path (the path itself is not worked out again):
     // the XY points travelled so far as a green line, and the tool as a
     // magenta cross; clearRun() removes both.
@@ -68,6 +95,8 @@ public:
 
 signals:
     void rowClicked(int row);
+    // A path worked out off the window's thread has replaced path().
+    void pathReady();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -84,7 +113,24 @@ private:
     void renderCache(const PathDecimator::View &view);
     // Draws the part of the image that shows the world rectangle m_dirty again.
     void renderDirty(const PathDecimator::View &view);
-    void drawPath(QPainter &painter, const PathDecimator::View &view, const QRectF *only);
+    // Draws path in view into painter; smooth (antialiased) is chosen by the
+    // amount drawn when the whole view is drawn, and followed otherwise.
+    static void drawPath(QPainter &painter, const ProgramPath &path, const PathDecimator::View &view,
+                         const QRectF *only, bool &smooth);
+    // How many of the path's blocks reach into the world rectangle.
+    int blocksMeeting(const QRectF &world) const;
+    // The image of the path in view, drawn off the window's thread.
+    void startDrawing(const PathDecimator::View &view, const QSize &size, qreal ratio);
+    // Brings the path up to date with an edit of the rows: the oldCount rows
+    // from first became newCount rows.
+    void applyEdit(int first, int oldCount, int newCount);
+    // Works out the whole path again.
+    void workOutAll(const ProgramPath::Point &start);
+    // Whether the source's path is worked out off the window's thread.
+    bool inBackground() const;
+    // Starts the work pending with the rows as they are now.
+    void startPending();
+    void takePath(const ProgramPath &path);
 
     ProgramPath m_path;
     const ProgramRowSource *m_source = nullptr;
@@ -112,6 +158,29 @@ private:
     QPointF m_tool;
     bool m_hasTool = false;
     QTimer m_settle;   // draws the image again once a zoom or pan rests
+
+    // Off the window's thread: what path() still lacks (all of it, or the
+    // rows m_pendingFirst.. as an edit of m_pendingOld rows into
+    // m_pendingNew), and the worker on it.
+    PathWorker m_worker;
+    bool m_pending = false;
+    bool m_pendingWhole = false;
+    int m_pendingFirst = 0;
+    int m_pendingOld = 0;
+    int m_pendingNew = 0;
+    ProgramPath::Point m_pendingStart{};
+    QTimer m_restart;    // starts pending work once the current edits are in
+    QTimer m_progress;   // shows the share done
+    int m_backgroundRows = 50000;
+    int m_backgroundSegments = 100000;
+    // The image drawn off the window's thread: for which view, size and path.
+    QThreadPool m_drawPool;
+    bool m_drawing = false;
+    quint64 m_drawSerial = 0;
+    quint64 m_pathSerial = 0;   // counts changes of path()
+    PathDecimator::View m_drawView;
+    QSize m_drawSize;
+    quint64 m_drawPathSerial = 0;
 };
 
 #endif

@@ -1,5 +1,6 @@
 #include "programmodel.h"
 
+#include "frozenrowsource.h"
 #include "functiontable.h"
 #include "parameterhints.h"
 #include "programcompiler.h"
@@ -42,6 +43,11 @@ QString ProgramModel::programPath() const
 QString ProgramModel::compiledPath() const
 {
     return m_fileDir.isEmpty() ? QString() : m_fileDir + QLatin1Char('/') + m_name + QLatin1String(".elo");
+}
+
+std::shared_ptr<const ProgramRowSource> ProgramModel::frozen() const
+{
+    return std::make_shared<FrozenRowSource>(m_store.frozenCopy());
 }
 
 QVector<ProgramRow> ProgramModel::rows() const

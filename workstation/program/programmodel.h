@@ -48,6 +48,8 @@ public:
     // Rows.
     int rowCount() const override { return m_store.size(); }
     ProgramRow rowAt(int row) const override { return m_store.row(row); }
+    // A frozen copy of the store (its records copied, its texts shared).
+    std::shared_ptr<const ProgramRowSource> frozen() const override;
     uint16_t codeAt(int row) const { return m_store.code(row); }
     QString textAt(int row, int textIndex) const { return m_store.text(row, textIndex); }
     // A copy of every row (for small programs and tests).

@@ -51,8 +51,6 @@ QString uiText(const char *text)
 // Programs of more rows are saved off the window's thread (with progress
 // and Cancel) when the operator saves them.
 constexpr int kBackgroundSaveRows = 200000;
-// Programs up to this many rows have a path preview beside their table.
-constexpr int kPreviewRows = 200000;
 // The property of the program tabs that names their page.
 const char kPageProperty[] = "trxProgramPage";
 // Rows with values the functions cannot take that a refused download lists.
@@ -156,13 +154,15 @@ void ProgramPage::refreshPreview(ProgramTable *table)
     if (preview == nullptr)
         return;
     // The preview reads the rows where the model keeps them and follows its
-    // changes row by row (see buildPage). Working out the path of a very
-    // large program would hold the window for seconds: such a program is
-    // edited without a preview.
-    const bool follow = table->rowCount() <= kPreviewRows;
-    if (preview->property("followsModel").toBool() != follow) {
-        preview->setProperty("followsModel", follow);
-        preview->setSource(follow ? &table->program() : nullptr);
+    // changes row by row (see buildPage); a large program's path is worked
+    // out off the window's thread, from frozen rows. Rows still being read
+    // are followed once they are all in (a file being written goes on being
+    // followed).
+    if (!preview->property("followsModel").toBool()) {
+        if (table->property("busy").toBool())
+            return;
+        preview->setProperty("followsModel", true);
+        preview->setSource(&table->program());
     }
     preview->setCurrentRow(table->currentRow());
 }
@@ -302,18 +302,11 @@ ProgramTable *ProgramPage::buildPage(const QString &name)
                      });
     QObject::connect(table, &ProgramTable::contentChanged, this, [this, table]() { schedulePreview(table); });
     // The path follows the model's own changes, only over the rows they name;
-    // while a file is read (or the program is too large for a preview) the
-    // preview waits for refreshPreview().
+    // while a file is read the preview follows nothing (a new content resets
+    // the model) and waits for refreshPreview(). Edits made while the file
+    // is written are followed.
     ProgramModel *model = &table->program();
-    const auto following = [preview, table]() {
-        if (!preview->property("followsModel").toBool() || table->property("busy").toBool())
-            return false;
-        if (table->rowCount() <= kPreviewRows)
-            return true;
-        preview->setProperty("followsModel", false);
-        preview->setSource(nullptr);
-        return false;
-    };
+    const auto following = [preview]() { return preview->property("followsModel").toBool(); };
     QObject::connect(model, &QAbstractItemModel::dataChanged, preview,
                      [preview, following](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
                          if (following())

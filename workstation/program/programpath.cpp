@@ -279,8 +279,10 @@ void step(State &st, const ProgramRow &row, int r, Run &out)
 // Follows rows from..n from state, keeping a checkpoint every
 // kCheckpointRows rows. Stops at the end, at "Exit", or when stop(row,
 // state) says the rest is known.
+// Returns the row it stopped before, or -1 when control was cancelled.
 template <typename Stop>
-int follow(const ProgramRowSource &source, int from, State &state, Run &out, Stop stop)
+int follow(const ProgramRowSource &source, int from, State &state, Run &out, Stop stop,
+           ProgramPath::Control *control = nullptr)
 {
     const int n = source.rowCount();
     int r = from;
@@ -288,6 +290,11 @@ int follow(const ProgramRowSource &source, int from, State &state, Run &out, Sto
         if (stop(r, state))
             break;
         if ((r - from) % ProgramPath::kCheckpointRows == 0) {
+            if (control != nullptr) {
+                control->rowsDone.store(r - from, std::memory_order_relaxed);
+                if (control->cancelled.load(std::memory_order_relaxed))
+                    return -1;
+            }
             state.row = r;
             out.checkpoints.append(state);
         }
@@ -447,11 +454,23 @@ void ProgramPath::build(const QVector<ProgramRow> &rows)
 
 void ProgramPath::build(const ProgramRowSource &source, Point start)
 {
+    build(source, start, nullptr);
+}
+
+bool ProgramPath::build(const ProgramRowSource &source, Point start, Control *control)
+{
     m_start = start;
     State state;
     state.pos = start;
     Run run;
-    const int end = follow(source, 0, state, run, [](int, const State &) { return false; });
+    if (control != nullptr)
+        control->rowsToDo.store(source.rowCount(), std::memory_order_relaxed);
+    const int end = follow(source, 0, state, run, [](int, const State &) { return false; }, control);
+    if (end < 0) {
+        *this = ProgramPath();
+        m_start = start;
+        return false;
+    }
     m_segments = run.segments;
     m_gaps = run.gaps;
     m_checkpoints = run.checkpoints;
@@ -461,9 +480,14 @@ void ProgramPath::build(const ProgramRowSource &source, Point start)
     m_blockBounds.clear();
     m_blockKinds.clear();
     m_blockSketches.clear();
-    rebuildBlocks(0, m_segments.size());
+    const bool done = rebuildBlocks(0, m_segments.size(), control);
     m_changedEverything = true;
     m_changedBox = QRectF();
+    if (!done) {
+        *this = ProgramPath();
+        m_start = start;
+    }
+    return done;
 }
 
 void ProgramPath::rowsChanged(const ProgramRowSource &source, int first, int last)
@@ -486,14 +510,22 @@ void ProgramPath::rowsReplaced(const ProgramRowSource &source, int first, int ol
     update(source, first, first + newCount - 1, newCount - oldCount);
 }
 
-void ProgramPath::update(const ProgramRowSource &source, int first, int lastNew, int delta)
+ProgramPath::Outcome ProgramPath::rowsReplaced(const ProgramRowSource &source, int first, int oldCount, int newCount,
+                                               Control *control, const Budget *budget)
+{
+    return update(source, first, first + newCount - 1, newCount - oldCount, control, budget);
+}
+
+ProgramPath::Outcome ProgramPath::update(const ProgramRowSource &source, int first, int lastNew, int delta,
+                                         Control *control, const Budget *budget)
 {
     const int n = source.rowCount();
     // An edit that does not fit what the path knows: start again.
     if (m_checkpoints.isEmpty() || first < 0 || lastNew < first - 1 || lastNew >= n || n != m_rowCount + delta ||
         first > m_rowCount) {
-        build(source, m_start);
-        return;
+        if (budget != nullptr && n > budget->rows)
+            return Outcome::OverBudget;
+        return build(source, m_start, control) ? Outcome::Done : Outcome::Cancelled;
     }
     // The machine before the first changed row is what it was: take it from
     // the checkpoint before, and follow the rows until the machine is as it
@@ -507,19 +539,31 @@ void ProgramPath::update(const ProgramRowSource &source, int first, int lastNew,
     int converged = -1;
     Run run;
     const QVector<State> &old = m_checkpoints;
+    bool overBudget = false;
+    if (control != nullptr)
+        control->rowsToDo.store(n - from, std::memory_order_relaxed);
     const int end = follow(source, from, state, run, [&](int r, const State &now) {
-        if (r <= lastNew)
-            return false;
-        const int oldRow = r - delta;
-        while (next < old.size() && old.at(next).row < oldRow)
-            ++next;
-        if (next < old.size() && old.at(next).row == oldRow && old.at(next).sameMachine(now)) {
-            converged = next;
+        if (r > lastNew) {
+            const int oldRow = r - delta;
+            while (next < old.size() && old.at(next).row < oldRow)
+                ++next;
+            if (next < old.size() && old.at(next).row == oldRow && old.at(next).sameMachine(now)) {
+                converged = next;
+                return true;
+            }
+        }
+        if (budget != nullptr && r - from >= budget->rows) {
+            overBudget = true;
             return true;
         }
         return false;
-    });
-    m_rowsWorkedOut = end - from;
+    }, control);
+    if (end < 0) {
+        *this = ProgramPath();
+        return Outcome::Cancelled;
+    }
+    if (overBudget)
+        return Outcome::OverBudget;
 
     const int segFrom = firstAtOrAfterRow(m_segments, from);
     const int gapFrom = firstAtOrAfterRow(m_gaps, from);
@@ -533,10 +577,19 @@ void ProgramPath::update(const ProgramRowSource &source, int first, int lastNew,
         gapTo = firstAtOrAfterRow(m_gaps, oldRow);
         cpTo = converged;
         later = state.seconds - m_checkpoints.at(converged).seconds;
-        m_totalSeconds += later;
-    } else {
-        m_totalSeconds = state.seconds;
     }
+    if (budget != nullptr) {
+        // Kept segments that move in memory, are renumbered or get their
+        // blocks drawn again cost as much as rows followed.
+        const bool shifts = delta != 0 || run.segments.size() != segTo - segFrom;
+        if (shifts && m_segments.size() - segTo > budget->movedSegments)
+            return Outcome::OverBudget;
+    }
+    m_rowsWorkedOut = end - from;
+    if (converged >= 0)
+        m_totalSeconds += later;
+    else
+        m_totalSeconds = state.seconds;
     // What changes on screen: the blocks of the replaced segments before and
     // after, when they keep their places, and the gaps.
     const bool samePlaces = run.segments.size() == segTo - segFrom;
@@ -579,18 +632,22 @@ void ProgramPath::update(const ProgramRowSource &source, int first, int lastNew,
         c.seconds += later;
     }
     m_rowCount = n;
-    if (m_segments.size() == oldSegments)
-        rebuildBlocks(segFrom, segFrom + run.segments.size());
-    else
-        rebuildBlocks(segFrom, m_segments.size());
+    const bool blocksDone = m_segments.size() == oldSegments
+                                ? rebuildBlocks(segFrom, segFrom + run.segments.size(), control)
+                                : rebuildBlocks(segFrom, m_segments.size(), control);
+    if (!blocksDone) {
+        *this = ProgramPath();
+        return Outcome::Cancelled;
+    }
     m_changedEverything = !samePlaces;
     if (samePlaces)
         addBlocks();
     m_changedSome = box[0] <= box[2];
     m_changedBox = m_changedSome ? QRectF(QPointF(box[0], box[1]), QPointF(box[2], box[3])) : QRectF();
+    return Outcome::Done;
 }
 
-void ProgramPath::rebuildBlocks(int firstSegment, int endSegment)
+bool ProgramPath::rebuildBlocks(int firstSegment, int endSegment, Control *control)
 {
     const int count = m_segments.size();
     const int blocks = (count + kBlockSize - 1) / kBlockSize;
@@ -599,6 +656,8 @@ void ProgramPath::rebuildBlocks(int firstSegment, int endSegment)
     m_blockSketches.resize(blocks);
     const int lastBlock = std::min(blocks, (std::min(endSegment, count) + kBlockSize - 1) / kBlockSize);
     for (int b = std::max(0, firstSegment / kBlockSize); b < lastBlock; ++b) {
+        if (control != nullptr && b % 256 == 0 && control->cancelled.load(std::memory_order_relaxed))
+            return false;
         const int from = b * kBlockSize;
         const int to = std::min(count, from + kBlockSize);
         double x0 = std::numeric_limits<double>::infinity(), y0 = x0, x1 = -x0, y1 = -x0;
@@ -624,6 +683,7 @@ void ProgramPath::rebuildBlocks(int firstSegment, int endSegment)
         y1 = std::max(y1, box.bottom());
     }
     m_bounds = QRectF(QPointF(x0, y0), QPointF(x1, y1));
+    return true;
 }
 
 int ProgramPath::segmentOfRow(int row) const

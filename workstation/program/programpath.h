@@ -9,6 +9,7 @@
 #include <QVector>
 
 #include <array>
+#include <atomic>
 
 // Where a program moves the machine and how long that takes, worked out
 // from its rows without running it. The rows are followed once, in order,
@@ -97,6 +98,19 @@ public:
     void build(const QVector<ProgramRow> &rows);
     void build(const ProgramRowSource &source, Point start = {});
 
+    // How a long piece of work is watched and stopped from another thread:
+    // rowsDone counts the rows followed so far (of rowsToDo); once cancelled
+    // is set the work stops soon (within a few hundred rows) and reports it.
+    struct Control
+    {
+        std::atomic<bool> cancelled{false};
+        std::atomic<int> rowsDone{0};
+        std::atomic<int> rowsToDo{0};
+    };
+    // As build() above; false when control was cancelled (the path is then
+    // left valid but incomplete, and must be built again before use).
+    bool build(const ProgramRowSource &source, Point start, Control *control);
+
     // Brings the path up to date with source after an edit: rows first..last
     // changed in place; count rows inserted at first; count rows removed from
     // first (source already holds the new rows).
@@ -105,6 +119,24 @@ public:
     void rowsRemoved(const ProgramRowSource &source, int first, int count);
     // The oldCount rows from first were replaced by newCount rows.
     void rowsReplaced(const ProgramRowSource &source, int first, int oldCount, int newCount);
+
+    enum class Outcome {
+        Done,
+        Cancelled,    // control was cancelled: build again before use
+        OverBudget,   // nothing changed: the work would exceed the budget
+    };
+    // What an update may cost when it must stay short: the rows followed
+    // again, and the segments after the change that move or are renumbered.
+    struct Budget
+    {
+        int rows = 2048;
+        int movedSegments = 4096;
+    };
+    // rowsReplaced() watched by control (may be null) and, when budget is
+    // given, done only if it fits the budget; otherwise the path is left as
+    // it was and OverBudget is returned.
+    Outcome rowsReplaced(const ProgramRowSource &source, int first, int oldCount, int newCount, Control *control,
+                         const Budget *budget);
 
     const QVector<Segment> &segments() const { return m_segments; }
     const QVector<Gap> &gaps() const { return m_gaps; }
@@ -183,10 +215,11 @@ private:
     // Works rows out from the checkpoint at or before first, with rows
     // first..lastNew new and delta rows more than before, and splices the
     // result in.
-    void update(const ProgramRowSource &source, int first, int lastNew, int delta);
+    Outcome update(const ProgramRowSource &source, int first, int lastNew, int delta, Control *control = nullptr,
+                   const Budget *budget = nullptr);
     // The boxes of the blocks holding segments [firstSegment, endSegment),
-    // the blocks' count and the bounds.
-    void rebuildBlocks(int firstSegment, int endSegment);
+    // the blocks' count and the bounds; false when control was cancelled.
+    bool rebuildBlocks(int firstSegment, int endSegment, Control *control = nullptr);
 
     QVector<Segment> m_segments;
     QVector<Gap> m_gaps;

@@ -2330,6 +2330,10 @@ Write the program all the same?</source>
         <source>The program has %1 rows, more than one stored program holds (%2): it is compiled, downloaded and run in parts</source>
         <translation>程序有 %1 行，超过一个存储程序的容量（%2）：将分部分编译、下载和运行</translation>
     </message>
+    <message>
+        <source>Working out the path: %1%</source>
+        <translation>正在计算路径：%1%</translation>
+    </message>
 </context>
 <context>
     <name>RehearsalPanel</name>

@@ -2330,6 +2330,10 @@ Write the program all the same?</translation>
         <source>The program has %1 rows, more than one stored program holds (%2): it is compiled, downloaded and run in parts</source>
         <translation>The program has %1 rows, more than one stored program holds (%2): it is compiled, downloaded and run in parts</translation>
     </message>
+    <message>
+        <source>Working out the path: %1%</source>
+        <translation>Working out the path: %1%</translation>
+    </message>
 </context>
 <context>
     <name>RehearsalPanel</name>
