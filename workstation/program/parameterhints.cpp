@@ -2,6 +2,7 @@
 
 #include "functiontable.h"
 #include "programfunction.h"
+#include "programnumber.h"
 
 #include <QCoreApplication>
 
@@ -138,7 +139,7 @@ QString ParameterHints::problem(uint16_t code, int param, const QString &text)
         if (value.isEmpty())
             return h.rule == Rule::Speed ? ui("the speed must be above 0 (the cell is empty)") : QString();
         bool ok = false;
-        const float number = text.toFloat(&ok);
+        const float number = ProgramNumber::toFloat(text, &ok);
         if (!ok || !std::isfinite(number))
             return ui("\"%1\" is not a number").arg(text);
         if (h.rule == Rule::Speed && !(number > 0))
@@ -148,10 +149,10 @@ QString ParameterHints::problem(uint16_t code, int param, const QString &text)
     int number = 0;
     if (!value.isEmpty()) {
         bool ok = false;
-        number = text.toInt(&ok, 10);
+        number = ProgramNumber::toInt(text, &ok);
         if (!ok) {
             bool isReal = false;
-            text.toDouble(&isReal);
+            ProgramNumber::toDouble(text, &isReal);
             if (isReal)
                 return ui("\"%1\" is not a whole number; this cell takes one").arg(text);
             return ui("\"%1\" is not a number").arg(text);

@@ -2,6 +2,7 @@
 
 #include "functiontable.h"
 #include "programfunction.h"
+#include "programnumber.h"
 #include "wholefile.h"
 
 #include <QLoggingCategory>
@@ -35,12 +36,12 @@ uint32_t encodeParameter(FunctionTable::ParamKind kind, const QString &text)
     switch (kind) {
     case FunctionTable::ParamKind::Integer: {
         bool ok = false;
-        const int value = text.toInt(&ok, 10);
+        const int value = ProgramNumber::toInt(text, &ok);
         return ok ? static_cast<uint32_t>(value) : 0u;
     }
     case FunctionTable::ParamKind::Real: {
         bool ok = false;
-        const float value = text.toFloat(&ok);
+        const float value = ProgramNumber::toFloat(text, &ok);
         if (!ok)
             return 0u;
         uint32_t bits;

@@ -1,6 +1,7 @@
 #include "programpath.h"
 
 #include "programfunction.h"
+#include "programnumber.h"
 
 #include "rowvectorsource.h"
 
@@ -35,7 +36,7 @@ struct Reader
     int intAt(int i)
     {
         bool ok = false;
-        const int v = t[i].toInt(&ok, 10);
+        const int v = ProgramNumber::toInt(t[i], &ok);
         if (ok)
             return v;
         bad = bad || !blank(t[i]);
@@ -45,7 +46,7 @@ struct Reader
     double realAt(int i)
     {
         bool ok = false;
-        const float v = t[i].toFloat(&ok);
+        const float v = ProgramNumber::toFloat(t[i], &ok);
         if (ok && std::isfinite(v))
             return double(v);
         bad = bad || !blank(t[i]) || ok;
