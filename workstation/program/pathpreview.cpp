@@ -311,6 +311,18 @@ void PathPreview::setTravelled(const QVector<QPointF> &xy)
     update();
 }
 
+void PathPreview::appendTravelled(const QPointF &xy)
+{
+    m_travelled.append(xy);
+    update();
+}
+
+void PathPreview::setReentry(const QVector<QPointF> &xy)
+{
+    m_reentry = xy;
+    update();
+}
+
 void PathPreview::setToolPosition(const QPointF &xy)
 {
     m_tool = xy;
@@ -380,6 +392,20 @@ void PathPreview::paintEvent(QPaintEvent *)
             line << view.map(xy.x(), xy.y());
         painter.setPen(cosmetic(QColor(0, 160, 60), 2));
         painter.drawPolyline(line.constData(), line.size());
+    }
+    if (!m_reentry.isEmpty()) {
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        QVector<QPointF> line;
+        line.reserve(m_reentry.size());
+        for (const QPointF &xy : qAsConst(m_reentry))
+            line << view.map(xy.x(), xy.y());
+        QPen pen = cosmetic(QColor(140, 40, 220), 3);
+        pen.setStyle(Qt::DashLine);
+        painter.setPen(pen);
+        painter.drawPolyline(line.constData(), line.size());
+        painter.setPen(cosmetic(QColor(140, 40, 220), 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(line.last(), 6, 6);
     }
     if (m_hasTool) {
         const QPointF at = view.map(m_tool.x(), m_tool.y());

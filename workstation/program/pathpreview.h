@@ -58,8 +58,16 @@ public:
     // the XY points travelled so far as a green line, and the tool as a
     // magenta cross; clearRun() removes both.
     void setTravelled(const QVector<QPointF> &xy);
+    // One more point travelled (no copy of the points before).
+    void appendTravelled(const QPointF &xy);
     void setToolPosition(const QPointF &xy);
     void clearRun();
+    // The way back into a program started from a row, drawn over the path
+    // in its own colour (dashed violet) from the tool to the row's start,
+    // where a violet ring marks the plunge; empty: none.
+    void setReentry(const QVector<QPointF> &xy);
+    void clearReentry() { setReentry({}); }
+    const QVector<QPointF> &reentry() const { return m_reentry; }
     const QVector<QPointF> &travelled() const { return m_travelled; }
     bool hasToolPosition() const { return m_hasTool; }
     QPointF toolPosition() const { return m_tool; }
@@ -109,6 +117,7 @@ private:
     QRectF m_dirty;              // world rectangle to draw again, if m_hasDirty
     bool m_hasDirty = false;
     QVector<QPointF> m_travelled;
+    QVector<QPointF> m_reentry;
     QPointF m_tool;
     bool m_hasTool = false;
     QTimer m_settle;   // draws the image again once a zoom or pan rests

@@ -707,6 +707,7 @@ bool ProgramPage::download(ControllerSession *session)
     if (session == nullptr)
         return false;
     TRACE << "download" << path;
+    emit downloadRequested(table->objectName() + QLatin1String(".elo"), path);
     session->download(path, 2);
     return true;
 }
@@ -734,6 +735,7 @@ void ProgramPage::downloadFinished(int code, bool cancelled)
 
 void ProgramPage::storedProgramsRead(const QStringList &names)
 {
+    emit storedProgramsListed(names);
     if (m_offerAfterDownload) {
         m_offerAfterDownload = false;
         offerCurrentProgram();
@@ -806,6 +808,7 @@ void ProgramPage::stopAutoRun(ControllerSession *session)
 {
     if (session == nullptr)
         return;
+    emit programStopRequested();
     session->stopProgram();
 }
 
