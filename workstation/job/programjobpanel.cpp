@@ -66,10 +66,14 @@ void ProgramJobPanel::downloadRequested(const QString &storedName, const QString
 
 void ProgramJobPanel::transferFinished(int type, int code, bool cancelled)
 {
-    if (type != 2 || m_downloading.isEmpty())
+    if ((type != 2 && type != 0) || m_downloading.isEmpty())
         return;
     const QString name = m_downloading;
     m_downloading.clear();
+    // Type 0: taken out of the queue (cancelled or the link down) before a
+    // byte was sent; the controller holds what it held.
+    if (type == 0)
+        return;
     // What a failed transfer left on the controller is not known.
     noteDownload(name, code == 0 && !cancelled ? m_downloadingChecksum : QString());
 }

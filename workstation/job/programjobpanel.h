@@ -52,6 +52,7 @@ public:
     QLabel *line() const { return m_line; }
     JobMonitor *monitor() const { return m_monitor; }
     ControllerSession *session() const { return m_session; }
+    ProgramPage *page() const { return m_page; }
     // The checksum of the records last downloaded as storedName to this
     // controller; empty when not known.
     QString downloadedChecksum(const QString &storedName) const;
