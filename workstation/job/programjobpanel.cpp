@@ -17,6 +17,8 @@
 namespace {
 // The table follows the run again this long after the operator scrolled it.
 constexpr qint64 kScrollQuietMs = 4000;
+// The table follows the run's row at most once in this many records.
+constexpr int kFollowRecords = 20;
 }
 
 ProgramJobPanel::ProgramJobPanel(ProgramPage *page, JobHistory *history, QObject *parent)
@@ -124,6 +126,7 @@ void ProgramJobPanel::start()
             m_preview->clearRun();
         m_preview = nullptr;
         m_travelled.clear();
+        m_recordsSinceFollow = kFollowRecords;
         m_program = name;
         const QString known = downloadedChecksum(name);
         if (table && table->program().isCompiled() && name == table->objectName() + QLatin1String(".elo")) {
@@ -239,10 +242,17 @@ void ProgramJobPanel::showProgress()
     }
     if (m_line)
         m_line->setText(progressText(row, m_rows, tracker->percentDone(), tracker->secondsRun(), tracker->secondsLeft()));
+    // Selecting a row redraws the table and the preview's current move: at
+    // most every twentieth record (every two seconds at ten a second), which
+    // the eye follows as well.
+    ++m_recordsSinceFollow;
     if (m_table && row < m_table->rowCount()
         && (!m_scrolled.isValid() || m_scrolled.elapsed() > kScrollQuietMs)
-        && m_table->currentIndex().row() != row)
+        && m_table->currentIndex().row() != row
+        && (m_recordsSinceFollow >= kFollowRecords || tracker->isOver())) {
+        m_recordsSinceFollow = 0;
         m_table->selectRow(row);
+    }
 }
 
 void ProgramJobPanel::showEnd(JobTracker::Outcome outcome, const QString &reason)

@@ -92,6 +92,7 @@ private:
     QString m_program;
     int m_rows = 0;
     QElapsedTimer m_scrolled;
+    int m_recordsSinceFollow = 0;     // since the table last followed the run
     QString m_downloading;            // name and checksum of the transfer under way
     QString m_downloadingChecksum;
     QHash<QString, QString> m_downloaded;   // by controller + name, when there is no history

@@ -116,7 +116,17 @@ private:
     bool m_cacheSmooth = true;   // antialiased
     QRectF m_dirty;              // world rectangle to draw again, if m_hasDirty
     bool m_hasDirty = false;
+    // The travelled line is drawn into its own image, only the points added
+    // since the last paint; the whole line again when the view changes.
+    void drawTravelled(const PathDecimator::View &view);
+    // The widget's rectangle around the XY points a and b, with room for pens.
+    QRect updateRect(const QPointF &a, const QPointF &b, int room) const;
+    // Where segment is drawn in the widget (null for none).
+    QRect segmentRect(int segment) const;
     QVector<QPointF> m_travelled;
+    QImage m_runImage;
+    PathDecimator::View m_runView;
+    int m_runDrawn = 0;           // points of m_travelled in m_runImage
     QVector<QPointF> m_reentry;
     QPointF m_tool;
     bool m_hasTool = false;
