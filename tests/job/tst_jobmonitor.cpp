@@ -162,9 +162,16 @@ void TstJobMonitor::keepsTheRecordsThatCameWhileThePathWasBuilt()
     QTRY_VERIFY_WITH_TIMEOUT(monitor.isPreparing(), kWaitMs);
     QVERIFY(monitor.isActive());
     // The whole run goes by before the path is ready.
-    QTRY_VERIFY_WITH_TIMEOUT(rig.session->lastStatus().real_pos[1] > 39.9 && rig.session->lastStatus().real_pos[0] < 0.1,
-                             kWaitMs);
-    QTest::qWait(500);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.session->lastStatus().real_pos[1] > 39.9, kWaitMs);
+    const auto over = [&rig] {
+        bool running = true;
+        rig.sim.withController([&running](trxsim::Controller &c) {
+            running = c.programRunning() || !c.motion().isIdle(0) || !c.motion().isIdle(1);
+        });
+        return !running;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(over(), kWaitMs);
+    QTest::qWait(500);   // its last records reach the monitor
     QVERIFY(monitor.isPreparing());
     gate.release();
     QVERIFY(ended.wait(kWaitMs));
