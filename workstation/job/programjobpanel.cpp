@@ -19,6 +19,8 @@ namespace {
 constexpr qint64 kScrollQuietMs = 4000;
 // The table follows the run's row at most once in this many records.
 constexpr int kFollowRecords = 20;
+// The job line and the status dock are written once in this many records.
+constexpr int kTextRecords = 5;
 }
 
 ProgramJobPanel::ProgramJobPanel(ProgramPage *page, JobHistory *history, QObject *parent)
@@ -127,6 +129,7 @@ void ProgramJobPanel::start()
         m_preview = nullptr;
         m_travelled.clear();
         m_recordsSinceFollow = kFollowRecords;
+        m_recordsSinceText = kTextRecords;
         m_program = name;
         const QString known = downloadedChecksum(name);
         if (table && table->program().isCompiled() && name == table->objectName() + QLatin1String(".elo")) {
@@ -222,8 +225,15 @@ void ProgramJobPanel::showProgress()
     if (!tracker)
         return;
     const bool follows = m_monitor->followsPath();
-    tellStatus(statusProgressText(tracker->outcome(), follows ? tracker->percentDone() : -1, tracker->row()),
-               follows && !tracker->isOver() ? timeText(tracker->secondsLeft()) : QString());
+    // The texts (the line, the status dock) change with nearly every record;
+    // each change lays out and paints them again: every fifth record (twice
+    // a second) is as readable.
+    const bool texts = ++m_recordsSinceText >= kTextRecords || tracker->isOver();
+    if (texts) {
+        m_recordsSinceText = 0;
+        tellStatus(statusProgressText(tracker->outcome(), follows ? tracker->percentDone() : -1, tracker->row()),
+                   follows && !tracker->isOver() ? timeText(tracker->secondsLeft()) : QString());
+    }
     if (!follows)
         return;
     const int row = tracker->row();
@@ -240,7 +250,7 @@ void ProgramJobPanel::showProgress()
             m_preview->setToolPosition(xy);
         }
     }
-    if (m_line)
+    if (m_line && texts)
         m_line->setText(progressText(row, m_rows, tracker->percentDone(), tracker->secondsRun(), tracker->secondsLeft()));
     // Selecting a row redraws the table and the preview's current move: at
     // most every twentieth record (every two seconds at ten a second), which

@@ -93,6 +93,7 @@ private:
     int m_rows = 0;
     QElapsedTimer m_scrolled;
     int m_recordsSinceFollow = 0;     // since the table last followed the run
+    int m_recordsSinceText = 0;       // since the job line was last written
     QString m_downloading;            // name and checksum of the transfer under way
     QString m_downloadingChecksum;
     QHash<QString, QString> m_downloaded;   // by controller + name, when there is no history
