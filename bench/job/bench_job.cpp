@@ -1,23 +1,42 @@
 // Watching and rehearsing jobs, on a 20,000-row program of contours:
-//  - the tracker's cost per status record (the live overlay's work on the
-//    user-interface thread; at 10 records per second its share of that
-//    thread is the time per record × 10 per second: 100 us would be 0.1%);
+//  - the tracker's cost per status record;
+//  - the live overlay as the window's thread carries it: each status record
+//    of a whole run goes through the session's signal to the job monitor
+//    and the program page's job line, table and preview, which is then
+//    painted (1366 x 768 window); its share of that thread at 10 records
+//    per second is the time per record × 10 per second (target: at most
+//    1%), over the whole run and over its last 1000 records (the longest
+//    travelled line); the time counted is the window thread's own
+//    processor time, so the load of the machine weighs less on it
+//    (BENCH_RECORDS=N feeds only the first N records);
 //  - a rehearsal paced at 50x: its wall time against the modelled time / 50
 //    (target: within 1.5x);
 //  - the history page opening 100,000 runs (target: 200 ms).
 // Run: build/bin/bench_job   (QT_QPA_PLATFORM=offscreen without a display)
+#include "controllersession.h"
 #include "jobhistory.h"
 #include "jobhistorypage.h"
+#include "jobmonitor.h"
 #include "jobtracker.h"
 #include "programcompiler.h"
+#include "programfile.h"
+#include "programjobpanel.h"
+#include "programpage.h"
 #include "rehearsalrun.h"
 
 #include <trxsim/controller.h>
 #include <trxsim/wireformat.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QTabWidget>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
+
+#include <cstring>
+#include <ctime>
 
 #include <benchmark/benchmark.h>
 
@@ -76,11 +95,12 @@ const QVector<ProgramRow> &program()
     return rows;
 }
 
-// The status records of a run of the program, 10 per second.
-const QVector<JobSample> &samples()
+// The status records of a run of the program, 10 per second, as the
+// controller sends them.
+const QVector<machine_status> &statusRecords()
 {
-    static const QVector<JobSample> all = [] {
-        QVector<JobSample> out;
+    static const QVector<machine_status> all = [] {
+        QVector<machine_status> out;
         trxsim::Controller c;
         std::array<uint8_t, 92> para = c.paraRecord();
         for (int a = 0; a < 3; ++a) {
@@ -96,7 +116,23 @@ const QVector<JobSample> &samples()
             c.advance(0.1);
             t += 0.1;
             const auto record = c.statusRecord();
-            out.append(JobSample::fromStatusRecord(record.data(), t));
+            machine_status status{};
+            std::memcpy(&status, record.data(), std::min(sizeof status, record.size()));
+            out.append(status);
+        }
+        return out;
+    }();
+    return all;
+}
+
+const QVector<JobSample> &samples()
+{
+    static const QVector<JobSample> all = [] {
+        QVector<JobSample> out;
+        double t = 0;
+        for (const machine_status &status : statusRecords()) {
+            t += 0.1;
+            out.append(JobSample::fromStatusRecord(&status, t));
         }
         return out;
     }();
@@ -127,6 +163,75 @@ void BM_TrackerPerRecord(benchmark::State &state)
     state.counters["off_path"] = benchmark::Counter(offPath, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_TrackerPerRecord)->Unit(benchmark::kMicrosecond);
+
+qint64 threadNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+void BM_LiveOverlay(benchmark::State &state)
+{
+    const QVector<machine_status> &records = statusRecords();
+    QTemporaryDir dir;
+    ProgramFile::write(dir.filePath(QStringLiteral("contours.trx")), program(), nullptr);
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *list = new QComboBox;
+    auto *tabs = new QTabWidget;
+    layout->addWidget(list);
+    layout->addWidget(tabs);
+    ProgramPage page(tabs, list, &window);
+    page.openRows(QStringLiteral("contours"), dir.path(), program());
+    page.compile();
+    list->addItem(QStringLiteral("contours.elo"));
+    // A session that is never started: the records come from here.
+    ControllerSession session(0, QStringLiteral("127.0.0.1"), 9);
+    ProgramJobPanel panel(&page, nullptr);
+    layout->addWidget(panel.line());
+    panel.setSession(&session);
+    window.resize(1366, 768);
+    window.show();
+    QApplication::processEvents();
+    // As after a download of these records and the start.
+    emit page.downloadRequested(QStringLiteral("contours.elo"), dir.filePath(QStringLiteral("contours.elo")));
+    emit session.transferFinished(2, 0, false);
+    double perRecordUs = 0, lastUs = 0;
+    for (auto _ : state) {
+        panel.start();
+        emit session.commandFinished(ControllerSession::Command::StartProgram, 0);
+        QElapsedTimer waited;
+        waited.start();
+        while (panel.monitor()->isPreparing() && waited.elapsed() < 60000)
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+        qint64 total = 0, last = 0;
+        const int count = qEnvironmentVariableIsSet("BENCH_RECORDS") ? qEnvironmentVariableIntValue("BENCH_RECORDS")
+                                                                     : records.size();
+        const int lastFrom = std::max(0, count - 1000);
+        for (int i = 0; i < count; ++i) {
+            // The window thread's own processor time: what it cannot spend
+            // on anything else, whatever the load of the machine.
+            const qint64 before = threadNs();
+            emit session.statusUpdated(records.at(i));
+            QApplication::processEvents();
+            const qint64 ns = threadNs() - before;
+            total += ns;
+            if (i >= lastFrom)
+                last += ns;
+        }
+        perRecordUs = total / 1e3 / count;
+        lastUs = last / 1e3 / std::max(1, count - lastFrom);
+    }
+    state.counters["records"] = records.size();
+    state.counters["followed"] = panel.monitor()->followsPath() ? 1 : 0;
+    state.counters["per_record_us"] = perRecordUs;
+    state.counters["last_1000_per_record_us"] = lastUs;
+    // Share of the window's thread at 10 records per second, in percent.
+    state.counters["ui_share_pct"] = perRecordUs * 10 / 1e6 * 100;
+    state.counters["ui_share_last_pct"] = lastUs * 10 / 1e6 * 100;
+}
+BENCHMARK(BM_LiveOverlay)->Unit(benchmark::kSecond)->Iterations(1);
 
 void BM_PathBuild(benchmark::State &state)
 {

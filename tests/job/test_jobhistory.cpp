@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -41,11 +43,13 @@ TEST_F(JobHistoryTest, WritesARunAtItsStartAndUpdatesItAtItsEnd)
     const qint64 id = history.startRun(QStringLiteral("bracket"), sum, QStringLiteral("TRX7150-0 127.0.0.1:8088"), kT0);
     ASSERT_GT(id, 0) << qPrintable(history.lastError());
 
-    // Another connection (another process) sees the open run at once.
+    // Another connection sees the open run at once, and leaves it open: its
+    // workstation (this process) still runs.
     {
         JobHistory other;
         ASSERT_TRUE(other.open(path));
-        EXPECT_EQ(other.interruptedAtOpen(), 1) << "a second opening takes the open run for a crash";
+        EXPECT_EQ(other.interruptedAtOpen(), 0) << "a second opening takes a live run for a crash";
+        EXPECT_EQ(other.run(id).outcome, JobHistory::Outcome::Running);
     }
     history.close();
     ASSERT_TRUE(history.open(path));
@@ -135,6 +139,108 @@ TEST_F(JobHistoryTest, RefusesAFileThatIsNotAHistory)
     EXPECT_FALSE(other.isOpen());
 }
 
+TEST_F(JobHistoryTest, RemembersTheLastDownloadPerControllerAndProgram)
+{
+    const QString a = QStringLiteral("TRX7150-0 127.0.0.1:8088"), b = QStringLiteral("TRX7150-1 127.0.0.1:8089");
+    EXPECT_TRUE(history.downloadedChecksum(a, QStringLiteral("bracket.elo")).isEmpty());
+    ASSERT_TRUE(history.noteDownload(a, QStringLiteral("bracket.elo"), QStringLiteral("s1")));
+    ASSERT_TRUE(history.noteDownload(b, QStringLiteral("bracket.elo"), QStringLiteral("s2")));
+    ASSERT_TRUE(history.noteDownload(a, QStringLiteral("bracket.elo"), QStringLiteral("s3")));
+    EXPECT_EQ(history.downloadedChecksum(a, QStringLiteral("bracket.elo")), QStringLiteral("s3"));
+    EXPECT_EQ(history.downloadedChecksum(b, QStringLiteral("bracket.elo")), QStringLiteral("s2"));
+    EXPECT_TRUE(history.downloadedChecksum(a, QStringLiteral("lid.elo")).isEmpty());
+    history.close();
+    ASSERT_TRUE(history.open(path));
+    EXPECT_EQ(history.downloadedChecksum(a, QStringLiteral("bracket.elo")), QStringLiteral("s3"));
+}
+
+TEST(JobHistoryOwner, OnlyAGoneOwnerLeavesItsRunsToBeMarked)
+{
+    const JobHistory::Owner self = JobHistory::thisProcess();
+    ASSERT_FALSE(self.startKey.isEmpty());
+    const struct
+    {
+        const char *name;
+        JobHistory::Owner owner;
+        bool gone;
+    } cases[] = {
+        {"this process", self, false},
+        {"no owner (an older history)", {}, true},
+        {"another host", {QStringLiteral("elsewhere.invalid"), self.pid, QStringLiteral("x")}, false},
+        {"same id, later process", {self.host, self.pid, self.startKey + QLatin1Char('0')}, true},
+        {"no such process", {self.host, 0x3ffffff0, self.startKey}, true},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(JobHistory::ownerIsGone(c.owner), c.gone) << c.name;
+}
+
+// A history written before runs had owners: it opens, its open run (whose
+// owner is not known) is marked, and new runs are written with their owner.
+TEST(JobHistoryOwner, AHistoryWithoutOwnersIsCarriedOver)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("jobhistory.sqlite"));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("old"));
+        db.setDatabaseName(path);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QStringLiteral(
+            "CREATE TABLE runs (id INTEGER PRIMARY KEY AUTOINCREMENT, program TEXT NOT NULL, checksum TEXT NOT NULL, "
+            "controller TEXT NOT NULL, started TEXT NOT NULL, ended TEXT, outcome TEXT NOT NULL, "
+            "reason TEXT NOT NULL DEFAULT '', rows_reached INTEGER NOT NULL DEFAULT -1)")));
+        ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO runs (program, checksum, controller, started, outcome) "
+                                          "VALUES ('old', 'c', 'TRX7150-0', '2026-03-02T08:00:00.000Z', 'running')")));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("old"));
+    JobHistory history;
+    QString error;
+    ASSERT_TRUE(history.open(path, &error)) << qPrintable(error);
+    EXPECT_EQ(history.interruptedAtOpen(), 1);
+    const qint64 id = history.startRun(QStringLiteral("new"), QStringLiteral("c"), QStringLiteral("TRX7150-0"));
+    ASSERT_GT(id, 0) << qPrintable(history.lastError());
+    history.close();
+    ASSERT_TRUE(history.open(path));
+    EXPECT_EQ(history.interruptedAtOpen(), 0) << "the new run's owner (this process) lives";
+}
+
+// The child: opens the history at path, starts a run and says its id.
+qint64 startChildRun(QProcess &child, const QString &path)
+{
+    child.start(gSelf, {QStringLiteral("--child-open-run"), path});
+    if (!child.waitForStarted(10000))
+        return -1;
+    QByteArray said;
+    while (!said.contains('\n') && child.waitForReadyRead(10000))
+        said += child.readAllStandardOutput();
+    if (!said.startsWith("started "))
+        return -1;
+    return said.mid(8).trimmed().toLongLong();
+}
+
+// Two workstations on one history: the one opening it leaves the other's
+// open run alone while that one lives, and marks it once it was killed.
+TEST(JobHistoryCrash, RunOpenInAnotherLiveProcessStaysOpen)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("jobhistory.sqlite"));
+    QProcess child;
+    const qint64 id = startChildRun(child, path);
+    ASSERT_GT(id, 0);
+    {
+        JobHistory history;
+        ASSERT_TRUE(history.open(path));
+        EXPECT_EQ(history.interruptedAtOpen(), 0);
+        EXPECT_EQ(history.run(id).outcome, JobHistory::Outcome::Running);
+    }
+    child.kill();
+    ASSERT_TRUE(child.waitForFinished(10000));
+    JobHistory history;
+    ASSERT_TRUE(history.open(path));
+    EXPECT_EQ(history.interruptedAtOpen(), 1);
+    EXPECT_EQ(history.run(id).outcome, JobHistory::Outcome::Interrupted);
+}
+
 // A workstation killed while its run is open: the run is there on the next
 // start, marked interrupted.
 TEST(JobHistoryCrash, RunOpenInAKilledProcessReadsInterrupted)
@@ -142,13 +248,8 @@ TEST(JobHistoryCrash, RunOpenInAKilledProcessReadsInterrupted)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("jobhistory.sqlite"));
     QProcess child;
-    child.start(gSelf, {QStringLiteral("--child-open-run"), path});
-    ASSERT_TRUE(child.waitForStarted(10000));
-    QByteArray said;
-    while (!said.contains('\n') && child.waitForReadyRead(10000))
-        said += child.readAllStandardOutput();
-    ASSERT_TRUE(said.startsWith("started ")) << said.constData();
-    const qint64 id = said.mid(8).trimmed().toLongLong();
+    const qint64 id = startChildRun(child, path);
+    ASSERT_GT(id, 0);
     child.kill();   // SIGKILL: nothing of the child runs any more
     ASSERT_TRUE(child.waitForFinished(10000));
     EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);

@@ -9,6 +9,9 @@
 #include <trxsim/controller.h>
 #include <trxsim/simulatorserver.h>
 
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -43,7 +46,140 @@ class TstJobMonitor : public QObject
 private slots:
     void followsARunIntoTheHistory_data();
     void followsARunIntoTheHistory();
+    void followsOnlyTheRowsDownloaded_data();
+    void followsOnlyTheRowsDownloaded();
+    void keepsTheRecordsThatCameWhileThePathWasBuilt();
 };
+
+namespace {
+
+// A simulator with square.elo downloaded and a session connected to it.
+struct Rig
+{
+    trxsim::SimulatorServer sim;
+    QTemporaryDir dir;
+    JobHistory history;
+    std::unique_ptr<ControllerSession> session;
+    QString compiledChecksum;
+
+    bool setUp(const QVector<ProgramRow> &rows)
+    {
+        std::string error;
+        if (!sim.start("127.0.0.1", 0, &error) || !history.open(dir.filePath(QStringLiteral("jobhistory.sqlite"))))
+            return false;
+        const QString elo = dir.filePath(QStringLiteral("square.elo"));
+        if (!ProgramCompiler::compileToFile(rows, elo, nullptr))
+            return false;
+        QFile file(elo);
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        compiledChecksum = JobHistory::checksum(file.readAll());
+        session = std::make_unique<ControllerSession>(0, QStringLiteral("127.0.0.1"), sim.port());
+        QSignalSpy opened(session.get(), &ControllerSession::opened);
+        session->start();
+        if (!opened.wait(kWaitMs) || opened.first().first().toInt() != 0)
+            return false;
+        QSignalSpy transferred(session.get(), &ControllerSession::transferFinished);
+        session->download(elo, 2);
+        if (!transferred.wait(kWaitMs) || transferred.first().at(1).toInt() != 0)
+            return false;
+        QElapsedTimer waited;
+        waited.start();
+        while (!session->hasStatus() && waited.elapsed() < kWaitMs)
+            QTest::qWait(20);
+        return session->hasStatus();
+    }
+
+    ~Rig()
+    {
+        if (session)
+            session->close();
+        sim.stop();
+    }
+};
+
+} // namespace
+
+// The position is followed over the rows only when they compile to the
+// records downloaded; otherwise the run is still recorded and its end told.
+void TstJobMonitor::followsOnlyTheRowsDownloaded_data()
+{
+    QTest::addColumn<QString>("expected");   // "same", "other" or "none"
+    QTest::addColumn<bool>("follows");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("same records") << "same" << true << QString();
+    QTest::newRow("rows changed since") << "other" << false
+                                        << "the compiled rows differ from the ones downloaded to this controller";
+    QTest::newRow("download not known") << "none" << false
+                                        << "no download of these rows to this controller is known";
+}
+
+void TstJobMonitor::followsOnlyTheRowsDownloaded()
+{
+    QFETCH(QString, expected);
+    QFETCH(bool, follows);
+    QFETCH(QString, reason);
+    Rig rig;
+    const QVector<ProgramRow> rows = square();
+    QVERIFY(rig.setUp(rows));
+    JobMonitor monitor(rig.session.get(), &rig.history);
+    QSignalSpy started(&monitor, &JobMonitor::started);
+    QSignalSpy ended(&monitor, &JobMonitor::ended);
+    const QString sum = expected == QLatin1String("same") ? rig.compiledChecksum
+        : expected == QLatin1String("other")              ? JobHistory::checksum("other records")
+                                                          : QString();
+    monitor.watch(QStringLiteral("square.elo"), rows, sum, true);
+    rig.session->startProgram(QByteArrayLiteral("square.elo"));
+    QVERIFY(started.wait(kWaitMs));
+    QCOMPARE(monitor.followsPath(), follows);
+    QCOMPARE(monitor.notFollowedReason(), reason);
+    QVERIFY(ended.wait(kWaitMs));
+    QCOMPARE(int(monitor.tracker()->outcome()), int(JobTracker::Outcome::Finished));
+    QCOMPARE(monitor.tracker()->row(), follows ? rows.size() - 1 : -1);
+    const JobHistory::Run run = rig.history.run(monitor.historyId());
+    QCOMPARE(run.outcome, JobHistory::Outcome::Finished);
+    // The records run, whatever was expected.
+    QCOMPARE(run.checksum, rig.compiledChecksum);
+}
+
+// A large program's path takes a while: the records of that time count.
+void TstJobMonitor::keepsTheRecordsThatCameWhileThePathWasBuilt()
+{
+    Rig rig;
+    const QVector<ProgramRow> rows = square();
+    QVERIFY(rig.setUp(rows));
+    JobMonitor monitor(rig.session.get(), &rig.history);
+    QSemaphore gate;
+    monitor.setBuildHook([&gate] { gate.acquire(); });
+    QSignalSpy ended(&monitor, &JobMonitor::ended);
+    QVector<int> rowsSeen;
+    connect(&monitor, &JobMonitor::progressed, this, [&] {
+        if (monitor.tracker()->hasMatch())
+            rowsSeen.append(monitor.tracker()->row());
+    });
+    monitor.watch(QStringLiteral("square.elo"), rows);
+    rig.session->startProgram(QByteArrayLiteral("square.elo"));
+    QTRY_VERIFY_WITH_TIMEOUT(monitor.isPreparing(), kWaitMs);
+    QVERIFY(monitor.isActive());
+    // The whole run goes by before the path is ready.
+    QTRY_VERIFY_WITH_TIMEOUT(rig.session->lastStatus().real_pos[1] > 39.9, kWaitMs);
+    const auto over = [&rig] {
+        bool running = true;
+        rig.sim.withController([&running](trxsim::Controller &c) {
+            running = c.programRunning() || !c.motion().isIdle(0) || !c.motion().isIdle(1);
+        });
+        return !running;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(over(), kWaitMs);
+    QTest::qWait(500);   // its last records reach the monitor
+    QVERIFY(monitor.isPreparing());
+    gate.release();
+    QVERIFY(ended.wait(kWaitMs));
+    QCOMPARE(int(monitor.tracker()->outcome()), int(JobTracker::Outcome::Finished));
+    for (int row = 1; row < 5; ++row)
+        QVERIFY2(rowsSeen.contains(row), qPrintable(QStringLiteral("row %1 was not seen").arg(row)));
+    QCOMPARE(monitor.tracker()->percentDone(), 100.0);
+}
 
 void TstJobMonitor::followsARunIntoTheHistory_data()
 {

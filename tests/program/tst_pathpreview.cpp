@@ -1,10 +1,12 @@
 // The path preview as the operator sees it: unreadable rows marked, the
 // current row on top of a dense drawing, edits drawn like a fresh preview,
-// zoom, pan and click.
+// zoom, pan and click, and the layers of a run (travelled line, tool, way
+// back) painted again only where they change.
 #include "pathpreview.h"
 
 #include <QtTest>
 
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -110,6 +112,38 @@ ProgramPath builtHere(const QVector<ProgramRow> &rows)
     return path;
 }
 
+bool isGreen(QRgb c)
+{
+    return qGreen(c) > 120 && qRed(c) < 80 && qBlue(c) < 120;
+}
+
+bool isViolet(QRgb c)
+{
+    return qRed(c) > 100 && qBlue(c) > 170 && qGreen(c) < 90;
+}
+
+// The region of the next paint of a widget.
+class PaintRegion : public QObject
+{
+public:
+    QRegion region;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            region += static_cast<QPaintEvent *>(event)->region();
+        return false;
+    }
+};
+
+// A square of lines with a half circle on its last side.
+QVector<ProgramRow> squareWithArc()
+{
+    return {row(0x203, "3", "100", "0"), row(0x203, "3", "100", "100"), row(0x203, "3", "0", "100"),
+            row(0x205, "0", "0", "0", "50")};
+}
+
 } // namespace
 
 class TstPathPreview : public QObject
@@ -127,6 +161,9 @@ private slots:
     void longEditOfAWorkedOutPathGoesOffTheThread();
     void wideChangeRedrawnOffTheThread();
     void deletedWhileWorking();
+    void runLayersFollowTheViewAndClear();
+    void liveChangesRepaintWhereTheyShow_data();
+    void liveChangesRepaintWhereTheyShow();
 };
 
 void TstPathPreview::unreadableRowIsMarkedAndTheRestDrawn()
@@ -436,6 +473,78 @@ void TstPathPreview::deletedWhileWorking()
     delete rows;
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
+}
+
+// The travelled line and the way back are drawn over the path, again at
+// the right place after a zoom, and go with clearRun() and clearReentry().
+void TstPathPreview::runLayersFollowTheViewAndClear()
+{
+    PathPreview preview;
+    preview.resize(320, 300);
+    preview.setRows(squareWithArc());
+    for (int i = 0; i <= 20; ++i)
+        preview.appendTravelled(QPointF(5 * i, 50));   // across the middle, where the path is not
+    preview.setReentry({QPointF(50, 20), QPointF(50, 80)});
+    QImage image = shot(preview);
+    QVERIFY(count(image, preview.toWidget(QPointF(25, 50)), 2, isGreen) > 0);
+    QVERIFY(count(image, preview.toWidget(QPointF(50, 30)), 3, isViolet) > 0);
+    preview.appendTravelled(QPointF(100, 90));
+    preview.zoomAt(preview.toWidget(QPointF(90, 55)), 1.5);
+    QVERIFY(preview.rect().contains(preview.toWidget(QPointF(100, 70)).toPoint()));
+    image = shot(preview);
+    QVERIFY(count(image, preview.toWidget(QPointF(75, 50)), 2, isGreen) > 0);
+    QVERIFY(count(image, preview.toWidget(QPointF(100, 70)), 2, isGreen) > 0);   // the point added last
+    preview.clearRun();
+    preview.clearReentry();
+    image = shot(preview);
+    QCOMPARE(count(image, preview.toWidget(QPointF(75, 50)), 3, isGreen), 0);
+    QCOMPARE(count(image, preview.toWidget(QPointF(50, 30)), 3, isViolet), 0);
+}
+
+// A running program moves the current row, the tool and the travelled line
+// ten times a second: each is painted again where it was and where it is.
+void TstPathPreview::liveChangesRepaintWhereTheyShow_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QVector<QPointF>>("covered");   // path points that must be repainted
+    QTest::newRow("row from a line to the arc") << "row" << QVector<QPointF>{{100, 50}};
+    QTest::newRow("tool moved") << "tool" << QVector<QPointF>{{10, 10}, {90, 10}};
+    QTest::newRow("line travelled further") << "travel" << QVector<QPointF>{{30, 30}, {60, 60}};
+}
+
+void TstPathPreview::liveChangesRepaintWhereTheyShow()
+{
+    QFETCH(QString, change);
+    QFETCH(QVector<QPointF>, covered);
+    PathPreview preview;
+    preview.resize(320, 300);
+    preview.setRows(squareWithArc());
+    preview.setCurrentRow(1);
+    preview.setToolPosition(QPointF(10, 10));
+    preview.appendTravelled(QPointF(0, 0));
+    preview.appendTravelled(QPointF(30, 30));
+    preview.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&preview));
+    QApplication::processEvents();
+    PaintRegion paints;
+    preview.installEventFilter(&paints);
+    if (change == QLatin1String("row")) {
+        // The arc's middle and ends as well.
+        const ProgramPath::Segment &arc = preview.path().segments().at(preview.path().segmentOfRow(3));
+        const double middle = arc.startAngle + arc.sweep / 2;
+        covered << QPointF(arc.centreA + arc.radiusStart * std::cos(middle), arc.centreB + arc.radiusStart * std::sin(middle))
+                << QPointF(arc.start[0], arc.start[1]) << QPointF(arc.end[0], arc.end[1]);
+        preview.setCurrentRow(3);
+    }
+    else if (change == QLatin1String("tool"))
+        preview.setToolPosition(QPointF(90, 10));
+    else
+        preview.appendTravelled(QPointF(60, 60));
+    QTRY_VERIFY(!paints.region.isEmpty());
+    for (const QPointF &p : covered)
+        QVERIFY2(paints.region.contains(preview.toWidget(p).toPoint()),
+                 qPrintable(QStringLiteral("(%1, %2) not repainted").arg(p.x()).arg(p.y())));
+    QVERIFY2(paints.region.boundingRect() != preview.rect(), "only a part is painted again");
 }
 
 QTEST_MAIN(TstPathPreview)

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 using namespace ShellTest;
@@ -81,11 +82,16 @@ void TestJobHistoryWindow::runLeftOpenIsMarkedInterrupted()
 {
     qint64 id = -1;
     {
-        // A session that ended without closing its run.
+        // A session that ended without closing its run: its owner is a
+        // process that no longer runs.
         JobHistory history;
         QVERIFY(history.open(m_path));
         id = history.startRun(QStringLiteral("square.elo"), QStringLiteral("ab"), QStringLiteral("TRX7150-0"));
         QVERIFY(id >= 0);
+        QSqlQuery gone(history.database());
+        gone.prepare(QStringLiteral("UPDATE runs SET owner_start = 'ended' WHERE id = ?"));
+        gone.addBindValue(id);
+        QVERIFY(gone.exec());
     }
     MainWindow window;
     JobHistory *history = window.jobHistoryDock()->history();

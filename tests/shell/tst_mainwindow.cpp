@@ -619,7 +619,7 @@ void TestMainWindow::statusRowShowsEachAxisInItsColumns()
     QTRY_COMPARE_WITH_TIMEOUT(statusRow(window, QStringLiteral("TRX7150-0")),
                               QStringList({"TRX7150-0", "Connect", "Manual", "Running", "Running", "Stop",
                                            "Home", "No Home", "No Home", "No Limit", "No Limit",
-                                           "No Limit"}),
+                                           "No Limit", "", ""}),
                               5000);
 }
 
@@ -637,7 +637,7 @@ void TestMainWindow::disconnectTurnsStatusRowToDisconnect()
     QTRY_COMPARE_WITH_TIMEOUT(statusRow(window, QStringLiteral("TRX7150-0")),
                               QStringList({"TRX7150-0", "Disconnect", "Unkown", "Unkown", "Unkown",
                                            "Unkown", "Unkown", "Unkown", "Unkown", "Unkown", "Unkown",
-                                           "Unkown"}),
+                                           "Unkown", "", ""}),
                               5000);
     // The tab stays open after the close.
     QCOMPARE(tabTexts(window), QStringList{"TRX7150-0"});

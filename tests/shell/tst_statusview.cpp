@@ -15,6 +15,7 @@ private slots:
     void linkAndMode_data();
     void linkAndMode();
     void rowIsInsertedOnceAndUpdatedInPlace();
+    void jobCellsFollowTheProgram();
 };
 
 static QStringList rowTexts(QStandardItemModel *model, int row)
@@ -120,14 +121,16 @@ void TestStatusView::rowIsInsertedOnceAndUpdatedInPlace()
     view.dockWidget();
     view.setupDock();
     QStandardItemModel *model = view.model();
-    QCOMPARE(model->columnCount(), 12);
+    QCOMPARE(model->columnCount(), 14);
     QCOMPARE(model->horizontalHeaderItem(0)->text(), QStringLiteral("Device"));
     QCOMPARE(model->horizontalHeaderItem(11)->text(), QStringLiteral("ZLimit"));
+    QCOMPARE(model->horizontalHeaderItem(13)->text(), QStringLiteral("TimeLeft"));
     QStringList headers;
     for (int column = 0; column < model->columnCount(); ++column)
         headers << model->horizontalHeaderItem(column)->text();
     QCOMPARE(headers, QStringList({"Device", "LinkStatus", "DeviceStatus", "XStatus", "YStatus", "ZStatus",
-                                   "XHome", "YHome", "ZHome", "XLimit", "YLimit", "ZLimit"}));
+                                   "XHome", "YHome", "ZHome", "XLimit", "YLimit", "ZLimit", "Job",
+                                   "TimeLeft"}));
     auto *table = view.dockWidget()->findChild<QTableView *>();
     QVERIFY(table);
     QCOMPARE(table->model(), model);
@@ -140,8 +143,29 @@ void TestStatusView::rowIsInsertedOnceAndUpdatedInPlace()
     QCOMPARE(model->rowCount(), 2);
     QCOMPARE(rowTexts(model, 0),
              QStringList({"TRX7150-0", "Disconnect", "Unkown", "Unkown", "Unkown", "Unkown", "Unkown",
-                          "Unkown", "Unkown", "Unkown", "Unkown", "Unkown"}));
+                          "Unkown", "Unkown", "Unkown", "Unkown", "Unkown", "", ""}));
     QCOMPARE(rowTexts(model, 1).mid(0, 4), QStringList({"TRX7150-1", "Connect", "Auto", "Stop"}));
+}
+
+// The job cells follow the device's program and leave the status words be;
+// a job told before the device's first status has its row already.
+void TestStatusView::jobCellsFollowTheProgram()
+{
+    StatusView view;
+    QStandardItemModel *model = view.model();
+    view.setJob(QStringLiteral("TRX7150-2"), QStringLiteral("0% · Starting"), QString());
+    view.addInfo(QStringLiteral("TRX7150-0"), 1, 2, 0x1, 0x1, 0x8);
+    view.setJob(QStringLiteral("TRX7150-0"), QStringLiteral("42% · Running"), QStringLiteral("1:05"));
+    view.addInfo(QStringLiteral("TRX7150-0"), 1, 2, 0x1, 0x1, 0x8);
+    view.addInfo(QStringLiteral("TRX7150-2"), 1, 1, 0x8, 0x8, 0x8);
+    QCOMPARE(model->rowCount(), 2);
+    QCOMPARE(rowTexts(model, 0).at(0), QStringLiteral("TRX7150-2"));
+    QCOMPARE(rowTexts(model, 0).mid(12), QStringList({"0% · Starting", ""}));
+    QCOMPARE(rowTexts(model, 0).at(2), QStringLiteral("Manual"));
+    QCOMPARE(rowTexts(model, 1).mid(2, 2), QStringList({"Auto", "Running"}));
+    QCOMPARE(rowTexts(model, 1).mid(12), QStringList({"42% · Running", "1:05"}));
+    view.setJob(QStringLiteral("TRX7150-0"), QStringLiteral("Stopped at row 7"), QString());
+    QCOMPARE(rowTexts(model, 1).mid(12), QStringList({"Stopped at row 7", ""}));
 }
 
 SHELL_TEST_MAIN(TestStatusView)

@@ -74,7 +74,7 @@ private slots:
     void cleanupTestCase();
     void runOfTheOpenProgramIsWatched_data();
     void runOfTheOpenProgramIsWatched();
-    void runOfAnotherProgramIsNotWatched();
+    void runOfAnotherProgramIsRecordedWithoutThePath();
     void progressTextNamesRowPercentAndTimes();
     void rehearsalDrawsAndReports_data();
     void rehearsalDrawsAndReports();
@@ -184,7 +184,7 @@ void TestProgramJob::runOfTheOpenProgramIsWatched()
     QVERIFY(session->waitForIdle(kWaitMs));
 }
 
-void TestProgramJob::runOfAnotherProgramIsNotWatched()
+void TestProgramJob::runOfAnotherProgramIsRecordedWithoutThePath()
 {
     QTemporaryDir dir;
     JobHistory history;
@@ -205,18 +205,25 @@ void TestProgramJob::runOfAnotherProgramIsNotWatched()
     QVERIFY(transferred.wait(kWaitMs));
     QTRY_COMPARE_WITH_TIMEOUT(page->programToStart(), QStringLiteral("square.elo"), kWaitMs);
 
-    // Another program's tab is current: its rows say nothing of this run.
+    // Another program's tab is current: its rows say nothing of this run,
+    // which is recorded without drawing the position over them.
     page->openRows(QStringLiteral("other"), dir.path(), square().mid(0, 2));
     page->compile();
     QCOMPARE(page->currentTable()->objectName(), QStringLiteral("other"));
     QCOMPARE(page->programToStart(), QStringLiteral("square.elo"));
+    ProgramJobPanel *panel = view.jobPanel();
+    QSignalSpy ended(panel, &ProgramJobPanel::runEnded);
     button(&view, "Program start")->click();
-    QVERIFY(!view.jobPanel()->monitor()->isArmed());
-    QVERIFY(jobLine(&view)->text().isEmpty());
-    QTest::qWait(500);
-    QCOMPARE(history.count(), 0);
-    QVERIFY(session->waitForIdle(kWaitMs));
+    QTRY_VERIFY_WITH_TIMEOUT(history.count() == 1, kWaitMs);
+    QVERIFY(!panel->monitor()->followsPath());
+    QCOMPARE(jobLine(&view)->text(), QStringLiteral("square.elo runs; its position is not drawn over the program: "
+                                                    "it is not the program of the current tab"));
     session->stopProgram();
+    QVERIFY(ended.wait(kWaitMs));
+    QVERIFY(page->previewAt(1)->travelled().isEmpty());
+    const JobHistory::Run run = history.run(panel->monitor()->historyId());
+    QCOMPARE(run.program, QStringLiteral("square.elo"));
+    QCOMPARE(run.outcome, JobHistory::Outcome::Stopped);
     QVERIFY(session->waitForIdle(kWaitMs));
 }
 

@@ -4,13 +4,21 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QStandardPaths>
 #include <QTextStream>
+#include <QSysInfo>
 #include <QVariant>
+#include <QVector>
+
+#include <cerrno>
+
+#include <signal.h>
+#include <sys/types.h>
 
 namespace {
 
@@ -58,7 +66,51 @@ bool openConnection(const QString &name, const QString &path, QString *error)
     return true;
 }
 
+// What tells a process apart from a later one that got the same id: the
+// boot it runs in and its start time in clock ticks since that boot. Empty
+// when the process is gone (or the system does not say).
+QString processStartKey(qint64 pid)
+{
+    QFile boot(QStringLiteral("/proc/sys/kernel/random/boot_id"));
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!boot.open(QIODevice::ReadOnly) || !stat.open(QIODevice::ReadOnly))
+        return QString();
+    const QByteArray line = stat.readAll();
+    // The command name in parentheses may hold spaces: count from its end.
+    const int close = line.lastIndexOf(')');
+    if (close < 0)
+        return QString();
+    const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+    // Fields from the state (3rd of the line); the start time is the 22nd.
+    constexpr int kStartTime = 22 - 3;
+    if (fields.size() <= kStartTime)
+        return QString();
+    return QString::fromLatin1(boot.readAll().trimmed() + ':' + fields.at(kStartTime));
+}
+
 } // namespace
+
+JobHistory::Owner JobHistory::thisProcess()
+{
+    static const Owner self{QSysInfo::machineHostName(), QCoreApplication::applicationPid(),
+                            processStartKey(QCoreApplication::applicationPid())};
+    return self;
+}
+
+bool JobHistory::ownerIsGone(const Owner &owner)
+{
+    // Runs written before owners were kept have none.
+    if (owner.host.isEmpty() || owner.pid <= 0)
+        return true;
+    // Whether a process of another machine lives cannot be told from here.
+    if (owner.host != QSysInfo::machineHostName())
+        return false;
+    if (::kill(pid_t(owner.pid), 0) != 0 && errno == ESRCH)
+        return true;
+    // The same id may belong to a later process by now.
+    const QString key = processStartKey(owner.pid);
+    return key.isEmpty() || key != owner.startKey;
+}
 
 JobHistory::JobHistory() = default;
 
@@ -179,41 +231,115 @@ bool JobHistory::open(const QString &path, QString *error)
                                 "program TEXT NOT NULL, checksum TEXT NOT NULL, controller TEXT NOT NULL, "
                                 "started TEXT NOT NULL, ended TEXT, outcome TEXT NOT NULL, "
                                 "reason TEXT NOT NULL DEFAULT '', rows_reached INTEGER NOT NULL DEFAULT -1)",
-                                "CREATE INDEX IF NOT EXISTS runs_started ON runs(started)"}) {
+                                "CREATE INDEX IF NOT EXISTS runs_started ON runs(started)",
+                                "CREATE TABLE IF NOT EXISTS downloads (controller TEXT NOT NULL, "
+                                "program TEXT NOT NULL, checksum TEXT NOT NULL, at TEXT NOT NULL, "
+                                "PRIMARY KEY (controller, program))"}) {
             if (!q.exec(QLatin1String(sql))) {
                 reason = q.lastError().text();
                 break;
             }
         }
-        if (reason.isEmpty()) {
-            q.prepare(QStringLiteral("UPDATE runs SET outcome = ?, reason = ? WHERE outcome = ?"));
-            q.addBindValue(outcomeKey(Outcome::Interrupted));
-            q.addBindValue(uiText("The workstation ended while the run was open"));
-            q.addBindValue(outcomeKey(Outcome::Running));
-            if (q.exec())
-                m_interrupted = q.numRowsAffected();
-            else
-                reason = q.lastError().text();
-        }
+        if (reason.isEmpty())
+            reason = addOwnerColumns();
+        if (reason.isEmpty())
+            reason = markInterrupted();
     }
     if (!reason.isEmpty())
         return fail(reason);
     return true;
 }
 
+QString JobHistory::addOwnerColumns()
+{
+    // Histories written before runs had owners gain the columns.
+    QSqlQuery q(database());
+    if (!q.exec(QStringLiteral("PRAGMA table_info(runs)")))
+        return q.lastError().text();
+    QStringList columns;
+    while (q.next())
+        columns << q.value(1).toString();
+    for (const char *column : {"owner_host", "owner_pid", "owner_start"}) {
+        if (columns.contains(QLatin1String(column)))
+            continue;
+        const QString type = QLatin1String(column) == QLatin1String("owner_pid") ? QStringLiteral("INTEGER NOT NULL DEFAULT 0")
+                                                                                   : QStringLiteral("TEXT NOT NULL DEFAULT ''");
+        if (!q.exec(QStringLiteral("ALTER TABLE runs ADD COLUMN %1 %2").arg(QLatin1String(column), type)))
+            return q.lastError().text();
+    }
+    return QString();
+}
+
+QString JobHistory::markInterrupted()
+{
+    // Only the runs whose workstation is gone: another one sharing the file
+    // may be watching its own right now.
+    QSqlQuery q(database());
+    q.prepare(QStringLiteral("SELECT id, owner_host, owner_pid, owner_start FROM runs WHERE outcome = ?"));
+    q.addBindValue(outcomeKey(Outcome::Running));
+    if (!q.exec())
+        return q.lastError().text();
+    QVector<qint64> gone;
+    while (q.next()) {
+        const Owner owner{q.value(1).toString(), q.value(2).toLongLong(), q.value(3).toString()};
+        if (ownerIsGone(owner))
+            gone << q.value(0).toLongLong();
+    }
+    q.finish();
+    for (const qint64 id : qAsConst(gone)) {
+        q.prepare(QStringLiteral("UPDATE runs SET outcome = ?, reason = ? WHERE id = ? AND outcome = ?"));
+        q.addBindValue(outcomeKey(Outcome::Interrupted));
+        q.addBindValue(uiText("The workstation ended while the run was open"));
+        q.addBindValue(id);
+        q.addBindValue(outcomeKey(Outcome::Running));
+        if (!q.exec())
+            return q.lastError().text();
+        m_interrupted += q.numRowsAffected();
+    }
+    return QString();
+}
+
 qint64 JobHistory::startRun(const QString &program, const QString &checksum, const QString &controller,
                             const QDateTime &started)
 {
+    const Owner self = thisProcess();
     QSqlQuery q(database());
-    q.prepare(QStringLiteral("INSERT INTO runs (program, checksum, controller, started, outcome) VALUES (?, ?, ?, ?, ?)"));
+    q.prepare(QStringLiteral("INSERT INTO runs (program, checksum, controller, started, outcome, owner_host, owner_pid, "
+                             "owner_start) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
     q.addBindValue(text(program));
     q.addBindValue(text(checksum));
     q.addBindValue(text(controller));
     q.addBindValue(timeText(started));
     q.addBindValue(outcomeKey(Outcome::Running));
+    q.addBindValue(text(self.host));
+    q.addBindValue(self.pid);
+    q.addBindValue(text(self.startKey));
     if (!exec(q))
         return -1;
     return q.lastInsertId().toLongLong();
+}
+
+bool JobHistory::noteDownload(const QString &controller, const QString &program, const QString &checksum,
+                              const QDateTime &at)
+{
+    QSqlQuery q(database());
+    q.prepare(QStringLiteral("INSERT OR REPLACE INTO downloads (controller, program, checksum, at) VALUES (?, ?, ?, ?)"));
+    q.addBindValue(text(controller));
+    q.addBindValue(text(program));
+    q.addBindValue(text(checksum));
+    q.addBindValue(timeText(at));
+    return exec(q);
+}
+
+QString JobHistory::downloadedChecksum(const QString &controller, const QString &program) const
+{
+    QSqlQuery q(database());
+    q.prepare(QStringLiteral("SELECT checksum FROM downloads WHERE controller = ? AND program = ?"));
+    q.addBindValue(text(controller));
+    q.addBindValue(text(program));
+    if (!q.exec() || !q.next())
+        return QString();
+    return q.value(0).toString();
 }
 
 bool JobHistory::noteRow(qint64 id, int rowsReached)

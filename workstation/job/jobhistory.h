@@ -16,7 +16,14 @@
 // outcome, stop reason and the furthest row reached. A run is written when
 // it starts and updated when it ends, each in its own committed write, so
 // the record survives a crash of the workstation; a run still open when the
-// history is opened again is marked "interrupted".
+// history is opened again is marked "interrupted" when the workstation that
+// wrote it is gone: each run names its owner (host, process id and the
+// process's start), so workstations sharing one file leave each other's
+// runs open.
+//
+// The history also remembers, per controller and program name, the checksum
+// of the compiled records last downloaded, so that a run can be matched to
+// the rows it runs.
 //
 // Times are kept in UTC as ISO 8601 text with milliseconds (they sort as
 // text). One JobHistory is one connection, used from the thread that opened
@@ -53,6 +60,14 @@ public:
     // Columns of listQuery() and of the CSV file, in order.
     enum Column { Id, Program, Checksum, Controller, Started, Ended, OutcomeColumn, Reason, RowsReached, ColumnCount };
 
+    // The workstation process that opened a run.
+    struct Owner
+    {
+        QString host;
+        qint64 pid = 0;
+        QString startKey;   // boot and start time of the process
+    };
+
     JobHistory();
     ~JobHistory();
     JobHistory(const JobHistory &) = delete;
@@ -75,6 +90,12 @@ public:
     // The new run's id, or -1 (lastError()).
     qint64 startRun(const QString &program, const QString &checksum, const QString &controller,
                     const QDateTime &started = QDateTime::currentDateTimeUtc());
+    // A download of program (its name on the controller) stored records of
+    // checksum on controller; the latest one counts.
+    bool noteDownload(const QString &controller, const QString &program, const QString &checksum,
+                      const QDateTime &at = QDateTime::currentDateTimeUtc());
+    // Empty when no download of program to controller is known.
+    QString downloadedChecksum(const QString &controller, const QString &program) const;
     // The furthest row so far, kept while the run goes on.
     bool noteRow(qint64 id, int rowsReached);
     bool endRun(qint64 id, Outcome outcome, const QString &reason, int rowsReached,
@@ -101,9 +122,16 @@ public:
     static QString checksum(const QByteArray &compiled);
     static QString timeText(const QDateTime &time);
 
+    static Owner thisProcess();
+    // True when the owner's process no longer runs on this host (or the run
+    // has no owner); an owner on another host is taken as alive.
+    static bool ownerIsGone(const Owner &owner);
+
 private:
     static QString whereClause(const Filter &filter, QVariantList *values);
     bool exec(QSqlQuery &query);
+    QString addOwnerColumns();
+    QString markInterrupted();
 
     QString m_connection;
     QString m_path;

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
+#include <QThread>
 
 Q_LOGGING_CATEGORY(lcJobMonitor, "trx.jobmonitor", QtWarningMsg)
 #define TRACE qCDebug(lcJobMonitor).noquote() << QStringLiteral("[jobmonitor:%1:%2]").arg(QLatin1String(__func__)).arg(__LINE__)
@@ -46,7 +47,10 @@ JobMonitor::JobMonitor(ControllerSession *session, JobHistory *history, QObject 
                 } else if ((command == ControllerSession::Command::StopProgram
                             || command == ControllerSession::Command::AllStop)
                            && isActive()) {
-                    m_tracker->stopRequested();
+                    if (m_tracker)
+                        m_tracker->stopRequested();
+                    else
+                        m_stopBeforeReady = true;
                 }
             });
     connect(session, &ControllerSession::statusUpdated, this, &JobMonitor::onStatus);
@@ -67,16 +71,75 @@ QString JobMonitor::controllerName() const
     return QStringLiteral("TRX7150-%1 %2:%3").arg(m_session->id()).arg(m_session->address()).arg(m_session->port());
 }
 
-void JobMonitor::watch(const QString &program, const QVector<ProgramRow> &rows)
+struct JobMonitor::Build
+{
+    // In
+    QVector<ProgramRow> rows;
+    JobPath::Point start{};
+    QString expected;
+    bool checkChecksum = false;
+    bool withoutPath = false;
+    // Out
+    std::shared_ptr<JobPath> path = std::make_shared<JobPath>();
+    QString checksum;
+    bool follows = false;
+    QString reason;
+
+    void run()
+    {
+        if (withoutPath) {
+            checksum = expected;
+            path->build({}, start);
+            return;
+        }
+        QByteArray records;
+        ProgramCompiler::compile(rows, records, nullptr);
+        checksum = JobHistory::checksum(records);
+        follows = !checkChecksum || checksum == expected;
+        if (!follows)
+            reason = expected.isEmpty() ? uiText("no download of these rows to this controller is known")
+                                        : uiText("the compiled rows differ from the ones downloaded to this controller");
+        path->build(follows ? rows : QVector<ProgramRow>(), start);
+    }
+};
+
+void JobMonitor::watch(const QString &program, const QVector<ProgramRow> &rows, const QString &expectedChecksum,
+                       bool checkChecksum)
 {
     m_program = program;
     m_rows = rows;
+    m_expected = expectedChecksum;
+    m_checkChecksum = checkChecksum;
+    m_withoutPath = false;
+    m_notFollowed.clear();
+    m_armed = true;
+}
+
+void JobMonitor::watchWithoutPath(const QString &program, const QString &checksum, const QString &reason)
+{
+    m_program = program;
+    m_rows.clear();
+    m_expected = checksum;
+    m_checkChecksum = false;
+    m_withoutPath = true;
+    m_notFollowed = reason;
     m_armed = true;
 }
 
 void JobMonitor::abandon(const QString &reason)
 {
     m_armed = false;
+    if (m_preparing) {
+        // The path is not ready: the run is recorded as it ended, without it.
+        ++m_generation;
+        m_preparing = false;
+        m_followsPath = false;
+        auto path = std::make_shared<JobPath>();
+        m_tracker = std::make_unique<JobTracker>(path);
+        m_tracker->start(m_startSeconds);
+        if (m_history != nullptr && m_history->isOpen())
+            m_historyId = m_history->startRun(m_program, m_expected, controllerName(), m_startedUtc);
+    }
     if (!isActive())
         return;
     m_tracker->fail(reason, now());
@@ -91,27 +154,77 @@ void JobMonitor::begin()
         const machine_status &s = m_session->lastStatus();
         start = {s.real_pos[0], s.real_pos[1], s.real_pos[2]};
     }
-    auto path = std::make_shared<JobPath>();
-    path->build(m_rows, start);
-    m_tracker = std::make_unique<JobTracker>(path);
-    m_tracker->start(now());
+    m_tracker.reset();
+    m_preparing = true;
+    m_stopBeforeReady = false;
+    m_waiting.clear();
+    m_startSeconds = now();
+    m_startedUtc = QDateTime::currentDateTimeUtc();
     m_historyId = -1;
     m_notedRow = -1;
-    m_notedAt = now();
-    if (m_history != nullptr && m_history->isOpen()) {
-        QByteArray records;
-        ProgramCompiler::compile(m_rows, records, nullptr);
-        m_historyId = m_history->startRun(m_program, JobHistory::checksum(records), controllerName());
-    }
-    TRACE << m_program << "from" << start[0] << start[1] << start[2] << "history" << m_historyId;
+    m_notedAt = m_startSeconds;
+    auto build = std::make_shared<Build>();
+    build->rows = m_rows;
+    build->start = start;
+    build->expected = m_expected;
+    build->checkChecksum = m_checkChecksum;
+    build->withoutPath = m_withoutPath;
+    const unsigned generation = ++m_generation;
+    TRACE << m_program << "from" << start[0] << start[1] << start[2] << "rows" << m_rows.size();
+    // Large programs take a while: the window goes on meanwhile. The thread
+    // outlives the monitor if it must; its result is then dropped.
+    QThread *thread = QThread::create([build, hook = m_buildHook] {
+        if (hook)
+            hook();
+        build->run();
+    });
+    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    connect(thread, &QThread::finished, this, [this, build, generation] { ready(build, generation); });
+    thread->start();
+}
+
+void JobMonitor::ready(const std::shared_ptr<Build> &build, unsigned generation)
+{
+    if (generation != m_generation || !m_preparing)
+        return;
+    m_preparing = false;
+    m_followsPath = build->follows;
+    if (!build->withoutPath)
+        m_notFollowed = build->reason;
+    JobTracker::Settings settings;
+    settings.followPath = build->follows;
+    m_tracker = std::make_unique<JobTracker>(build->path, settings);
+    m_tracker->start(m_startSeconds);
+    if (m_stopBeforeReady)
+        m_tracker->stopRequested();
+    if (m_history != nullptr && m_history->isOpen())
+        m_historyId = m_history->startRun(m_program, build->checksum, controllerName(), m_startedUtc);
+    TRACE << "path ready" << build->path->pieces().size() << "pieces, follows" << m_followsPath << "history"
+          << m_historyId << "waiting records" << m_waiting.size();
     emit started();
+    const QVector<JobSample> waiting = std::move(m_waiting);
+    m_waiting.clear();
+    for (const JobSample &sample : waiting) {
+        if (!isActive())
+            break;
+        follow(sample);
+    }
 }
 
 void JobMonitor::onStatus(const machine_status &status)
 {
+    if (m_preparing) {
+        m_waiting.append(JobSample::fromStatusRecord(&status, now()));
+        return;
+    }
     if (!isActive())
         return;
-    m_tracker->update(JobSample::fromStatusRecord(&status, now()));
+    follow(JobSample::fromStatusRecord(&status, now()));
+}
+
+void JobMonitor::follow(const JobSample &sample)
+{
+    m_tracker->update(sample);
     if (m_tracker->isOver()) {
         finish();
         return;

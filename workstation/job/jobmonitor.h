@@ -2,15 +2,18 @@
 #define JOBMONITOR_H
 
 #include "jobhistory.h"
+#include "jobsample.h"
 #include "jobtracker.h"
 #include "programrow.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QMetaType>
 #include <QObject>
 #include <QString>
 #include <QVector>
 
+#include <functional>
 #include <memory>
 
 class ControllerSession;
@@ -18,11 +21,18 @@ struct machine_status;
 
 // Watches the programs a controller session runs: watch() arms it with the
 // rows that were downloaded; when the session reports the program started,
-// a JobTracker follows its status records (from the controller's position
-// at that moment) and the run is written to the job history; the run's end
-// (finished, stopped, failed) updates the history and is signalled. A stop
-// or all-stop sent through the session marks the operator's stop; a session
-// whose link is closed fails the run.
+// the run's path is built off the window's thread (from the controller's
+// position at that moment) while its status records are kept; once the path
+// is ready a JobTracker follows the records kept and those that come, and
+// the run is written to the job history; the run's end (finished, stopped,
+// failed) updates the history and is signalled. A stop or all-stop sent
+// through the session marks the operator's stop; a session whose link is
+// closed fails the run.
+//
+// With an expected checksum (the records last downloaded under that name),
+// the rows are followed only when they compile to it; otherwise, and after
+// watchWithoutPath(), the run is recorded and its end told without a path
+// (followsPath() false, notFollowedReason() says why).
 class JobMonitor : public QObject
 {
     Q_OBJECT
@@ -33,13 +43,24 @@ public:
 
     // The next successful program start on the session runs these rows.
     // program: the name shown in the history.
-    void watch(const QString &program, const QVector<ProgramRow> &rows);
+    void watch(const QString &program, const QVector<ProgramRow> &rows, const QString &expectedChecksum = QString(),
+               bool checkChecksum = false);
+    // The next start runs a program whose rows are not known here.
+    void watchWithoutPath(const QString &program, const QString &checksum, const QString &reason);
     // Forgets a watch that has not started, and ends a run being watched as
     // failed with reason.
     void abandon(const QString &reason);
 
+    // For tests: runs on the building thread before each path is built.
+    void setBuildHook(std::function<void()> hook) { m_buildHook = std::move(hook); }
+
     bool isArmed() const { return m_armed; }
-    bool isActive() const { return m_tracker != nullptr && !m_tracker->isOver(); }
+    // From a start until the end, including while the path is being built.
+    bool isActive() const { return m_preparing || (m_tracker != nullptr && !m_tracker->isOver()); }
+    bool isPreparing() const { return m_preparing; }
+    // Whether the run being watched (or the last) is matched to its rows.
+    bool followsPath() const { return m_followsPath; }
+    QString notFollowedReason() const { return m_notFollowed; }
     // The run being watched or the last one (null before the first).
     const JobTracker *tracker() const { return m_tracker.get(); }
     qint64 historyId() const { return m_historyId; }
@@ -53,8 +74,11 @@ signals:
     void ended(JobTracker::Outcome outcome, const QString &reason);
 
 private:
+    struct Build;
     void begin();
+    void ready(const std::shared_ptr<Build> &build, unsigned generation);
     void onStatus(const machine_status &status);
+    void follow(const JobSample &sample);
     void finish();
     double now() const { return m_clock.nsecsElapsed() / 1e9; }
 
@@ -62,8 +86,20 @@ private:
     JobHistory *m_history;
     QElapsedTimer m_clock;
     bool m_armed = false;
+    bool m_preparing = false;
+    bool m_stopBeforeReady = false;
+    unsigned m_generation = 0;
     QString m_program;
     QVector<ProgramRow> m_rows;
+    QString m_expected;         // checksum the rows must compile to
+    bool m_checkChecksum = false;
+    bool m_withoutPath = false;
+    bool m_followsPath = false;
+    QString m_notFollowed;
+    double m_startSeconds = 0;
+    QDateTime m_startedUtc;
+    std::function<void()> m_buildHook;
+    QVector<JobSample> m_waiting;   // records that came while the path was built
     std::unique_ptr<JobTracker> m_tracker;
     qint64 m_historyId = -1;
     int m_notedRow = -1;

@@ -112,7 +112,9 @@ void JobTracker::update(const JobSample &sample)
         m_seenRunning = true;
     // Before the program shows as running the tool is matched only once it
     // has left the start (a short program may run between two records).
-    if (m_seenRunning || JobPath::distance(sample.position, m_path->start()) > m_settings.tolerance)
+    if (!m_settings.followPath)
+        m_position = sample.position;
+    else if (m_seenRunning || JobPath::distance(sample.position, m_path->start()) > m_settings.tolerance)
         match(sample);
     for (int a = 0; a < 3; ++a) {
         // A limit the axis stood at before the start does not count.
@@ -134,10 +136,14 @@ void JobTracker::update(const JobSample &sample)
     }
     if (sample.moving())
         return;   // the program has ended; its last motion runs on
-    const bool atEnd = m_path->isAtEnd(m_place, m_settings.tolerance) && m_onPath;
+    const bool atEnd = m_settings.followPath ? m_path->isAtEnd(m_place, m_settings.tolerance) && m_onPath
+                                             : !m_stopRequested && m_limitAxis < 0;
     if (!m_seenRunning) {
         // A short program may have run between two records.
-        if (atEnd && !m_path->isEmpty() && JobPath::distance(m_path->start(), m_path->end()) > m_settings.tolerance) {
+        const bool moved = m_settings.followPath
+            ? atEnd && !m_path->isEmpty() && JobPath::distance(m_path->start(), m_path->end()) > m_settings.tolerance
+            : JobPath::distance(m_path->start(), sample.position) > m_settings.tolerance;
+        if (moved) {
             finish(Outcome::Finished, QString(), sample.seconds);
         } else if (sample.seconds - m_startSeconds > m_settings.startTimeout) {
             finish(Outcome::Failed, uiText("The controller did not start the program"), sample.seconds);

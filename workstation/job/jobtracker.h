@@ -44,6 +44,10 @@ public:
     {
         double tolerance = 0.5;      // controller units
         double startTimeout = 5;     // seconds for the program to show as running
+        // False: the rows run are not known (the path is empty); the tool is
+        // not matched and a run that ends without a stop or a limit counts
+        // as finished.
+        bool followPath = true;
     };
 
     explicit JobTracker(std::shared_ptr<const JobPath> path);

@@ -272,8 +272,31 @@ void PathPreview::setCurrentRow(int row)
 {
     if (row == m_currentRow)
         return;
+    // Only the moves of the rows before and after are painted again (a
+    // running program moves the row often).
+    const QRect was = segmentRect(m_path.segmentOfRow(m_currentRow));
     m_currentRow = row;
-    update();
+    const QRect now = segmentRect(m_path.segmentOfRow(row));
+    if (was.isNull() && now.isNull())
+        update();
+    else
+        update(was.united(now));
+}
+
+QRect PathPreview::segmentRect(int segment) const
+{
+    if (segment < 0 || segment >= m_path.segments().size())
+        return QRect();
+    const ProgramPath::Segment &s = m_path.segments().at(segment);
+    QPointF a(s.start[0], s.start[1]), b(s.end[0], s.end[1]);
+    if (s.kind == ProgramPath::Kind::Arc) {
+        // The centre lies within a radius of the ends: twice the radius
+        // around them holds the whole circle, whatever the sweep.
+        const double r = 2 * std::max(std::fabs(s.radiusStart), std::fabs(s.radiusEnd));
+        a = QPointF(std::min(a.x(), b.x()) - r, std::min(a.y(), b.y()) - r);
+        b = QPointF(std::max(s.start[0], s.end[0]) + r, std::max(s.start[1], s.end[1]) + r);
+    }
+    return updateRect(a, b, 6);
 }
 
 // After the path changed: the image is drawn again where the change shows,
@@ -497,19 +520,72 @@ void PathPreview::drawPath(QPainter &painter, const ProgramPath &path, const Pat
 void PathPreview::setTravelled(const QVector<QPointF> &xy)
 {
     m_travelled = xy;
+    m_runDrawn = 0;
+    update();
+}
+
+QRect PathPreview::updateRect(const QPointF &a, const QPointF &b, int room) const
+{
+    return QRectF(toWidget(a), toWidget(b)).normalized().toAlignedRect().adjusted(-room, -room, room, room);
+}
+
+void PathPreview::appendTravelled(const QPointF &xy)
+{
+    // Only the new piece of the line is painted (10 records a second).
+    const QPointF from = m_travelled.isEmpty() ? xy : m_travelled.last();
+    m_travelled.append(xy);
+    update(updateRect(from, xy, 4));
+}
+
+void PathPreview::drawTravelled(const PathDecimator::View &view)
+{
+    const qreal ratio = devicePixelRatioF();
+    const QSize size = (view.size * ratio).toSize().expandedTo(QSize(1, 1));
+    if (m_runImage.size() != size || m_runView != view || m_runDrawn > m_travelled.size()) {
+        if (m_runImage.size() != size)
+            m_runImage = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        m_runImage.setDevicePixelRatio(ratio);
+        m_runImage.fill(Qt::transparent);
+        m_runView = view;
+        m_runDrawn = 0;
+    }
+    if (m_travelled.size() < 2 || m_runDrawn == m_travelled.size())
+        return;
+    QPainter painter(&m_runImage);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    QPen pen(QColor(0, 160, 60), 2);
+    pen.setCosmetic(true);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    painter.setPen(pen);
+    QVector<QPointF> line;
+    const int first = std::max(0, m_runDrawn - 1);
+    line.reserve(m_travelled.size() - first);
+    for (int i = first; i < m_travelled.size(); ++i)
+        line << view.map(m_travelled.at(i).x(), m_travelled.at(i).y());
+    painter.drawPolyline(line.constData(), line.size());
+    m_runDrawn = m_travelled.size();
+}
+
+void PathPreview::setReentry(const QVector<QPointF> &xy)
+{
+    m_reentry = xy;
     update();
 }
 
 void PathPreview::setToolPosition(const QPointF &xy)
 {
+    // The cross where it was and where it is now.
+    const QRect was = m_hasTool ? updateRect(m_tool, m_tool, 9) : QRect();
     m_tool = xy;
     m_hasTool = true;
-    update();
+    update(was.united(updateRect(xy, xy, 9)));
 }
 
 void PathPreview::clearRun()
 {
     m_travelled.clear();
+    m_runDrawn = 0;
     m_hasTool = false;
     update();
 }
@@ -575,13 +651,22 @@ void PathPreview::paintEvent(QPaintEvent *)
     }
 
     if (m_travelled.size() > 1) {
+        drawTravelled(view);
+        painter.drawImage(QPointF(0, 0), m_runImage);
+    }
+    if (!m_reentry.isEmpty()) {
         painter.setRenderHint(QPainter::Antialiasing, true);
         QVector<QPointF> line;
-        line.reserve(m_travelled.size());
-        for (const QPointF &xy : m_travelled)
+        line.reserve(m_reentry.size());
+        for (const QPointF &xy : qAsConst(m_reentry))
             line << view.map(xy.x(), xy.y());
-        painter.setPen(cosmetic(QColor(0, 160, 60), 2));
+        QPen pen = cosmetic(QColor(140, 40, 220), 3);
+        pen.setStyle(Qt::DashLine);
+        painter.setPen(pen);
         painter.drawPolyline(line.constData(), line.size());
+        painter.setPen(cosmetic(QColor(140, 40, 220), 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(line.last(), 6, 6);
     }
     if (m_hasTool) {
         const QPointF at = view.map(m_tool.x(), m_tool.y());

@@ -85,8 +85,16 @@ public:
     // the XY points travelled so far as a green line, and the tool as a
     // magenta cross; clearRun() removes both.
     void setTravelled(const QVector<QPointF> &xy);
+    // One more point travelled (no copy of the points before).
+    void appendTravelled(const QPointF &xy);
     void setToolPosition(const QPointF &xy);
     void clearRun();
+    // The way back into a program started from a row, drawn over the path
+    // in its own colour (dashed violet) from the tool to the row's start,
+    // where a violet ring marks the plunge; empty: none.
+    void setReentry(const QVector<QPointF> &xy);
+    void clearReentry() { setReentry({}); }
+    const QVector<QPointF> &reentry() const { return m_reentry; }
     const QVector<QPointF> &travelled() const { return m_travelled; }
     bool hasToolPosition() const { return m_hasTool; }
     QPointF toolPosition() const { return m_tool; }
@@ -154,7 +162,18 @@ private:
     bool m_cacheSmooth = true;   // antialiased
     QRectF m_dirty;              // world rectangle to draw again, if m_hasDirty
     bool m_hasDirty = false;
+    // The travelled line is drawn into its own image, only the points added
+    // since the last paint; the whole line again when the view changes.
+    void drawTravelled(const PathDecimator::View &view);
+    // The widget's rectangle around the XY points a and b, with room for pens.
+    QRect updateRect(const QPointF &a, const QPointF &b, int room) const;
+    // Where segment is drawn in the widget (null for none).
+    QRect segmentRect(int segment) const;
     QVector<QPointF> m_travelled;
+    QImage m_runImage;
+    PathDecimator::View m_runView;
+    int m_runDrawn = 0;           // points of m_travelled in m_runImage
+    QVector<QPointF> m_reentry;
     QPointF m_tool;
     bool m_hasTool = false;
     QTimer m_settle;   // draws the image again once a zoom or pan rests

@@ -793,6 +793,7 @@ bool ProgramPage::download(ControllerSession *session)
     if (table->program().compiledParts().size() > 1)
         return downloadParts(session, table);
     TRACE << "download" << path;
+    emit downloadRequested(table->objectName() + QLatin1String(".elo"), path);
     session->download(path, 2);
     return true;
 }
@@ -855,6 +856,7 @@ void ProgramPage::downloadFinished(int code, bool cancelled)
 
 void ProgramPage::storedProgramsRead(const QStringList &names)
 {
+    emit storedProgramsListed(names);
     if (m_offerAfterDownload) {
         m_offerAfterDownload = false;
         offerCurrentProgram();
@@ -954,6 +956,7 @@ void ProgramPage::stopAutoRun(ControllerSession *session)
 {
     if (session == nullptr)
         return;
+    emit programStopRequested();
     session->stopProgram();
 }
 

@@ -136,6 +136,13 @@ signals:
     // The controller's stored programs may have changed (a download or a
     // delete finished): time to read its list again.
     void storedProgramsChanged();
+    // A download of the compiled program at compiledPath was queued to be
+    // stored as storedName.
+    void downloadRequested(const QString &storedName, const QString &compiledPath);
+    // The controller's stored programs, each time its list is read.
+    void storedProgramsListed(const QStringList &names);
+    // The operator asked a controller to stop its program.
+    void programStopRequested();
 
 protected:
     // The questions the page asks; tests answer them without dialogs.

@@ -911,6 +911,38 @@
         <source>run %1</source>
         <translation>运行 %1</translation>
     </message>
+    <message>
+        <source>the program in its tab is not compiled</source>
+        <translation>其标签页中的程序未编译</translation>
+    </message>
+    <message>
+        <source>it is not the program of the current tab</source>
+        <translation>它不是当前标签页的程序</translation>
+    </message>
+    <message>
+        <source>%1 runs; its position is not drawn over the program: %2</source>
+        <translation>%1 正在运行；其位置不在程序上绘制：%2</translation>
+    </message>
+    <message>
+        <source>Finished</source>
+        <translation>已完成</translation>
+    </message>
+    <message>
+        <source>Stopped at row %1</source>
+        <translation>停在第 %1 行</translation>
+    </message>
+    <message>
+        <source>Stopped</source>
+        <translation>已停止</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>失败</translation>
+    </message>
+    <message>
+        <source>%1 stopped</source>
+        <translation>%1 已停止</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
@@ -2334,6 +2366,22 @@ Write the program all the same?</source>
         <source>Working out the path: %1%</source>
         <translation>正在计算路径：%1%</translation>
     </message>
+    <message>
+        <source>Job</source>
+        <translation>作业</translation>
+    </message>
+    <message>
+        <source>TimeLeft</source>
+        <translation>剩余时间</translation>
+    </message>
+    <message>
+        <source>no download of these rows to this controller is known</source>
+        <translation>未知这些行曾下载到此控制器</translation>
+    </message>
+    <message>
+        <source>the compiled rows differ from the ones downloaded to this controller</source>
+        <translation>编译后的行与下载到此控制器的不同</translation>
+    </message>
 </context>
 <context>
     <name>RehearsalPanel</name>
@@ -2428,10 +2476,6 @@ Write the program all the same?</source>
         <translation>从行开始</translation>
     </message>
     <message>
-        <source>Builds a program that takes the job up again at the current row: the settings in force, a lift, a travel and a plunge, then the rest of the rows</source>
-        <translation>生成一个从当前行继续作业的程序：当前有效的设置、抬刀、移动和下刀，然后是其余各行</translation>
-    </message>
-    <message>
         <source>Write %1 to take the program up again at row %2 (%3 rows of way back: lift to Z %4, travel, plunge)? The original file is not changed.</source>
         <translation>写入 %1 以从第 %2 行继续程序（返回路径 %3 行：抬到 Z %4、移动、下刀）？原文件不会改变。</translation>
     </message>
@@ -2454,6 +2498,74 @@ Write the program all the same?</source>
     <message>
         <source>%1 written and compiled: it takes %2 up again at row %3; download and start it from its tab</source>
         <translation>%1 已写入并编译：它从第 %3 行继续 %2；请在其标签页中下载并启动</translation>
+    </message>
+    <message>
+        <source>%1 was not started: the controller does not list it after the download</source>
+        <translation>%1 未启动：下载后控制器的程序列表中没有它</translation>
+    </message>
+    <message>
+        <source>Builds a program that takes the job up again at the current row: the settings in force, a lift, a travel and a plunge, then the rest of the rows; once confirmed it is downloaded and started</source>
+        <translation>生成一个从当前行继续作业的程序：当时有效的设置、抬刀、移动和下刀，然后是其余各行；确认后即下载并启动</translation>
+    </message>
+    <message>
+        <source>Take the program up again at row %1? %2 is written next to it (the original file is not changed), downloaded to the controller and started: the tool lifts to Z %3, travels to the row&apos;s start and plunges (%4 rows of way back, dashed violet in the preview).</source>
+        <translation>从第 %1 行继续执行程序？%2 将写在原程序旁（原文件不变），下载到控制器并启动：刀具抬到 Z %3，移动到该行的起点后下刀（返回路径 %4 行，预览中以紫色虚线显示）。</translation>
+    </message>
+    <message>
+        <source>%1 is still being downloaded and started; cancel it first</source>
+        <translation>%1 仍在下载和启动中；请先取消</translation>
+    </message>
+    <message>
+        <source>%1 was not started: the controller is not connected</source>
+        <translation>%1 未启动：控制器未连接</translation>
+    </message>
+    <message>
+        <source>%1 was not started: another transfer to the controller is under way</source>
+        <translation>%1 未启动：另一个到控制器的传输正在进行</translation>
+    </message>
+    <message>
+        <source>%1 was not started: the connection to the controller was closed</source>
+        <translation>%1 未启动：与控制器的连接已关闭</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Downloading %1 to take %2 up again at row %3</source>
+        <translation>正在下载 %1，以便从第 %3 行继续 %2</translation>
+    </message>
+    <message>
+        <source>%1 was not started: cancelled</source>
+        <translation>%1 未启动：已取消</translation>
+    </message>
+    <message>
+        <source>%1 was not started: a stop was asked for</source>
+        <translation>%1 未启动：已请求停止</translation>
+    </message>
+    <message>
+        <source>%1 was not started: the download was ended</source>
+        <translation>%1 未启动：下载已中止</translation>
+    </message>
+    <message>
+        <source>%1 was not started: its download failed</source>
+        <translation>%1 未启动：下载失败</translation>
+    </message>
+    <message>
+        <source>Waiting for the controller to list %1</source>
+        <translation>等待控制器列出 %1</translation>
+    </message>
+    <message>
+        <source>%1 was not started: its tab is no longer the current one or was changed; start it from its tab</source>
+        <translation>%1 未启动：其标签页已不是当前页或已被修改；请从其标签页启动</translation>
+    </message>
+    <message>
+        <source>%1 was not started: it cannot be chosen in the controller&apos;s program list</source>
+        <translation>%1 未启动：无法在控制器的程序列表中选中它</translation>
+    </message>
+    <message>
+        <source>%1 started: it takes %2 up again at row %3</source>
+        <translation>%1 已启动：从第 %3 行继续 %2</translation>
     </message>
 </context>
 <context>

@@ -911,6 +911,38 @@
         <source>run %1</source>
         <translation>run %1</translation>
     </message>
+    <message>
+        <source>the program in its tab is not compiled</source>
+        <translation>the program in its tab is not compiled</translation>
+    </message>
+    <message>
+        <source>it is not the program of the current tab</source>
+        <translation>it is not the program of the current tab</translation>
+    </message>
+    <message>
+        <source>%1 runs; its position is not drawn over the program: %2</source>
+        <translation>%1 runs; its position is not drawn over the program: %2</translation>
+    </message>
+    <message>
+        <source>Finished</source>
+        <translation>Finished</translation>
+    </message>
+    <message>
+        <source>Stopped at row %1</source>
+        <translation>Stopped at row %1</translation>
+    </message>
+    <message>
+        <source>Stopped</source>
+        <translation>Stopped</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>Failed</translation>
+    </message>
+    <message>
+        <source>%1 stopped</source>
+        <translation>%1 stopped</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
@@ -2334,6 +2366,22 @@ Write the program all the same?</translation>
         <source>Working out the path: %1%</source>
         <translation>Working out the path: %1%</translation>
     </message>
+    <message>
+        <source>Job</source>
+        <translation>Job</translation>
+    </message>
+    <message>
+        <source>TimeLeft</source>
+        <translation>TimeLeft</translation>
+    </message>
+    <message>
+        <source>no download of these rows to this controller is known</source>
+        <translation>no download of these rows to this controller is known</translation>
+    </message>
+    <message>
+        <source>the compiled rows differ from the ones downloaded to this controller</source>
+        <translation>the compiled rows differ from the ones downloaded to this controller</translation>
+    </message>
 </context>
 <context>
     <name>RehearsalPanel</name>
@@ -2428,10 +2476,6 @@ Write the program all the same?</translation>
         <translation>Start From Row</translation>
     </message>
     <message>
-        <source>Builds a program that takes the job up again at the current row: the settings in force, a lift, a travel and a plunge, then the rest of the rows</source>
-        <translation>Builds a program that takes the job up again at the current row: the settings in force, a lift, a travel and a plunge, then the rest of the rows</translation>
-    </message>
-    <message>
         <source>Write %1 to take the program up again at row %2 (%3 rows of way back: lift to Z %4, travel, plunge)? The original file is not changed.</source>
         <translation>Write %1 to take the program up again at row %2 (%3 rows of way back: lift to Z %4, travel, plunge)? The original file is not changed.</translation>
     </message>
@@ -2454,6 +2498,74 @@ Write the program all the same?</translation>
     <message>
         <source>%1 written and compiled: it takes %2 up again at row %3; download and start it from its tab</source>
         <translation>%1 written and compiled: it takes %2 up again at row %3; download and start it from its tab</translation>
+    </message>
+    <message>
+        <source>%1 was not started: the controller does not list it after the download</source>
+        <translation>%1 was not started: the controller does not list it after the download</translation>
+    </message>
+    <message>
+        <source>Builds a program that takes the job up again at the current row: the settings in force, a lift, a travel and a plunge, then the rest of the rows; once confirmed it is downloaded and started</source>
+        <translation>Builds a program that takes the job up again at the current row: the settings in force, a lift, a travel and a plunge, then the rest of the rows; once confirmed it is downloaded and started</translation>
+    </message>
+    <message>
+        <source>Take the program up again at row %1? %2 is written next to it (the original file is not changed), downloaded to the controller and started: the tool lifts to Z %3, travels to the row&apos;s start and plunges (%4 rows of way back, dashed violet in the preview).</source>
+        <translation>Take the program up again at row %1? %2 is written next to it (the original file is not changed), downloaded to the controller and started: the tool lifts to Z %3, travels to the row&apos;s start and plunges (%4 rows of way back, dashed violet in the preview).</translation>
+    </message>
+    <message>
+        <source>%1 is still being downloaded and started; cancel it first</source>
+        <translation>%1 is still being downloaded and started; cancel it first</translation>
+    </message>
+    <message>
+        <source>%1 was not started: the controller is not connected</source>
+        <translation>%1 was not started: the controller is not connected</translation>
+    </message>
+    <message>
+        <source>%1 was not started: another transfer to the controller is under way</source>
+        <translation>%1 was not started: another transfer to the controller is under way</translation>
+    </message>
+    <message>
+        <source>%1 was not started: the connection to the controller was closed</source>
+        <translation>%1 was not started: the connection to the controller was closed</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Downloading %1 to take %2 up again at row %3</source>
+        <translation>Downloading %1 to take %2 up again at row %3</translation>
+    </message>
+    <message>
+        <source>%1 was not started: cancelled</source>
+        <translation>%1 was not started: cancelled</translation>
+    </message>
+    <message>
+        <source>%1 was not started: a stop was asked for</source>
+        <translation>%1 was not started: a stop was asked for</translation>
+    </message>
+    <message>
+        <source>%1 was not started: the download was ended</source>
+        <translation>%1 was not started: the download was ended</translation>
+    </message>
+    <message>
+        <source>%1 was not started: its download failed</source>
+        <translation>%1 was not started: its download failed</translation>
+    </message>
+    <message>
+        <source>Waiting for the controller to list %1</source>
+        <translation>Waiting for the controller to list %1</translation>
+    </message>
+    <message>
+        <source>%1 was not started: its tab is no longer the current one or was changed; start it from its tab</source>
+        <translation>%1 was not started: its tab is no longer the current one or was changed; start it from its tab</translation>
+    </message>
+    <message>
+        <source>%1 was not started: it cannot be chosen in the controller&apos;s program list</source>
+        <translation>%1 was not started: it cannot be chosen in the controller&apos;s program list</translation>
+    </message>
+    <message>
+        <source>%1 started: it takes %2 up again at row %3</source>
+        <translation>%1 started: it takes %2 up again at row %3</translation>
     </message>
 </context>
 <context>

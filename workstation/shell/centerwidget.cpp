@@ -86,6 +86,10 @@ void CenterWidget::openDeviceView(const DEVICE_RECORD &record)
     QObject::connect(view, &TRX7150View::debugMessage, this, &CenterWidget::debugMessage);
     QObject::connect(view, &TRX7150View::status, this, &CenterWidget::status);
     QObject::connect(view->jobPanel(), &ProgramJobPanel::runEnded, this, &CenterWidget::jobRunEnded);
+    QObject::connect(view->jobPanel(), &ProgramJobPanel::jobStatus, this,
+                     [this, key](const QString &progress, const QString &timeLeft) {
+                         emit jobStatus(key, progress, timeLeft);
+                     });
     emit debugMessage(QObject::tr("Open TRX7150-%1Device Operater").arg(record.id), Qt::black);
     tabs->addTab(view, key);
 }

@@ -40,6 +40,8 @@ signals:
     // A watched program run ended: the job history has a new record.
     void jobRunEnded();
     void status(QString device, int link, int deviceStatus, int xStatus, int yStatus, int zStatus);
+    // The progress and time left of the program device runs.
+    void jobStatus(QString device, QString progress, QString timeLeft);
 
 public slots:
     void addDevice(QTreeWidgetItem *deviceItem, int index);

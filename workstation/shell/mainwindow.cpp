@@ -70,6 +70,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     connect(m_deviceListDock, &DeviceListDock::deviceSelect, m_centerWidget, &CenterWidget::addDevice);
     connect(m_centerWidget, &CenterWidget::debugMessage, m_debugMessage, &DebugMessage::addTextToStatusDock);
     connect(m_centerWidget, &CenterWidget::status, m_statusView, &StatusView::addInfo);
+    connect(m_centerWidget, &CenterWidget::jobStatus, m_statusView, &StatusView::setJob);
     connect(ui->actionLogin, &QAction::triggered, this, &MainWindow::slotOfLogin);
     connect(ui->actionLogout, &QAction::triggered, this, &MainWindow::slotOfLogout);
     connect(m_debugMessage, &DebugMessage::cmdInput, this, &MainWindow::slotOfCmdInput);

@@ -9,7 +9,11 @@
 #include <QTableView>
 
 namespace {
-constexpr int ColumnCount = 12;
+// Device, then the status words, then the job of the device's program.
+constexpr int StatusColumns = 12;
+constexpr int JobColumn = StatusColumns;
+constexpr int TimeLeftColumn = StatusColumns + 1;
+constexpr int ColumnCount = StatusColumns + 2;
 }
 
 StatusView::StatusView(QObject *parent) : QObject(parent), m_model(new QStandardItemModel(0, ColumnCount))
@@ -23,7 +27,8 @@ void StatusView::retranslate()
         {QObject::tr("Device"), QObject::tr("LinkStatus"), QObject::tr("DeviceStatus"),
          QObject::tr("XStatus"), QObject::tr("YStatus"), QObject::tr("ZStatus"),
          QObject::tr("XHome"), QObject::tr("YHome"), QObject::tr("ZHome"),
-         QObject::tr("XLimit"), QObject::tr("YLimit"), QObject::tr("ZLimit")});
+         QObject::tr("XLimit"), QObject::tr("YLimit"), QObject::tr("ZLimit"), QObject::tr("Job"),
+         QObject::tr("TimeLeft")});
 }
 
 StatusView::~StatusView()
@@ -127,28 +132,43 @@ QString StatusView::limitText(int axisStatus)
 void StatusView::addInfo(QString device, int linkStatus, int deviceStatus, int xStatus, int yStatus,
                          int zStatus)
 {
-    const QString texts[ColumnCount - 1] = {
+    const QString texts[StatusColumns - 1] = {
         linkText(linkStatus), deviceText(deviceStatus),
         motionText(xStatus),  motionText(yStatus),  motionText(zStatus),
         homeText(xStatus),    homeText(yStatus),    homeText(zStatus),
         limitText(xStatus),   limitText(yStatus),   limitText(zStatus)};
 
+    const int row = rowOf(device);
+    for (int column = 1; column < StatusColumns; ++column)
+        setCell(row, column, texts[column - 1]);
+}
+
+void StatusView::setJob(QString device, QString progress, QString timeLeft)
+{
+    const int row = rowOf(device);
+    setCell(row, JobColumn, progress);
+    setCell(row, TimeLeftColumn, timeLeft);
+}
+
+int StatusView::rowOf(const QString &device)
+{
     for (int row = 0; row < m_model->rowCount(); ++row) {
         QStandardItem *keyItem = m_model->item(row, 0);
-        if (keyItem && keyItem->text() == device) {
-            for (int column = 1; column < ColumnCount; ++column) {
-                QStandardItem *cell = m_model->item(row, column);
-                // Rewriting an unchanged text would repaint the row every cycle.
-                if (cell->text() != texts[column - 1])
-                    cell->setText(texts[column - 1]);
-            }
-            return;
-        }
+        if (keyItem && keyItem->text() == device)
+            return row;
     }
-
     QList<QStandardItem *> items;
     items.append(new QStandardItem(device));
-    for (const QString &text : texts)
-        items.append(new QStandardItem(text));
+    for (int column = 1; column < ColumnCount; ++column)
+        items.append(new QStandardItem);
     m_model->appendRow(items);
+    return m_model->rowCount() - 1;
+}
+
+void StatusView::setCell(int row, int column, const QString &text)
+{
+    QStandardItem *cell = m_model->item(row, column);
+    // Rewriting an unchanged text would repaint the row every cycle.
+    if (cell->text() != text)
+        cell->setText(text);
 }
