@@ -29,6 +29,7 @@ ProgramHostPage::ProgramHostPage(QWidget *parent)
     m_rehearsalPanel = new RehearsalPanel(m_programPage, this);
     QObject::connect(m_rehearsalPanel, &RehearsalPanel::debugMessage, this, &DevicePage::debugMessage);
     m_startFromRow = new StartFromRowAction(m_programPage, this);
+    m_startFromRow->setJobPanel(m_jobPanel);   // the derived program's run is watched like any other
     QObject::connect(m_startFromRow, &StartFromRowAction::debugMessage, this, &DevicePage::debugMessage);
     // After a download or a delete the stored-program list is read at once.
     QObject::connect(m_programPage, &ProgramPage::storedProgramsChanged, this, [this] {
