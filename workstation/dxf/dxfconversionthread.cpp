@@ -30,10 +30,11 @@ void DxfConversionThread::hand(const DxfObj *objs, int count)
 
 int DxfConversionThread::finish()
 {
-    return m_worker.finish() ? m_converter->finishRows() : -1;
+    return m_worker.finish() ? m_converter->endRows() : -1;
 }
 
 void DxfConversionThread::abandon()
 {
     m_worker.abandon();
+    m_converter->discardRows();
 }

@@ -23,11 +23,12 @@ public:
 
     // Queues objects in cutting order; waits while the thread is well behind.
     void hand(const DxfObj *objs, int count);
-    // Writes the rest and the file; the converter's DxfToTrx::finishRows()
-    // result: rows written, or -1 when the file could not be written (or
-    // memory ran out on the way).
+    // Converts the rest and ends the rows (DxfToTrx::endRows()): rows of
+    // the program, or -1 when they could not be written aside (or memory
+    // ran out on the way). The file itself is written by
+    // DxfToTrx::commitRows().
     int finish();
-    // Stops without writing the file.
+    // Stops and drops the rows.
     void abandon();
 
     // Objects passed over so far (all of them once finish() returned).

@@ -292,30 +292,6 @@ QVector<DxfImportMessage> DxfProcess::importDrawing(const QString &dxfPath, cons
         ? placementShift(extent(m_reader->objList().constData(), m_reader->objList().size()), options)
         : QPointF();
     converter->setShift(shift.x(), shift.y());
-    if (!options.softLimits.isNull() && !options.allowOutsideLimits) {
-        // Leads reach out of the drawing by their length at most.
-        const double reach = std::max(options.leadIn, options.leadOut) + options.kerf / 2;
-        const QRectF cut = extent(m_reader->objList().constData(), m_reader->objList().size())
-                               .translated(shift)
-                               .adjusted(-reach, -reach, reach, reach);
-        if (!options.softLimits.normalized().contains(cut)) {
-            clearLists();
-            m_lastOutsideLimits = true;
-            messages.append({tr("The program would leave the machine's soft limits "
-                                "(X %1 to %2, Y %3 to %4; the cuts reach X %5 to %6, Y %7 to %8): "
-                                "nothing written")
-                                 .arg(options.softLimits.left())
-                                 .arg(options.softLimits.right())
-                                 .arg(options.softLimits.top())
-                                 .arg(options.softLimits.bottom())
-                                 .arg(cut.left())
-                                 .arg(cut.right())
-                                 .arg(cut.top())
-                                 .arg(cut.bottom()),
-                             true});
-            return messages;
-        }
-    }
     converter->setFollowPath(options.reordersPath());
     int rows = -1;
     int unusable = 0;
@@ -361,7 +337,7 @@ QVector<DxfImportMessage> DxfProcess::importDrawing(const QString &dxfPath, cons
                     break;
             }
         }
-        // Once the file is written the import counts as done, whatever
+        // Once the rows are complete the import counts as done, whatever
         // arrives later.
         stopped = isCancelled(options);
         if (stopped) {
@@ -373,6 +349,54 @@ QVector<DxfImportMessage> DxfProcess::importDrawing(const QString &dxfPath, cons
     }
     if (stopped && cancelled())
         return messages;
+
+    // What the operator should know before the program replaces anything.
+    QStringList warnings;
+    bool leavesLimits = false;
+    if (rows > kMaxProgramRows) {
+        warnings.append(tr("%1 rows: more than one compiled program holds (65,536); it will be compiled in parts")
+                            .arg(rows));
+    }
+    if (rows >= 0 && !options.softLimits.isNull() && !options.allowOutsideLimits) {
+        const QRectF limits = options.softLimits.normalized();
+        const QRectF moves = converter->movesExtent();
+        // Closed at the edges: a move right onto a limit stays inside.
+        leavesLimits = !moves.isNull()
+            && (moves.left() < limits.left() || moves.right() > limits.right()
+                || moves.top() < limits.top() || moves.bottom() > limits.bottom());
+        if (leavesLimits) {
+            warnings.append(tr("The program would leave the machine's soft limits "
+                               "(X %1 to %2, Y %3 to %4; its moves reach X %5 to %6, Y %7 to %8)")
+                                .arg(limits.left())
+                                .arg(limits.right())
+                                .arg(limits.top())
+                                .arg(limits.bottom())
+                                .arg(moves.left())
+                                .arg(moves.right())
+                                .arg(moves.top())
+                                .arg(moves.bottom()));
+        }
+    }
+    bool write = rows >= 0;
+    if (write && !warnings.isEmpty()) {
+        if (options.confirmWrite)
+            write = options.confirmWrite(warnings);
+        else
+            write = !leavesLimits;  // nobody to ask: the limits hold
+    }
+    if (rows >= 0 && !write) {
+        converter->discardRows();
+        clearLists();
+        if (cancelled())
+            return messages;
+        m_lastOutsideLimits = leavesLimits;
+        for (const QString &warning : warnings)
+            messages.append({warning, true});
+        messages.append({tr("Nothing written: %1").arg(trxPath), true});
+        return messages;
+    }
+    if (rows >= 0 && !converter->commitRows())
+        rows = -1;
 
     // Objects whose numbers cannot be written as program values were left
     // out of the program; the others keep their cutting order.
@@ -406,11 +430,10 @@ QVector<DxfImportMessage> DxfProcess::importDrawing(const QString &dxfPath, cons
         messages.append({tr("Write Program Fail: %1").arg(trxPath), true});
         return messages;
     }
-    if (rows > kMaxProgramRows) {
-        messages.append({tr("The program has %1 rows; the compiler takes at most %2: it cannot be compiled")
-                             .arg(rows)
-                             .arg(kMaxProgramRows),
-                         true});
+    // Told once more with the outcome, unless they were asked already.
+    if (!options.confirmWrite) {
+        for (const QString &warning : warnings)
+            messages.append({warning, true});
     }
     const QString nameProblem = programNameProblem(trxPath);
     if (!nameProblem.isEmpty())

@@ -529,40 +529,42 @@ void DxfReader::sortObj(const PlacedSink &placed)
     }
 
     const int n = m_objList.size();
-    // Reserved in full, so that objects handed to `placed` stay where they
-    // are while more follow.
-    m_queue.reserve(m_queue.size() + n);
-    dxfAdviseLargeBuffer(m_queue.constData(), static_cast<size_t>(m_queue.capacity()) * sizeof(DxfObj));
-
-    // The walk itself only notes which object comes next and which way
-    // round (index * 2 + 1 when reversed): the index knows where each one
-    // ends. The objects are copied into the queue, their end points filled
-    // in, a batch at a time.
-    std::vector<uint32_t> order;
-    order.reserve(static_cast<size_t>(std::min(n, kPlacedBatch)));
+    // The objects are put in order where they lie: position k receives the
+    // k-th object of the path, and whatever lay there moves to the place
+    // the placed object left. Positions before k are final, so a batch of
+    // them can be handed on while the walk goes on; `at` and `who` follow
+    // which object lies where (the index knows objects by their number as
+    // read).
+    DxfObj *objs = m_objList.data();
+    std::vector<uint32_t> at(static_cast<size_t>(n)), who(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        at[static_cast<size_t>(i)] = who[static_cast<size_t>(i)] = static_cast<uint32_t>(i);
+    int placedCount = 0;
+    int handed = 0;
     bool going = true;
     const auto flush = [&]() {
-        if (order.empty() || !going)
+        if (placedCount == handed || !going)
             return;
-        const int from = m_queue.size();
-        const DxfObj *objs = m_objList.constData();
-        const size_t count = order.size();
-        for (size_t k = 0; k < count; ++k) {
-            if (k + 8 < count)
-                __builtin_prefetch(objs + (order[k + 8] >> 1));
-            m_queue.append(objs[order[k] >> 1]);
-            DxfObj &o = m_queue.last();
-            o.completeEnds();
-            if (order[k] & 1u)
-                o = o.reversed();
-        }
-        order.clear();
         if (placed)
-            going = placed(m_queue.constData() + from, m_queue.size() - from);
+            going = placed(objs + handed, placedCount - handed);
+        handed = placedCount;
     };
     const auto take = [&](int i, bool reversed) {
-        order.push_back(static_cast<uint32_t>(i) * 2 + (reversed ? 1u : 0u));
-        if (static_cast<int>(order.size()) >= kPlacedBatch)
+        const uint32_t k = static_cast<uint32_t>(placedCount);
+        const uint32_t p = at[static_cast<size_t>(i)];
+        if (p != k) {
+            std::swap(objs[k], objs[p]);
+            const uint32_t moved = who[k];
+            who[p] = moved;
+            at[moved] = p;
+            who[k] = static_cast<uint32_t>(i);
+            at[static_cast<size_t>(i)] = k;
+        }
+        DxfObj &o = objs[k];
+        o.completeEnds();
+        if (reversed)
+            o = o.reversed();
+        if (++placedCount - handed >= kPlacedBatch)
             flush();
     };
 
@@ -591,6 +593,14 @@ void DxfReader::sortObj(const PlacedSink &placed)
         --remaining;
     }
     flush();
+    index.reset();
+    // What was not placed (a stop asked for) is dropped.
+    m_objList.resize(placedCount);
+    if (m_queue.isEmpty()) {
+        m_queue = std::move(m_objList);
+    } else {
+        m_queue.append(m_objList);
+    }
     // Assigning an empty list frees the objects; clear() would first copy
     // a list that is shared.
     m_objList = DxfObjList();
