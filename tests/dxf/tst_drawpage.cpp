@@ -72,9 +72,9 @@ protected:
         shorterAsked = shorterPath;
         return shorterAnswer;
     }
-    bool askOutsideLimits(const QString &why) override
+    bool askWriteAnyway(const QStringList &warnings) override
     {
-        outsideAsked = why;
+        outsideAsked = warnings.join(QLatin1Char('\n'));
         return outsideAnswer;
     }
 };
