@@ -4,6 +4,9 @@
 #include "dxfbatchworker.h"
 #include "dxfobj.h"
 
+#include <QMutex>
+#include <QVector>
+
 class DxfToTrx;
 
 // Writes program rows for objects handed to it while they are still being
@@ -11,8 +14,8 @@ class DxfToTrx;
 // a large drawing run side by side.
 //
 // Objects whose numbers cannot be written as program values are passed over
-// and counted. The objects handed in must stay where they are until
-// finish() or abandon() returns.
+// and counted. The objects handed in are copied (a few batches at most wait
+// for the thread).
 class DxfConversionThread
 {
 public:
@@ -39,6 +42,8 @@ private:
 
     DxfToTrx *m_converter;
     int m_unusable = 0;
+    QMutex m_spareMutex;
+    QVector<DxfObjList> m_spare;  // emptied batches, for reuse
     // Last, so that it stops before the rest goes.
     DxfBatchWorker m_worker;
 };

@@ -95,3 +95,66 @@ void dxfAdviseLargeBuffer(const void *data, size_t bytes)
     Q_UNUSED(bytes);
 #endif
 }
+
+DxfPackedObj DxfPackedObj::pack(const DxfObj &o)
+{
+    DxfPackedObj p;
+    p.type = static_cast<int16_t>(o.type);
+    p.flags = static_cast<int16_t>(o.flags);
+    switch (o.type) {
+    case DxfObjType::Arc:
+    case DxfObjType::Circle:
+        p.v[0] = o.cx;
+        p.v[1] = o.cy;
+        p.v[2] = o.cz;
+        p.v[3] = o.radius;
+        p.v[4] = o.angle1;
+        p.v[5] = o.angle2;
+        break;
+    default:
+        p.v[0] = o.x1;
+        p.v[1] = o.y1;
+        p.v[2] = o.z1;
+        p.v[3] = o.x2;
+        p.v[4] = o.y2;
+        p.v[5] = o.z2;
+        break;
+    }
+    return p;
+}
+
+DxfObj DxfPackedObj::unpack() const
+{
+    DxfObj o;
+    o.type = type;
+    o.flags = flags;
+    switch (type) {
+    case DxfObjType::Arc:
+    case DxfObjType::Circle:
+        o.cx = v[0];
+        o.cy = v[1];
+        o.cz = v[2];
+        o.radius = v[3];
+        o.angle1 = v[4];
+        o.angle2 = v[5];
+        break;
+    default:
+        o.x1 = v[0];
+        o.y1 = v[1];
+        o.z1 = v[2];
+        o.x2 = v[3];
+        o.y2 = v[4];
+        o.z2 = v[5];
+        break;
+    }
+    return o;
+}
+
+DxfObjList dxfUnpacked(const DxfPackedList &objs)
+{
+    DxfObjList out;
+    out.reserve(objs.size());
+    for (const DxfPackedObj &p : objs)
+        out.append(p.unpack());
+    return out;
+}

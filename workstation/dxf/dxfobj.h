@@ -75,6 +75,29 @@ Q_DECLARE_TYPEINFO(DxfObj, Q_MOVABLE_TYPE);
 
 using DxfObjList = QVector<DxfObj>;
 
+// A drawing object as the reader and the ordering hold it, in about half
+// the room of a DxfObj: only what its kind is made of (a line's two points,
+// a point, an arc's or circle's centre, radius and angles). The end points
+// that follow from the rest (DxfObj::completeEnds()) are left out, so an
+// arc or circle comes back with them at 0, as the reader makes it.
+struct DxfPackedObj
+{
+    int16_t type = 0;
+    int16_t flags = 0;
+    // Free for the holder (the ordering notes where the object was read).
+    uint32_t number = 0;
+    double v[6] = {0, 0, 0, 0, 0, 0};
+
+    static DxfPackedObj pack(const DxfObj &o);
+    DxfObj unpack() const;
+};
+Q_DECLARE_TYPEINFO(DxfPackedObj, Q_MOVABLE_TYPE);
+
+using DxfPackedList = QVector<DxfPackedObj>;
+
+// Every object of a list, unpacked.
+DxfObjList dxfUnpacked(const DxfPackedList &objs);
+
 // Asks the system to back a large buffer (tens of megabytes: a big
 // drawing's object lists, index and rows) with huge pages, so that filling
 // it takes a few hundred page faults instead of tens of thousands. A hint

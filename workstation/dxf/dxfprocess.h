@@ -115,7 +115,7 @@ public:
     bool lastOutsideLimits() const { return m_lastOutsideLimits; }
     // The objects, in world coordinates and cutting order, that the last
     // importDrawing() wrote; empty when it wrote nothing.
-    DxfObjList lastObjects() const { return m_lastObjects; }
+    DxfObjList lastObjects() const;
 
     // Reads a drawing with a new reader (releasing the previous one) and
     // orders what it collected. False when the file could not be read, its
@@ -148,6 +148,7 @@ public:
     // The extent of the objects in XY (arcs by the part of the circle they
     // cover); a null rectangle for none.
     static QRectF extent(const DxfObj *objs, int count);
+    static QRectF extent(const DxfPackedList &objs);
     // The shift the placement asks for, given the drawing's extent.
     static QPointF placementShift(const QRectF &extent, const DxfImportOptions &options);
     // o moved by the shift in XY.
@@ -162,7 +163,13 @@ private:
     bool m_lastCancelled = false;
     bool m_lastOutsideLimits = false;
     QString m_readError;
-    DxfObjList m_lastObjects;
+    // What lastObjects() is made of: the ordering's objects as held, or
+    // those the contours arranged; the placement's shift; whether objects
+    // that could not be written are to be left out.
+    DxfPackedList m_lastPacked;
+    DxfObjList m_lastArranged;
+    QPointF m_lastShift;
+    bool m_lastUnusable = false;
 };
 
 #endif

@@ -59,7 +59,7 @@ void DxfReader::reserve(int objects)
     try {
         m_objList.reserve(objects);
         dxfAdviseLargeBuffer(m_objList.constData(),
-                             static_cast<size_t>(m_objList.capacity()) * sizeof(DxfObj));
+                             static_cast<size_t>(m_objList.capacity()) * sizeof(DxfPackedObj));
     } catch (const std::bad_alloc &) {
         // Only a guess: the list then grows as it goes.
     }
@@ -76,8 +76,14 @@ void DxfReader::take(DxfShape &&shape, DxfBlockTable::Block *block)
         m_indexer.reset();
         return;
     }
-    if (!m_flattener.append(shape, DxfTransform(), m_objList))
+    m_scratch.clear();
+    if (!m_flattener.append(shape, DxfTransform(), m_scratch))
         ++m_skipped[dxfShapeKindName(shape)];
+    for (const DxfObj &o : m_scratch)
+        m_objList.append(DxfPackedObj::pack(o));
+    // A long polyline's objects are not kept twice.
+    if (m_scratch.capacity() > 4096)
+        m_scratch = DxfObjList();
 }
 
 void DxfReader::flushPending()
@@ -134,7 +140,7 @@ void DxfReader::addPoint(const DL_PointData &data)
     o.y1 = data.y;
     o.z1 = data.z;
     o.completeEnds();
-    m_objList.append(o);
+    m_objList.append(DxfPackedObj::pack(o));
 }
 
 void DxfReader::addLine(const DL_LineData &data)
@@ -150,14 +156,10 @@ void DxfReader::addLine(const DL_LineData &data)
         take(std::move(s), m_block);
         return;
     }
-    DxfObj o;
+    DxfPackedObj o;
     o.type = DxfObjType::Line;
-    o.x1 = data.x1;
-    o.y1 = data.y1;
-    o.z1 = data.z1;
-    o.x2 = data.x2;
-    o.y2 = data.y2;
-    o.z2 = data.z2;
+    const double p[6] = {data.x1, data.y1, data.z1, data.x2, data.y2, data.z2};
+    std::memcpy(o.v, p, sizeof p);
     m_objList.append(o);
 }
 
@@ -175,7 +177,7 @@ void DxfReader::addArc(const DL_ArcData &data)
         o.radius = data.radius;
         o.angle1 = data.angle1;
         o.angle2 = data.angle2;
-        m_objList.append(o);
+        m_objList.append(DxfPackedObj::pack(o));
         return;
     }
     DxfShape s;
@@ -204,7 +206,7 @@ void DxfReader::addCircle(const DL_CircleData &data)
         o.cy = data.cy;
         o.cz = data.cz;
         o.radius = data.radius;
-        m_objList.append(o);
+        m_objList.append(DxfPackedObj::pack(o));
         return;
     }
     DxfShape s;
@@ -470,7 +472,7 @@ bool DxfReader::finish()
         int next = 0;
         for (const auto &insert : m_inserts) {
             for (; next < insert.first; ++next)
-                placed.append(m_objList[next]);
+                placed.append(m_objList[next].unpack());
             if (!m_blocks.expand(insert.second, DxfTransform(), m_flattener, placed, &m_skipped,
                                  &m_error, m_cancel)) {
                 if (m_error.isEmpty())
@@ -480,8 +482,11 @@ bool DxfReader::finish()
         }
         if (m_error.isEmpty() && !m_cancelled) {
             for (; next < m_objList.size(); ++next)
-                placed.append(m_objList[next]);
-            m_objList = placed;
+                placed.append(m_objList[next].unpack());
+            m_objList = DxfPackedList();
+            m_objList.reserve(placed.size());
+            for (const DxfObj &o : placed)
+                m_objList.append(DxfPackedObj::pack(o));
         }
     }
     m_inserts.clear();
@@ -523,8 +528,8 @@ void DxfReader::sortObj(const PlacedSink &placed)
         return;
     if (!index || index->size() != m_objList.size()) {
         index = std::make_unique<DxfEndIndex>();
-        for (const DxfObj &o : m_objList)
-            index->add(o);
+        for (const DxfPackedObj &o : m_objList)
+            index->add(o.unpack());
         index->seal();
     }
 
@@ -535,18 +540,31 @@ void DxfReader::sortObj(const PlacedSink &placed)
     // them can be handed on while the walk goes on; `at` and `who` follow
     // which object lies where (the index knows objects by their number as
     // read).
-    DxfObj *objs = m_objList.data();
-    std::vector<uint32_t> at(static_cast<size_t>(n)), who(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i)
-        at[static_cast<size_t>(i)] = who[static_cast<size_t>(i)] = static_cast<uint32_t>(i);
+    // Each object notes where it was read, so that `at` alone follows
+    // where it lies now. The objects handed on are unpacked a batch at a
+    // time into a buffer of their own.
+    DxfPackedObj *objs = m_objList.data();
+    std::vector<uint32_t> at(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        at[static_cast<size_t>(i)] = static_cast<uint32_t>(i);
+        objs[i].number = static_cast<uint32_t>(i);
+    }
     int placedCount = 0;
     int handed = 0;
     bool going = true;
+    DxfObjList batch;
     const auto flush = [&]() {
         if (placedCount == handed || !going)
             return;
-        if (placed)
-            going = placed(objs + handed, placedCount - handed);
+        if (placed) {
+            batch.resize(0);
+            batch.reserve(kPlacedBatch);
+            for (int k = handed; k < placedCount; ++k) {
+                batch.append(objs[k].unpack());
+                batch.last().completeEnds();
+            }
+            going = placed(batch.constData(), batch.size());
+        }
         handed = placedCount;
     };
     const auto take = [&](int i, bool reversed) {
@@ -554,16 +572,16 @@ void DxfReader::sortObj(const PlacedSink &placed)
         const uint32_t p = at[static_cast<size_t>(i)];
         if (p != k) {
             std::swap(objs[k], objs[p]);
-            const uint32_t moved = who[k];
-            who[p] = moved;
-            at[moved] = p;
-            who[k] = static_cast<uint32_t>(i);
+            at[objs[p].number] = p;
             at[static_cast<size_t>(i)] = k;
         }
-        DxfObj &o = objs[k];
-        o.completeEnds();
-        if (reversed)
-            o = o.reversed();
+        if (reversed) {
+            DxfObj o = objs[k].unpack();
+            o.completeEnds();
+            const uint32_t number = objs[k].number;
+            objs[k] = DxfPackedObj::pack(o.reversed());
+            objs[k].number = number;
+        }
         if (++placedCount - handed >= kPlacedBatch)
             flush();
     };
@@ -603,13 +621,21 @@ void DxfReader::sortObj(const PlacedSink &placed)
     }
     // Assigning an empty list frees the objects; clear() would first copy
     // a list that is shared.
-    m_objList = DxfObjList();
+    m_objList = DxfPackedList();
+}
+
+DxfObjList DxfReader::queue() const
+{
+    DxfObjList out = dxfUnpacked(m_queue);
+    for (DxfObj &o : out)
+        o.completeEnds();
+    return out;
 }
 
 void DxfReader::clearLists()
 {
     m_indexer.reset();
     m_indexed = 0;
-    m_objList = DxfObjList();
-    m_queue = DxfObjList();
+    m_objList = DxfPackedList();
+    m_queue = DxfPackedList();
 }

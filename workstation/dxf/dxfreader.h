@@ -73,9 +73,9 @@ public:
     bool cancelled() const { return m_cancelled; }
 
     // Called now and then, on the sorting thread, with the objects placed
-    // since the last call (all of them by the time sortObj() returns). They
-    // stay where they are until the lists are next changed. Returning false
-    // stops the sorting (the queue then holds only what was placed).
+    // since the last call (all of them by the time sortObj() returns), their
+    // end points filled in. They are gone once the call returns. Returning
+    // false stops the sorting (the queue then holds only what was placed).
     using PlacedSink = std::function<bool(const DxfObj *objs, int count)>;
     static constexpr int kPlacedBatch = 4096;
 
@@ -89,8 +89,13 @@ public:
     // Empties both lists.
     void clearLists();
 
-    const DxfObjList &objList() const { return m_objList; }
-    const DxfObjList &queue() const { return m_queue; }
+    // The objects as read (before sortObj()), and in cutting order with
+    // their end points filled in (after it), unpacked.
+    DxfObjList objList() const { return dxfUnpacked(m_objList); }
+    DxfObjList queue() const;
+    // The same as they are held.
+    const DxfPackedList &packedObjects() const { return m_objList; }
+    const DxfPackedList &packedQueue() const { return m_queue; }
 
     // Drawing entities of model space, and of the blocks it places, that are
     // not cut, by DXF kind name (after finish()).
@@ -135,8 +140,10 @@ private:
     DxfShape *openPending(DxfShape::Kind kind);
     void countSkipped(const Groups &g);
 
-    DxfObjList m_objList;
-    DxfObjList m_queue;
+    DxfPackedList m_objList;
+    DxfPackedList m_queue;
+    // What the flattener gives for one shape, before it is packed.
+    DxfObjList m_scratch;
     // The end-point index, built while the drawing is read (dropped once a
     // reference is met: placing its block changes the list's numbering).
     std::unique_ptr<DxfIndexThread> m_indexer;
