@@ -497,3 +497,116 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<WrittenFitCase> &info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// A spline-fit polyline written with its frame only (no fitted vertices):
+// cut as the spline the frame stands for, within the chord tolerance.
+struct FrameOnlyCase
+{
+    const char *name;
+    int polylineFlags;
+    int smoothing;  // group 75
+    std::vector<WrittenVertex> frame;
+    // The curve, independently: t in [0, 1].
+    std::function<QPointF(double)> curve;
+};
+
+void PrintTo(const FrameOnlyCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class FrameOnlyTest : public ::testing::TestWithParam<FrameOnlyCase>
+{
+};
+
+TEST_P(FrameOnlyTest, CutAsTheSplineOfTheFrame)
+{
+    const FrameOnlyCase &c = GetParam();
+    WrittenFitCase written{c.name, c.polylineFlags, false, true, c.frame};
+    QByteArray entity = writtenPolyline(written);
+    entity.replace("\n75\n6\n", "\n75\n" + QByteArray::number(c.smoothing) + "\n");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("frame.dxf"));
+    ASSERT_TRUE(writeFile(path, drawing(entity)));
+    const double tolerance = 0.01;
+    DxfReader reader(tolerance);
+    QString reason;
+    ASSERT_TRUE(DxfCanonicalStream::read(path, &reader, &reason)) << reason.toStdString();
+    ASSERT_TRUE(reader.finish());
+    const DxfObjList objs = reader.objList();
+    ASSERT_GT(objs.size(), 8);
+
+    std::vector<QPointF> samples;
+    double expected = 0;
+    for (int i = 0; i <= 4000; ++i) {
+        samples.push_back(c.curve(i / 4000.0));
+        if (i > 0) {
+            const QPointF d = samples[i] - samples[i - 1];
+            expected += std::hypot(d.x(), d.y());
+        }
+    }
+    // Distance to the finely sampled curve (its chords lie within 1e-4 of it).
+    const auto distance = [&](double x, double y) {
+        double best = INFINITY;
+        for (size_t i = 1; i < samples.size(); ++i) {
+            const QPointF a = samples[i - 1], d = samples[i] - a;
+            const double len2 = d.x() * d.x() + d.y() * d.y();
+            const double t = len2 > 0 ? std::clamp(((x - a.x()) * d.x() + (y - a.y()) * d.y()) / len2, 0.0, 1.0) : 0;
+            best = std::min(best, std::hypot(a.x() + t * d.x() - x, a.y() + t * d.y() - y));
+        }
+        return best;
+    };
+    double total = 0;
+    for (const DxfObj &o : objs) {
+        ASSERT_EQ(o.type, DxfObjType::Line);
+        EXPECT_LT(distance(o.x1, o.y1), tolerance);
+        EXPECT_LT(distance(o.x2, o.y2), tolerance);
+        EXPECT_LT(distance((o.x1 + o.x2) / 2, (o.y1 + o.y2) / 2), tolerance);
+        total += std::hypot(o.x2 - o.x1, o.y2 - o.y1);
+    }
+    EXPECT_NEAR(total, expected, 0.002 * expected);
+    // The cut runs from one end of the curve to the other (or round).
+    EXPECT_LT(std::hypot(objs.first().x1 - samples.front().x(), objs.first().y1 - samples.front().y()), 1e-6);
+    EXPECT_LT(std::hypot(objs.last().x2 - samples.back().x(), objs.last().y2 - samples.back().y()), 1e-6);
+}
+
+QPointF bezier3(const QPointF &a, const QPointF &b, const QPointF &c, const QPointF &d, double t)
+{
+    const double s = 1 - t;
+    return s * s * s * a + 3 * s * s * t * b + 3 * s * t * t * c + t * t * t * d;
+}
+
+// The closed uniform cubic B-spline of a square's corners, a segment at a
+// time.
+QPointF closedSquare(double t)
+{
+    const QPointF p[4] = {{0, 0}, {40, 0}, {40, 40}, {0, 40}};
+    const double u = t * 4;
+    const int k = std::min(3, static_cast<int>(u));
+    const double f = u - k;
+    const double b0 = (1 - f) * (1 - f) * (1 - f) / 6, b1 = (3 * f * f * f - 6 * f * f + 4) / 6,
+                 b2 = (-3 * f * f * f + 3 * f * f + 3 * f + 1) / 6, b3 = f * f * f / 6;
+    return b0 * p[k % 4] + b1 * p[(k + 1) % 4] + b2 * p[(k + 2) % 4] + b3 * p[(k + 3) % 4];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FrameOnly, FrameOnlyTest,
+    ::testing::Values(
+        FrameOnlyCase{"Cubic2D", 4, 6, {{0, 0, 0, 0, 16}, {10, 30, 0, 0, 16}, {40, 30, 0, 0, 16}, {50, 0, 0, 0, 16}},
+                      [](double t) { return bezier3({0, 0}, {10, 30}, {40, 30}, {50, 0}, t); }},
+        FrameOnlyCase{"Quadratic2D", 4, 5, {{0, 0, 0, 0, 16}, {20, 40, 0, 0, 16}, {40, 0, 0, 0, 16}},
+                      [](double t) {
+                          const double s = 1 - t;
+                          return s * s * QPointF(0, 0) + 2 * s * t * QPointF(20, 40) + t * t * QPointF(40, 0);
+                      }},
+        FrameOnlyCase{"Cubic3D", 4 | 8, 6,
+                      {{0, 0, 0, 0, 48}, {10, 30, 0, 0, 48}, {40, 30, 0, 0, 48}, {50, 0, 0, 0, 48}},
+                      [](double t) { return bezier3({0, 0}, {10, 30}, {40, 30}, {50, 0}, t); }},
+        FrameOnlyCase{"ClosedCubic2D", 4 | 1, 6,
+                      {{0, 0, 0, 0, 16}, {40, 0, 0, 0, 16}, {40, 40, 0, 0, 16}, {0, 40, 0, 0, 16}},
+                      closedSquare}),
+    [](const ::testing::TestParamInfo<FrameOnlyCase> &info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -117,7 +117,41 @@ void DxfReader::flushPending()
         p.shape.data = std::move(p.knots);
         p.shape.data.insert(p.shape.data.end(), p.controls.begin(), p.controls.end());
     }
+    if (p.shape.kind == DxfShape::Polyline && (p.shape.flags & 4) && p.shape.data.empty()
+        && p.frame.size() >= 6) {
+        take(frameSpline(p.shape, p.frame), p.block);
+        return;
+    }
     take(std::move(p.shape), p.block);
+}
+
+DxfShape DxfReader::frameSpline(const DxfShape &polyline, const std::vector<double> &frame)
+{
+    const bool is3d = (polyline.flags & 8) != 0;
+    const bool closed = (polyline.flags & 1) != 0;
+    const int n = static_cast<int>(frame.size() / 3);
+    // Quadratic when asked for, cubic otherwise, never beyond what the
+    // frame's points carry.
+    const int degree = std::min(polyline.degree == 5 ? 2 : 3, closed ? n : n - 1);
+    DxfShape s;
+    s.kind = DxfShape::Spline;
+    s.degree = std::max(1, degree);
+    // A 2D polyline's frame lies in its object coordinate system.
+    const DxfTransform place =
+        is3d ? DxfTransform() : DxfTransform::fromExtrusion(polyline.nx, polyline.ny, polyline.nz);
+    const int count = closed ? n + s.degree : n;
+    if (closed) {
+        // Periodic: the first points again at the end, uniform knots.
+        s.knotCount = count + s.degree + 1;
+        for (int i = 0; i < s.knotCount; ++i)
+            s.data.push_back(i);
+    }
+    for (int i = 0; i < count; ++i) {
+        const double *c = frame.data() + 3 * (i % n);
+        const DxfTransform::Vec w = place.map(c[0], c[1], c[2]);
+        s.data.insert(s.data.end(), {w.x, w.y, w.z, 1.0});
+    }
+    return s;
 }
 
 void DxfReader::addPoint(const DL_PointData &data)
@@ -267,6 +301,7 @@ void DxfReader::addPolyline(const DL_PolylineData &data)
     // LWPOLYLINE gives its elevation in group 38, POLYLINE in the z of its
     // own (otherwise unused) point.
     s.p[2] = m_done.kind == "POLYLINE" ? m_done.z30 : data.elevation;
+    s.degree = m_done.kind == "POLYLINE" ? m_done.smooth75 : 0;
     if (m_done.kind != "POLYLINE" && data.number < 1u << 20)
         s.data.reserve(4 * data.number);
 }
@@ -275,10 +310,14 @@ void DxfReader::addVertex(const DL_VertexData &data)
 {
     if (!m_pending.open || m_pending.shape.kind != DxfShape::Polyline)
         return;
-    // Frame points of a spline-fit polyline are not on the curve.
-    if (m_done.kind == "VERTEX" && (m_done.flags70 & 16))
-        return;
     const bool is3d = (m_pending.shape.flags & 8) != 0;
+    // Frame points of a spline-fit polyline are not on the curve; they are
+    // kept aside in case no fitted vertices follow.
+    if (m_done.kind == "VERTEX" && (m_done.flags70 & 16)) {
+        m_pending.frame.insert(m_pending.frame.end(),
+                               {data.x, data.y, is3d ? data.z : m_pending.shape.p[2]});
+        return;
+    }
     std::vector<double> &d = m_pending.shape.data;
     d.push_back(data.x);
     d.push_back(data.y);
@@ -424,6 +463,10 @@ void DxfReader::processCodeValuePair(unsigned int groupCode, const std::string &
     case 70:
         if (m_reading.kind == "VERTEX")
             m_reading.flags70 = std::atoi(groupValue.c_str());
+        return;
+    case 75:
+        if (m_reading.kind == "POLYLINE")
+            m_reading.smooth75 = std::atoi(groupValue.c_str());
         return;
     case 210:
         m_reading.nx = real(groupValue);

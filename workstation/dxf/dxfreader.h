@@ -110,6 +110,8 @@ private:
         double nx = 0, ny = 0, nz = 1;
         double z30 = 0;
         int flags70 = 0;
+        // POLYLINE: the curve its frame stands for (5 quadratic, 6 cubic).
+        int smooth75 = 0;
         bool paperSpace = false;
         // SPLINE: start (12, 22, 32) and end tangent (13, 23, 33).
         double tangents[6] = {0, 0, 0, 0, 0, 0};
@@ -126,7 +128,12 @@ private:
         std::vector<double> controls;
         std::vector<double> fits;
         double tangents[6] = {0, 0, 0, 0, 0, 0};
+        // Polyline: the frame vertices of a spline-fit one (x, y, z each).
+        std::vector<double> frame;
     };
+    // A spline-fit polyline that came with its frame but without the
+    // vertices fitted to it: the spline the frame stands for.
+    static DxfShape frameSpline(const DxfShape &polyline, const std::vector<double> &frame);
 
     // Hands the objects collected since the last call to the index thread,
     // once there are enough of them (all of them when `all`).
