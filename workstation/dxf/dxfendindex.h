@@ -75,8 +75,14 @@ private:
     {
         uint32_t tag;
         uint32_t firstSite;  // kNone for a free slot of the table
-        uint32_t sites;
-        uint32_t root;  // tree of a crowded cell, else kNone
+        // While points are added, how many sites the cell holds; once the
+        // index is sealed, the tree of a crowded cell, else kNone. (One
+        // field for both keeps the table of a million cells small.)
+        union
+        {
+            uint32_t sites;
+            uint32_t root;
+        };
     };
     // One point and the entries found there (linked through m_nextEntry,
     // ascending).
