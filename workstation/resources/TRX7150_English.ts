@@ -142,6 +142,18 @@
         <source>Confirm</source>
         <translation>Confirm</translation>
     </message>
+    <message>
+        <source>Options problem</source>
+        <translation>Options problem</translation>
+    </message>
+    <message>
+        <source>Tabs need a width: give the tab width, or set the tabs to 0</source>
+        <translation>Tabs need a width: give the tab width, or set the tabs to 0</translation>
+    </message>
+    <message>
+        <source>A tab width needs a number of tabs: give the tabs, or set the width to 0</source>
+        <translation>A tab width needs a number of tabs: give the tabs, or set the width to 0</translation>
+    </message>
 </context>
 <context>
     <name>FieldValue</name>
@@ -1456,20 +1468,12 @@ Write the program all the same?</source>
 Write the program all the same?</translation>
     </message>
     <message>
-        <source>The program would leave the machine&apos;s soft limits (X %1 to %2, Y %3 to %4; the cuts reach X %5 to %6, Y %7 to %8): nothing written</source>
-        <translation>The program would leave the machine&apos;s soft limits (X %1 to %2, Y %3 to %4; the cuts reach X %5 to %6, Y %7 to %8): nothing written</translation>
-    </message>
-    <message>
         <source>Contours that vanish under the kerf offset, not cut: %1</source>
         <translation>Contours that vanish under the kerf offset, not cut: %1</translation>
     </message>
     <message>
         <source>Leads with no room on the scrap side left out: %1</source>
         <translation>Leads with no room on the scrap side left out: %1</translation>
-    </message>
-    <message>
-        <source>The program has %1 rows; the compiler takes at most %2: it cannot be compiled</source>
-        <translation>The program has %1 rows; the compiler takes at most %2: it cannot be compiled</translation>
     </message>
     <message>
         <source>done</source>
@@ -1730,6 +1734,18 @@ Write the program all the same?</translation>
     <message>
         <source>Delete Fail: %1</source>
         <translation>Delete Fail: %1</translation>
+    </message>
+    <message>
+        <source>%1 rows: more than one compiled program holds (65,536); it will be compiled in parts</source>
+        <translation>%1 rows: more than one compiled program holds (65,536); it will be compiled in parts</translation>
+    </message>
+    <message>
+        <source>The program would leave the machine&apos;s soft limits (X %1 to %2, Y %3 to %4; its moves reach X %5 to %6, Y %7 to %8)</source>
+        <translation>The program would leave the machine&apos;s soft limits (X %1 to %2, Y %3 to %4; its moves reach X %5 to %6, Y %7 to %8)</translation>
+    </message>
+    <message>
+        <source>Nothing written: %1</source>
+        <translation>Nothing written: %1</translation>
     </message>
 </context>
 <context>
