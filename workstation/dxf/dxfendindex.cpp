@@ -76,7 +76,7 @@ bool DxfEndIndex::finite(double x, double y, double z)
 
 void DxfEndIndex::growCells()
 {
-    std::vector<Cell> old;
+    std::vector<Cell, DxfLargeAllocator<Cell>> old;
     old.swap(m_cells);
     const size_t size = old.empty() ? 1024 : old.size() * 2;
     m_cells.assign(size, Cell{0, kNone, {0}});
@@ -271,7 +271,7 @@ void DxfEndIndex::seal()
         c.root = build(sites, 0, static_cast<uint32_t>(sites.size()), 0, kNone);
     }
     // The site table is only needed while points are added.
-    std::vector<uint32_t>().swap(m_siteSlots);
+    decltype(m_siteSlots)().swap(m_siteSlots);
 }
 
 uint32_t DxfEndIndex::build(std::vector<uint32_t> &sites, uint32_t lo, uint32_t hi, int depth,

@@ -5,6 +5,7 @@
 #endif
 
 #include <cmath>
+#include <new>
 
 namespace {
 // The controller's own value of pi; arc end points must match it, not the
@@ -79,6 +80,37 @@ QPointF pointOnArc(double cx, double cy, double a, double r)
 bool endMeetsStart(const DxfObj &a, const DxfObj &b)
 {
     return near(a.x2, b.x1) && near(a.y2, b.y1) && near(a.z2, b.z1);
+}
+
+namespace {
+// From this size on a table is mapped on its own.
+constexpr size_t kLargeBytes = size_t(1) << 20;
+}  // namespace
+
+void *dxfLargeAllocate(size_t bytes)
+{
+#if defined(__linux__)
+    if (bytes >= kLargeBytes) {
+        void *p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED)
+            throw std::bad_alloc();
+        return p;
+    }
+#endif
+    return ::operator new(bytes);
+}
+
+void dxfLargeFree(void *data, size_t bytes)
+{
+    if (!data)
+        return;
+#if defined(__linux__)
+    if (bytes >= kLargeBytes) {
+        munmap(data, bytes);
+        return;
+    }
+#endif
+    ::operator delete(data);
 }
 
 void dxfAdviseLargeBuffer(const void *data, size_t bytes)

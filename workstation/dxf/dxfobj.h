@@ -104,6 +104,37 @@ DxfObjList dxfUnpacked(const DxfPackedList &objs);
 // only: nothing changes where the system does not take it.
 void dxfAdviseLargeBuffer(const void *data, size_t bytes);
 
+// Memory for the large tables of an import, taken from the system and given
+// back to it as soon as they are freed: the heap would keep a freed table of
+// tens of megabytes resident (a thread's heap is seldom trimmed), so that a
+// table that grew, or was needed for a while only, would count on to the
+// end of the import. Small ones come from the heap as usual.
+void *dxfLargeAllocate(size_t bytes);
+void dxfLargeFree(void *data, size_t bytes);
+
+template <typename T>
+struct DxfLargeAllocator
+{
+    using value_type = T;
+    DxfLargeAllocator() = default;
+    template <typename U>
+    DxfLargeAllocator(const DxfLargeAllocator<U> &) noexcept
+    {
+    }
+    T *allocate(size_t n) { return static_cast<T *>(dxfLargeAllocate(n * sizeof(T))); }
+    void deallocate(T *p, size_t n) noexcept { dxfLargeFree(p, n * sizeof(T)); }
+    template <typename U>
+    bool operator==(const DxfLargeAllocator<U> &) const noexcept
+    {
+        return true;
+    }
+    template <typename U>
+    bool operator!=(const DxfLargeAllocator<U> &) const noexcept
+    {
+        return false;
+    }
+};
+
 // Distance within which two points count as the same, on each axis.
 constexpr double kDxfPointTolerance = 0.001;
 

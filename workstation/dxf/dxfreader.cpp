@@ -587,7 +587,7 @@ void DxfReader::sortObj(const PlacedSink &placed)
     // where it lies now. The objects handed on are unpacked a batch at a
     // time into a buffer of their own.
     DxfPackedObj *objs = m_objList.data();
-    std::vector<uint32_t> at(static_cast<size_t>(n));
+    std::vector<uint32_t, DxfLargeAllocator<uint32_t>> at(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
         at[static_cast<size_t>(i)] = static_cast<uint32_t>(i);
         objs[i].number = static_cast<uint32_t>(i);
