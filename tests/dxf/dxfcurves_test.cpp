@@ -462,8 +462,8 @@ TEST_P(WrittenFitTest, CutAlongTheFittedCurveOnly)
 // vertices flagged 8, frame vertices 16 (with a bulge that must not count).
 std::vector<WrittenVertex> fitVertices(bool is3d)
 {
-    std::vector<WrittenVertex> v = {{0, 0, 0, 0.3, 16}, {10, 30, is3d ? 5 : 0, 0.3, 16},
-                                    {40, 30, is3d ? 5 : 0, -0.2, 16}, {50, 0, 0, 0, 16}};
+    std::vector<WrittenVertex> v = {{0, 0, 0, 0.3, 16}, {10, 30, is3d ? 5.0 : 0.0, 0.3, 16},
+                                    {40, 30, is3d ? 5.0 : 0.0, -0.2, 16}, {50, 0, 0, 0, 16}};
     for (int i = 0; i <= 8; ++i) {
         const double u = i / 8.0;
         v.push_back({50 * u, 60 * u * (1 - u), is3d ? 10 * u * (1 - u) : 0, 0, 8});

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 DxfConversionThread::DxfConversionThread(DxfToTrx *converter, int expectedObjects)
-    : m_converter(converter), m_worker("dxf rows", 4)
+    : m_converter(converter), m_worker("dxf rows", 2)
 {
     m_converter->beginRows(expectedObjects);
 }

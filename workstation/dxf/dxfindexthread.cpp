@@ -4,7 +4,7 @@
 #include <utility>
 
 DxfIndexThread::DxfIndexThread(int expectedObjects)
-    : m_index(std::make_unique<DxfEndIndex>()), m_worker("dxf index", 8)
+    : m_index(std::make_unique<DxfEndIndex>()), m_worker("dxf index", 4)
 {
     try {
         m_index->reserve(expectedObjects);

@@ -131,8 +131,8 @@ void dxfAdviseLargeBuffer(const void *data, size_t bytes)
 DxfPackedObj DxfPackedObj::pack(const DxfObj &o)
 {
     DxfPackedObj p;
-    p.type = static_cast<int16_t>(o.type);
-    p.flags = static_cast<int16_t>(o.flags);
+    p.type = static_cast<uint32_t>(o.type) & 7u;
+    p.flags = static_cast<uint32_t>(o.flags) & 3u;
     switch (o.type) {
     case DxfObjType::Arc:
     case DxfObjType::Circle:
@@ -158,8 +158,8 @@ DxfPackedObj DxfPackedObj::pack(const DxfObj &o)
 DxfObj DxfPackedObj::unpack() const
 {
     DxfObj o;
-    o.type = type;
-    o.flags = flags;
+    o.type = static_cast<int32_t>(type);
+    o.flags = static_cast<int32_t>(flags);
     switch (type) {
     case DxfObjType::Arc:
     case DxfObjType::Circle:

@@ -79,18 +79,25 @@ using DxfObjList = QVector<DxfObj>;
 // the room of a DxfObj: only what its kind is made of (a line's two points,
 // a point, an arc's or circle's centre, radius and angles). The end points
 // that follow from the rest (DxfObj::completeEnds()) are left out, so an
-// arc or circle comes back with them at 0, as the reader makes it.
+// arc or circle comes back with them at 0, as the reader makes it. Packed
+// to four bytes, so that a million lines take 52 MB rather than 56.
+#pragma pack(push, 4)
 struct DxfPackedObj
 {
-    int16_t type = 0;
-    int16_t flags = 0;
-    // Free for the holder (the ordering notes where the object was read).
-    uint32_t number = 0;
+    // Free for the holder (the ordering notes where the object was read;
+    // a drawing holds far fewer than 2^27 objects).
+    uint32_t number : 27;
+    uint32_t type : 3;
+    uint32_t flags : 2;
     double v[6] = {0, 0, 0, 0, 0, 0};
+
+    DxfPackedObj() : number(0), type(0), flags(0) {}
 
     static DxfPackedObj pack(const DxfObj &o);
     DxfObj unpack() const;
 };
+#pragma pack(pop)
+static_assert(sizeof(DxfPackedObj) == 52, "a packed object takes 52 bytes");
 Q_DECLARE_TYPEINFO(DxfPackedObj, Q_MOVABLE_TYPE);
 
 using DxfPackedList = QVector<DxfPackedObj>;

@@ -200,7 +200,7 @@ class DxfToTrx::RowWriter
 {
 public:
     // Buffered bytes that go to the body file at once.
-    static constexpr int kSpillBytes = 1 << 20;
+    static constexpr int kSpillBytes = 256 << 10;
 
     QByteArray bytes;
     int rows = 0;
