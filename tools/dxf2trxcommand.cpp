@@ -151,6 +151,14 @@ int dxf2trxCommand(const QStringList &args)
         return 1;
     }
 
+    // Told before the program is written; the command line writes it all
+    // the same (a long program is compiled in parts).
+    options.confirmWrite = [&err](const QStringList &warnings) {
+        for (const QString &warning : warnings)
+            err << "dxf2trx: warning: " << warning << "\n";
+        err.flush();
+        return true;
+    };
     DxfProcess process;
     DxfToTrx converter;
     const QVector<DxfImportMessage> messages = process.importDrawing(dxfPath, trxPath, &converter, options);

@@ -86,6 +86,24 @@ INSTANTIATE_TEST_SUITE_P(Cases, Dxf2TrxForceTest,
                              return info.param.name;
                          });
 
+TEST_F(Dxf2TrxTest, LongProgramIsWarnedAboutOnceAndWritten)
+{
+    QByteArray entities;
+    for (int i = 0; i < 33000; ++i)
+        entities += line(i, 0, 0, i + 1, 0, 0);
+    const QString longDxf = dir.filePath(QStringLiteral("long.dxf"));
+    ASSERT_TRUE(writeFile(longDxf, drawing(entities)));
+    ::testing::internal::CaptureStderr();
+    const int code = dxf2trxCommand({longDxf});
+    const QString err = QString::fromStdString(::testing::internal::GetCapturedStderr());
+    EXPECT_EQ(code, 0);
+    const QString warning = QStringLiteral(
+        "dxf2trx: warning: 66017 rows: more than one compiled program holds (65,536); it will be compiled in parts\n");
+    EXPECT_EQ(err.count(QStringLiteral("compiled in parts")), 1) << err.toStdString();
+    EXPECT_TRUE(err.contains(warning)) << err.toStdString();
+    EXPECT_TRUE(readFile(dir.filePath(QStringLiteral("long.trx"))).startsWith("row;66017;"));
+}
+
 TEST_F(Dxf2TrxTest, ChordToleranceSetsHowFinelyCurvesAreCut)
 {
     const QString curve = dir.filePath(QStringLiteral("curve.dxf"));

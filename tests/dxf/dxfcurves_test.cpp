@@ -2,6 +2,7 @@
 // tolerance of the curve, computed here on its own.
 
 #include "dxffixture.h"
+#include "dxfcanonicalstream.h"
 #include "dxfreader.h"
 
 #include <dl_dxf.h>
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -307,5 +309,304 @@ INSTANTIATE_TEST_SUITE_P(Polylines, SplineFitPolylineTest,
                          [](const ::testing::TestParamInfo<SplineFitCase> &info) {
                              return std::string(info.param.name);
                          });
+
+}  // namespace
+
+namespace {
+
+// Spline-fit and curve-fit polylines as drawing programs write them: with
+// handles, owners and subclass markers, the vertex flags after the point,
+// the fitted vertices before or after the frame, the frame with bulges of
+// its own, 3D vertices flagged 32, the polyline flagged 128 (continuous
+// line type). Read through the checked group stream, as an import reads.
+struct WrittenVertex
+{
+    double x, y, z, bulge;
+    int flags;
+};
+
+struct WrittenFitCase
+{
+    const char *name;
+    int polylineFlags;
+    bool fittedFirst;
+    bool subclassMarkers;
+    std::vector<WrittenVertex> vertices;
+    // What is cut: the vertices not flagged 16, in file order, each to the
+    // next with its bulge (and back to the first when closed).
+};
+
+void PrintTo(const WrittenFitCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+QByteArray writtenPolyline(const WrittenFitCase &c)
+{
+    const bool is3d = (c.polylineFlags & 8) != 0;
+    QByteArray d = pair(0, "POLYLINE") + pair(5, "2A");
+    if (c.subclassMarkers)
+        d += pair(330, "1F") + pair(100, "AcDbEntity");
+    d += pair(8, "0");
+    if (c.subclassMarkers)
+        d += pair(100, is3d ? "AcDb3dPolyline" : "AcDb2dPolyline");
+    d += pair(66, "1") + pair(10, "0") + pair(20, "0") + pair(30, "0")
+        + pair(70, QByteArray::number(c.polylineFlags)) + pair(75, "6");
+    std::vector<WrittenVertex> order;
+    for (int pass = 0; pass < 2; ++pass) {
+        const bool wantFrame = (pass == 0) != c.fittedFirst;
+        for (const WrittenVertex &v : c.vertices) {
+            if (((v.flags & 16) != 0) == wantFrame)
+                order.push_back(v);
+        }
+    }
+    int handle = 0x30;
+    for (const WrittenVertex &v : order) {
+        d += pair(0, "VERTEX") + pair(5, QByteArray::number(handle++, 16).toUpper());
+        if (c.subclassMarkers)
+            d += pair(330, "2A") + pair(100, "AcDbEntity");
+        d += pair(8, "0");
+        if (c.subclassMarkers) {
+            d += pair(100, "AcDbVertex")
+                + pair(100, is3d ? "AcDb3dPolylineVertex" : "AcDb2dVertex");
+        }
+        d += pair(10, num(v.x)) + pair(20, num(v.y)) + pair(30, num(v.z));
+        if (v.bulge != 0)
+            d += pair(42, num(v.bulge));
+        d += pair(70, QByteArray::number(v.flags));
+        if (v.flags & 2)
+            d += pair(50, "45");
+    }
+    d += pair(0, "SEQEND") + pair(5, QByteArray::number(handle, 16).toUpper());
+    if (c.subclassMarkers)
+        d += pair(330, "2A") + pair(100, "AcDbEntity");
+    return d + pair(8, "0");
+}
+
+// Length of a polyline through points with bulges (2D: z ignored for arcs).
+double bulgedLength(const std::vector<WrittenVertex> &pts, bool closed)
+{
+    double total = 0;
+    const size_t n = pts.size();
+    for (size_t i = 0; i + (closed ? 0 : 1) < n; ++i) {
+        const WrittenVertex &a = pts[i];
+        const WrittenVertex &b = pts[(i + 1) % n];
+        const double chord = std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y)
+                                       + (b.z - a.z) * (b.z - a.z));
+        if (a.bulge == 0) {
+            total += chord;
+        } else {
+            const double sweep = 4 * std::atan(std::fabs(a.bulge));
+            total += chord / (2 * std::sin(sweep / 2)) * sweep;
+        }
+    }
+    return total;
+}
+
+double objectLength(const DxfObj &o)
+{
+    if (o.type == DxfObjType::Line)
+        return std::sqrt((o.x2 - o.x1) * (o.x2 - o.x1) + (o.y2 - o.y1) * (o.y2 - o.y1)
+                         + (o.z2 - o.z1) * (o.z2 - o.z1));
+    if (o.type == DxfObjType::Arc) {
+        double sweep = std::fmod(o.angle2 - o.angle1, 360.0);
+        if (sweep <= 0)
+            sweep += 360;
+        return o.radius * sweep * M_PI / 180;
+    }
+    return 0;
+}
+
+class WrittenFitTest : public ::testing::TestWithParam<WrittenFitCase>
+{
+};
+
+TEST_P(WrittenFitTest, CutAlongTheFittedCurveOnly)
+{
+    const WrittenFitCase &c = GetParam();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("fit.dxf"));
+    ASSERT_TRUE(writeFile(path, drawing(writtenPolyline(c) + line(500, 500, 0, 510, 500, 0))));
+    DxfReader reader;
+    QString reason;
+    ASSERT_TRUE(DxfCanonicalStream::read(path, &reader, &reason)) << reason.toStdString();
+    ASSERT_TRUE(reader.finish());
+    EXPECT_TRUE(reader.skippedKinds().isEmpty());
+    std::vector<WrittenVertex> cut;
+    for (const WrittenVertex &v : c.vertices) {
+        if (!(v.flags & 16))
+            cut.push_back(v);
+    }
+    const bool closed = (c.polylineFlags & 1) != 0;
+    const DxfObjList objs = reader.objList();
+    ASSERT_FALSE(objs.isEmpty());
+    // The line after the polyline is read as well, and nothing else.
+    EXPECT_EQ(objs.last().x1, 500);
+    double total = 0;
+    for (int i = 0; i + 1 < objs.size(); ++i)
+        total += objectLength(objs[i]);
+    EXPECT_NEAR(total, bulgedLength(cut, closed), 1e-6 * bulgedLength(cut, closed));
+    // Every cut starts on a vertex of the curve (an arc's start as the
+    // controller computes it, in single precision).
+    for (int i = 0; i + 1 < objs.size(); ++i) {
+        DxfObj o = objs[i];
+        o.completeEnds();
+        const bool onCurve = std::any_of(cut.begin(), cut.end(), [&](const WrittenVertex &v) {
+            return std::fabs(v.x - o.x1) < 1e-4 && std::fabs(v.y - o.y1) < 1e-4;
+        });
+        EXPECT_TRUE(onCurve) << "object " << i << " starts at " << o.x1 << ", " << o.y1;
+    }
+}
+
+// The fitted curve of a frame (0,0) (10,30) (40,30) (50,0): fitted
+// vertices flagged 8, frame vertices 16 (with a bulge that must not count).
+std::vector<WrittenVertex> fitVertices(bool is3d)
+{
+    std::vector<WrittenVertex> v = {{0, 0, 0, 0.3, 16}, {10, 30, is3d ? 5.0 : 0.0, 0.3, 16},
+                                    {40, 30, is3d ? 5.0 : 0.0, -0.2, 16}, {50, 0, 0, 0, 16}};
+    for (int i = 0; i <= 8; ++i) {
+        const double u = i / 8.0;
+        v.push_back({50 * u, 60 * u * (1 - u), is3d ? 10 * u * (1 - u) : 0, 0, 8});
+    }
+    for (WrittenVertex &w : v) {
+        if (is3d) {
+            w.flags |= 32;
+            w.bulge = 0;
+        }
+    }
+    return v;
+}
+
+// A curve-fit polyline (flag 2): every vertex is on the curve, the ones
+// the fitting added flagged 1, the given ones 2 (with a tangent), all with
+// bulges.
+const std::vector<WrittenVertex> kCurveFit = {{0, 0, 0, 0.2, 2},  {10, 5, 0, 0.15, 1}, {20, 0, 0, -0.25, 2},
+                                              {30, -5, 0, 0.1, 1}, {40, 0, 0, 0, 2}};
+
+INSTANTIATE_TEST_SUITE_P(
+    AsWritten, WrittenFitTest,
+    ::testing::Values(WrittenFitCase{"FrameFirst2D", 4, false, true, fitVertices(false)},
+                      WrittenFitCase{"FittedFirst2D", 4, true, true, fitVertices(false)},
+                      WrittenFitCase{"Closed2D", 4 | 1, false, true, fitVertices(false)},
+                      WrittenFitCase{"Continuous2D", 4 | 128, false, false, fitVertices(false)},
+                      WrittenFitCase{"FrameFirst3D", 4 | 8, false, true, fitVertices(true)},
+                      WrittenFitCase{"FittedFirstClosed3D", 4 | 8 | 1, true, true, fitVertices(true)},
+                      WrittenFitCase{"Plain3D", 4 | 8, false, false, fitVertices(true)},
+                      WrittenFitCase{"CurveFit", 2, false, true, kCurveFit},
+                      WrittenFitCase{"CurveFitClosed", 2 | 1, false, false, kCurveFit}),
+    [](const ::testing::TestParamInfo<WrittenFitCase> &info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// A spline-fit polyline written with its frame only (no fitted vertices):
+// cut as the spline the frame stands for, within the chord tolerance.
+struct FrameOnlyCase
+{
+    const char *name;
+    int polylineFlags;
+    int smoothing;  // group 75
+    std::vector<WrittenVertex> frame;
+    // The curve, independently: t in [0, 1].
+    std::function<QPointF(double)> curve;
+};
+
+void PrintTo(const FrameOnlyCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class FrameOnlyTest : public ::testing::TestWithParam<FrameOnlyCase>
+{
+};
+
+TEST_P(FrameOnlyTest, CutAsTheSplineOfTheFrame)
+{
+    const FrameOnlyCase &c = GetParam();
+    WrittenFitCase written{c.name, c.polylineFlags, false, true, c.frame};
+    QByteArray entity = writtenPolyline(written);
+    entity.replace("\n75\n6\n", "\n75\n" + QByteArray::number(c.smoothing) + "\n");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("frame.dxf"));
+    ASSERT_TRUE(writeFile(path, drawing(entity)));
+    const double tolerance = 0.01;
+    DxfReader reader(tolerance);
+    QString reason;
+    ASSERT_TRUE(DxfCanonicalStream::read(path, &reader, &reason)) << reason.toStdString();
+    ASSERT_TRUE(reader.finish());
+    const DxfObjList objs = reader.objList();
+    ASSERT_GT(objs.size(), 8);
+
+    std::vector<QPointF> samples;
+    double expected = 0;
+    for (int i = 0; i <= 4000; ++i) {
+        samples.push_back(c.curve(i / 4000.0));
+        if (i > 0) {
+            const QPointF d = samples[i] - samples[i - 1];
+            expected += std::hypot(d.x(), d.y());
+        }
+    }
+    // Distance to the finely sampled curve (its chords lie within 1e-4 of it).
+    const auto distance = [&](double x, double y) {
+        double best = INFINITY;
+        for (size_t i = 1; i < samples.size(); ++i) {
+            const QPointF a = samples[i - 1], d = samples[i] - a;
+            const double len2 = d.x() * d.x() + d.y() * d.y();
+            const double t = len2 > 0 ? std::clamp(((x - a.x()) * d.x() + (y - a.y()) * d.y()) / len2, 0.0, 1.0) : 0;
+            best = std::min(best, std::hypot(a.x() + t * d.x() - x, a.y() + t * d.y() - y));
+        }
+        return best;
+    };
+    double total = 0;
+    for (const DxfObj &o : objs) {
+        ASSERT_EQ(o.type, DxfObjType::Line);
+        EXPECT_LT(distance(o.x1, o.y1), tolerance);
+        EXPECT_LT(distance(o.x2, o.y2), tolerance);
+        EXPECT_LT(distance((o.x1 + o.x2) / 2, (o.y1 + o.y2) / 2), tolerance);
+        total += std::hypot(o.x2 - o.x1, o.y2 - o.y1);
+    }
+    EXPECT_NEAR(total, expected, 0.002 * expected);
+    // The cut runs from one end of the curve to the other (or round).
+    EXPECT_LT(std::hypot(objs.first().x1 - samples.front().x(), objs.first().y1 - samples.front().y()), 1e-6);
+    EXPECT_LT(std::hypot(objs.last().x2 - samples.back().x(), objs.last().y2 - samples.back().y()), 1e-6);
+}
+
+QPointF bezier3(const QPointF &a, const QPointF &b, const QPointF &c, const QPointF &d, double t)
+{
+    const double s = 1 - t;
+    return s * s * s * a + 3 * s * s * t * b + 3 * s * t * t * c + t * t * t * d;
+}
+
+// The closed uniform cubic B-spline of a square's corners, a segment at a
+// time.
+QPointF closedSquare(double t)
+{
+    const QPointF p[4] = {{0, 0}, {40, 0}, {40, 40}, {0, 40}};
+    const double u = t * 4;
+    const int k = std::min(3, static_cast<int>(u));
+    const double f = u - k;
+    const double b0 = (1 - f) * (1 - f) * (1 - f) / 6, b1 = (3 * f * f * f - 6 * f * f + 4) / 6,
+                 b2 = (-3 * f * f * f + 3 * f * f + 3 * f + 1) / 6, b3 = f * f * f / 6;
+    return b0 * p[k % 4] + b1 * p[(k + 1) % 4] + b2 * p[(k + 2) % 4] + b3 * p[(k + 3) % 4];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FrameOnly, FrameOnlyTest,
+    ::testing::Values(
+        FrameOnlyCase{"Cubic2D", 4, 6, {{0, 0, 0, 0, 16}, {10, 30, 0, 0, 16}, {40, 30, 0, 0, 16}, {50, 0, 0, 0, 16}},
+                      [](double t) { return bezier3({0, 0}, {10, 30}, {40, 30}, {50, 0}, t); }},
+        FrameOnlyCase{"Quadratic2D", 4, 5, {{0, 0, 0, 0, 16}, {20, 40, 0, 0, 16}, {40, 0, 0, 0, 16}},
+                      [](double t) {
+                          const double s = 1 - t;
+                          return s * s * QPointF(0, 0) + 2 * s * t * QPointF(20, 40) + t * t * QPointF(40, 0);
+                      }},
+        FrameOnlyCase{"Cubic3D", 4 | 8, 6,
+                      {{0, 0, 0, 0, 48}, {10, 30, 0, 0, 48}, {40, 30, 0, 0, 48}, {50, 0, 0, 0, 48}},
+                      [](double t) { return bezier3({0, 0}, {10, 30}, {40, 30}, {50, 0}, t); }},
+        FrameOnlyCase{"ClosedCubic2D", 4 | 1, 6,
+                      {{0, 0, 0, 0, 16}, {40, 0, 0, 0, 16}, {40, 40, 0, 0, 16}, {0, 40, 0, 0, 16}},
+                      closedSquare}),
+    [](const ::testing::TestParamInfo<FrameOnlyCase> &info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -3,14 +3,17 @@
 #include "dxffixture.h"
 #include "dxfprocess.h"
 #include "dxftotrx.h"
+#include "programstorefile.h"
 
 #include <QDir>
+#include <QRectF>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <vector>
 
 using namespace dxffixture;
@@ -299,6 +302,182 @@ TEST_F(ImportTest, CancelledImportWritesNothing)
     ASSERT_FALSE(reports.empty());
     EXPECT_TRUE(std::is_sorted(reports.begin(), reports.end()));
     EXPECT_EQ(reports.back(), 100);
+}
+
+}  // namespace
+
+namespace {
+
+// The soft limits are held against the program's own moves: every X/Y
+// position its rows reach (arcs by the part of the circle they sweep, the
+// return to the origin included), after kerf, leads and placement.
+struct LimitsCase
+{
+    const char *name;
+    QByteArray entities;
+    std::function<void(DxfImportOptions &)> choose;
+    QRectF limits;
+    bool written;
+};
+
+class SoftLimitsTest : public ImportTest, public ::testing::WithParamInterface<LimitsCase>
+{
+};
+
+TEST_P(SoftLimitsTest, ProgramIsWrittenOnlyWhenItsMovesStayInside)
+{
+    const LimitsCase &c = GetParam();
+    const QString dxf = path("part.dxf");
+    const QString trx = path("part.trx");
+    ASSERT_TRUE(writeFile(dxf, drawing(c.entities)));
+    DxfImportOptions options;
+    if (c.choose)
+        c.choose(options);
+    options.softLimits = c.limits;
+    const QVector<DxfImportMessage> messages = process.importDrawing(dxf, trx, &converter, options);
+    EXPECT_EQ(QFile::exists(trx), c.written);
+    EXPECT_EQ(process.lastOutsideLimits(), !c.written);
+    EXPECT_EQ(process.lastRowCount() >= 0, c.written);
+    const bool told = std::any_of(messages.begin(), messages.end(), [](const DxfImportMessage &m) {
+        return m.error && m.text.contains(QLatin1String("soft limits"));
+    });
+    EXPECT_EQ(told, !c.written);
+    // Nothing is left behind beside the program.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), c.written ? 2 : 1);
+}
+
+const QRectF kArea(QPointF(-0.01, -0.01), QPointF(20.01, 10.01));
+
+INSTANTIATE_TEST_SUITE_P(
+    Moves, SoftLimitsTest,
+    ::testing::Values(
+        LimitsCase{"Inside", line(20, 20, 0, 30, 30, 0), nullptr, QRectF(QPointF(0, 0), QPointF(30, 30)), true},
+        LimitsCase{"ReturnToTheOrigin", line(20, 20, 0, 30, 30, 0), nullptr,
+                   QRectF(QPointF(10, 10), QPointF(40, 40)), false},
+        LimitsCase{"ArcWithinItsSweep", arc(10, 0, 0, 10, 0, 180), nullptr, kArea, true},
+        LimitsCase{"ArcBulgesBeyondItsEnds", arc(10, 0, 0, 10, 0, 180), nullptr,
+                   QRectF(QPointF(-0.01, -0.01), QPointF(20.01, 9.9)), false},
+        LimitsCase{"KerfOffsetFits",
+                   lwpolyline({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}}, true),
+                   [](DxfImportOptions &o) { o.kerf = 1; }, QRectF(QPointF(-0.51, -0.51), QPointF(10.51, 10.51)),
+                   true},
+        LimitsCase{"KerfOffsetLeaves",
+                   lwpolyline({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}}, true),
+                   [](DxfImportOptions &o) { o.kerf = 1; }, QRectF(QPointF(-0.4, -0.4), QPointF(10.4, 10.4)),
+                   false},
+        LimitsCase{"LeadInOnTheScrapSideLeaves",
+                   lwpolyline({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}}, true),
+                   [](DxfImportOptions &o) { o.leadIn = 2; }, QRectF(QPointF(-0.1, -0.1), QPointF(10.1, 10.1)),
+                   false},
+        LimitsCase{"PlacedAtTheOrigin", line(1000, 1000, 0, 1010, 1005, 0),
+                   [](DxfImportOptions &o) { o.placement = DxfImportOptions::Placement::LowerLeft; },
+                   QRectF(QPointF(0, 0), QPointF(10, 5)), true},
+        LimitsCase{"WorldCoordinatesLeave", line(1000, 1000, 0, 1010, 1005, 0), nullptr,
+                   QRectF(QPointF(0, 0), QPointF(10, 5)), false}),
+    [](const ::testing::TestParamInfo<LimitsCase> &info) { return std::string(info.param.name); });
+
+// A drawing of `lines` lines in one chain: two rows each.
+QByteArray chain(int lines)
+{
+    QByteArray entities;
+    for (int i = 0; i < lines; ++i)
+        entities += line(i, 0, 0, i + 1, 0, 0);
+    return entities;
+}
+
+TEST_F(ImportTest, WarningsAreAskedBeforeTheOldProgramIsReplaced)
+{
+    const QString dxf = path("long.dxf");
+    const QString trx = path("long.trx");
+    ASSERT_TRUE(writeFile(dxf, drawing(chain(33000))));
+    ASSERT_TRUE(writeFile(trx, "old"));
+
+    for (const bool agree : {false, true}) {
+        QStringList asked;
+        QByteArray seen;
+        DxfImportOptions options;
+        options.softLimits = QRectF(QPointF(0, -1), QPointF(100, 1));
+        options.confirmWrite = [&](const QStringList &warnings) {
+            asked = warnings;
+            seen = readFile(trx);
+            return agree;
+        };
+        const QVector<DxfImportMessage> messages = process.importDrawing(dxf, trx, &converter, options);
+        ASSERT_EQ(asked.size(), 2) << agree;
+        EXPECT_TRUE(asked[0].startsWith(QLatin1String("66017 rows")) && asked[0].contains(QLatin1String("65,536"))
+                    && asked[0].contains(QLatin1String("compiled in parts")))
+            << asked[0].toStdString();
+        EXPECT_TRUE(asked[1].contains(QLatin1String("soft limits"))) << asked[1].toStdString();
+        EXPECT_EQ(seen, QByteArray("old")) << agree;
+        EXPECT_EQ(process.lastRowCount(), agree ? 66017 : -1);
+        if (agree) {
+            EXPECT_TRUE(readFile(trx).startsWith("row;66017;device;TRX7150\r\n"));
+            EXPECT_FALSE(process.lastOutsideLimits());
+        } else {
+            EXPECT_EQ(readFile(trx), QByteArray("old"));
+            EXPECT_TRUE(process.lastOutsideLimits());
+            EXPECT_TRUE(messages.constLast().text.contains(QLatin1String("Nothing written")));
+        }
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2) << agree;
+    }
+
+    // With nobody to ask (the command line) the row count is only told, and
+    // the program written.
+    const QVector<DxfImportMessage> messages = process.importDrawing(dxf, trx, &converter);
+    EXPECT_EQ(process.lastRowCount(), 66017);
+    EXPECT_TRUE(std::any_of(messages.begin(), messages.end(), [](const DxfImportMessage &m) {
+        return m.error && m.text.contains(QLatin1String("compiled in parts"));
+    }));
+}
+
+// The rows kept for the editor are the file's rows, whether the program
+// fits one buffer or goes through the file beside it; a program beyond the
+// limit keeps none.
+TEST_F(ImportTest, KeptRowsAreTheRowsOfTheFile)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray entities;
+        int keep;
+        bool kept;
+    };
+    const QByteArray mixed = line(0, 0, 0, 10, 0, 0) + arc(10, 5, 0, 5, 270, 90) + circle(40, 0, 0, 3)
+        + point(7, 7, 1) + line(1234567.125, -0.5, 0, 1234570.25, 3.75, 0);
+    for (const Case &c : {Case{"mixed", mixed, 1000, true}, Case{"beyond one buffer", chain(40000), 100000, true},
+                          Case{"beyond the limit", mixed, 10, false}}) {
+        const QString dxf = path("kept.dxf");
+        const QString trx = path("kept.trx");
+        ASSERT_TRUE(writeFile(dxf, drawing(c.entities))) << c.name;
+        converter.setKeepRows(c.keep);
+        process.importDrawing(dxf, trx, &converter);
+        ASSERT_GT(process.lastRowCount(), 0) << c.name;
+        ASSERT_EQ(converter.hasKeptRows(), c.kept) << c.name;
+        const ProgramRowStore kept = converter.takeKeptRows();
+        if (!c.kept) {
+            EXPECT_TRUE(kept.isEmpty()) << c.name;
+            continue;
+        }
+        const ProgramStoreFile::ReadResult file = ProgramStoreFile::read(trx);
+        ASSERT_TRUE(file.opened) << c.name;
+        EXPECT_TRUE(file.problems.isEmpty()) << c.name;
+        ASSERT_EQ(kept.size(), process.lastRowCount()) << c.name;
+        ASSERT_EQ(file.rows.size(), kept.size()) << c.name;
+        for (int r = 0; r < kept.size(); ++r)
+            ASSERT_EQ(kept.row(r), file.rows.row(r)) << c.name << " row " << r;
+        EXPECT_EQ(ProgramStoreFile::serialize(kept), readFile(trx)) << c.name;
+        EXPECT_FALSE(converter.hasKeptRows()) << c.name;
+    }
+}
+
+TEST_F(ImportTest, ProgramBeyondOneBufferInAMissingFolderLeavesNothing)
+{
+    const QString dxf = path("big.dxf");
+    ASSERT_TRUE(writeFile(dxf, drawing(chain(40000))));
+    const QString trx = path("no/such/dir/big.trx");
+    process.importDrawing(dxf, trx, &converter);
+    EXPECT_EQ(process.lastRowCount(), -1);
+    EXPECT_FALSE(QDir(path("no")).exists());
 }
 
 }  // namespace

@@ -6,9 +6,13 @@
 #include "dxffixture.h"
 #include "dxfoptionsdialog.h"
 #include "dxfpreview.h"
+#include "programrowstore.h"
+#include "programstorefile.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLabel>
 #include <QCoreApplication>
 #include <QDoubleSpinBox>
 #include <QSettings>
@@ -72,9 +76,9 @@ protected:
         shorterAsked = shorterPath;
         return shorterAnswer;
     }
-    bool askOutsideLimits(const QString &why) override
+    bool askWriteAnyway(const QStringList &warnings) override
     {
-        outsideAsked = why;
+        outsideAsked = warnings.join(QLatin1Char('\n'));
         return outsideAnswer;
     }
 };
@@ -159,6 +163,9 @@ private slots:
 
     void optionsAreRemembered();
     void optionsDialogHandsBackWhatWasChosen();
+    void optionsDialogRefusesHalfATab_data();
+    void optionsDialogRefusesHalfATab();
+    void writtenProgramIsHandedOnWithItsRows();
     void programLeavingTheSoftLimitsIsWrittenOnlyWhenAgreed();
     void otherOptionsArePreviewedWithoutWriting();
     void nameTooLongForTheControllerOffersAShorterOne();
@@ -303,6 +310,86 @@ void TestDrawPage::optionsDialogHandsBackWhatWasChosen()
     QCOMPARE(back.placement, DxfImportOptions::Placement::LowerLeft);
     QCOMPARE(back.offsetY, 7.0);
     QCOMPARE(back.kerf, 0.4);
+}
+
+void TestDrawPage::optionsDialogRefusesHalfATab_data()
+{
+    QTest::addColumn<int>("tabs");
+    QTest::addColumn<double>("width");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("neither") << 0 << 0.0 << QString();
+    QTest::newRow("both") << 3 << 1.5 << QString();
+    QTest::newRow("count without width") << 3 << 0.0 << QStringLiteral("Tabs need a width");
+    QTest::newRow("width without count") << 0 << 1.5 << QStringLiteral("A tab width needs a number of tabs");
+}
+
+void TestDrawPage::optionsDialogRefusesHalfATab()
+{
+    QFETCH(int, tabs);
+    QFETCH(double, width);
+    QFETCH(QString, reason);
+    DxfOptionsDialog dialog;
+    dialog.show();
+    const auto find = [&](const QString &name) {
+        for (QWidget *w : dialog.findChildren<QWidget *>()) {
+            if (w->accessibleName() == name)
+                return w;
+        }
+        return static_cast<QWidget *>(nullptr);
+    };
+    // Typed in either order, so that the width box cannot hide behind a
+    // count of zero.
+    qobject_cast<QSpinBox *>(find(QStringLiteral("Tabs")))->setValue(5);
+    qobject_cast<QDoubleSpinBox *>(find(QStringLiteral("Tab width")))->setValue(width);
+    qobject_cast<QSpinBox *>(find(QStringLiteral("Tabs")))->setValue(tabs);
+    auto *problem = qobject_cast<QLabel *>(find(QStringLiteral("Options problem")));
+    QVERIFY(problem);
+    auto *buttons = qobject_cast<QDialogButtonBox *>(find(QStringLiteral("Confirm")));
+    QVERIFY(buttons);
+    QCOMPARE(buttons->button(QDialogButtonBox::Ok)->isEnabled(), reason.isEmpty());
+    QCOMPARE(problem->isVisible(), !reason.isEmpty());
+    QVERIFY(problem->text().startsWith(reason));
+    QCOMPARE(dialog.problem(), problem->text());
+    if (reason.isEmpty()) {
+        QCOMPARE(dialog.options().tabs, tabs);
+        QCOMPARE(dialog.options().tabWidth, width);
+    }
+}
+
+void TestDrawPage::writtenProgramIsHandedOnWithItsRows()
+{
+    const QString dxf = m_dir->filePath(QStringLiteral("part.dxf"));
+    QVERIFY(writeFile(dxf, drawing(line(0, 0, 0, 10, 0, 0) + arc(10, 5, 0, 5, 270, 90) + circle(30, 0, 0, 5))));
+    QString readyPath;
+    std::shared_ptr<ProgramRowStore> handed;
+    int readyCount = 0;
+    connect(m_page.get(), &DrawPage::programReady, this,
+            [&](const QString &path, const std::shared_ptr<ProgramRowStore> &rows) {
+                ++readyCount;
+                readyPath = path;
+                handed = rows;
+            });
+    QSignalSpy written(m_page.get(), &DrawPage::programWritten);
+    QVERIFY(m_page->importFile(dxf));
+    QVERIFY(written.wait(20000));
+    const QString trx = m_dir->filePath(QStringLiteral("part.trx"));
+    QCOMPARE(readyCount, 1);
+    QCOMPARE(readyPath, trx);
+    QVERIFY(handed);
+    const ProgramStoreFile::ReadResult file = ProgramStoreFile::read(trx);
+    QVERIFY(file.opened);
+    QCOMPARE(handed->size(), file.rows.size());
+    QCOMPARE(handed->size(), m_page->lastResult().rows);
+    for (int r = 0; r < handed->size(); ++r)
+        QVERIFY2(handed->row(r) == file.rows.row(r), qPrintable(QString::number(r)));
+    // Handed over once: the job keeps no copy.
+    QVERIFY(!m_page->lastResult().programRows);
+
+    // A preview of other options hands nothing on.
+    m_page->previewOptions(DxfImportOptions());
+    QSignalSpy previewed(m_page.get(), &DrawPage::previewUpdated);
+    QVERIFY(previewed.wait(20000));
+    QCOMPARE(readyCount, 1);
 }
 
 void TestDrawPage::otherOptionsArePreviewedWithoutWriting()

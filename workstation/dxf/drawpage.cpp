@@ -130,6 +130,13 @@ DrawPage::DrawPage(QWidget *graphTab, QWidget *dialogParent, QObject *parent)
     connect(m_cancel, &QPushButton::clicked, this, &DrawPage::cancel);
     connect(&m_job, &DxfImportJob::progress, m_progress, &QProgressBar::setValue);
     connect(&m_job, &DxfImportJob::finished, this, &DrawPage::importDone);
+    connect(&m_job, &DxfImportJob::writeConfirmationNeeded, this, &DrawPage::confirmWrite);
+}
+
+void DrawPage::confirmWrite(const QStringList &warnings)
+{
+    // A preview writes into a folder of its own: nothing to ask.
+    m_job.confirmWrite(m_previewRun || askWriteAnyway(warnings));
 }
 
 DrawPage::~DrawPage()
@@ -160,11 +167,11 @@ QMessageBox::StandardButton DrawPage::askShorterName(const QString &problem, con
         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
 }
 
-bool DrawPage::askOutsideLimits(const QString &why)
+bool DrawPage::askWriteAnyway(const QStringList &warnings)
 {
     const auto answer = QMessageBox::warning(
         m_dialogParent, QObject::tr("OpenDXF"),
-        QObject::tr("%1\nWrite the program all the same?").arg(why),
+        QObject::tr("%1\nWrite the program all the same?").arg(warnings.join(QLatin1Char('\n'))),
         QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     return answer == QMessageBox::Yes;
 }
@@ -211,6 +218,7 @@ void DrawPage::previewOptions(const DxfImportOptions &options)
     DxfImportOptions o = options;
     o.chordTolerance = m_chordTolerance;
     o.softLimits = QRectF();
+    m_job.setKeepRows(0);
     if (m_job.start(m_lastDrawing, m_previewDir->filePath(QStringLiteral("preview.trx")), o))
         m_previewRun = true;
 }
@@ -266,15 +274,15 @@ bool DrawPage::importFile(const QString &dxfPath)
     }
     if (QFileInfo::exists(output) && !askOverwrite(output))
         return false;
-    return startImport(dxfPath, output, false);
+    return startImport(dxfPath, output);
 }
 
-bool DrawPage::startImport(const QString &dxfPath, const QString &programPath, bool allowOutsideLimits)
+bool DrawPage::startImport(const QString &dxfPath, const QString &programPath)
 {
     DxfImportOptions options = m_options;
     options.chordTolerance = m_chordTolerance;
     options.softLimits = m_softLimits;
-    options.allowOutsideLimits = allowOutsideLimits;
+    m_job.setKeepRows(kHandOverRows);
     if (!m_job.start(dxfPath, programPath, options))
         return false;
     setBusy(true);
@@ -320,12 +328,6 @@ void DrawPage::importDone()
         return;
     }
     setBusy(false);
-    if (result.outsideLimits && !result.messages.isEmpty()) {
-        // Nothing was written yet: the operator decides.
-        const QString why = result.messages.constFirst().text;
-        if (askOutsideLimits(why) && startImport(result.dxfPath, result.trxPath, true))
-            return;
-    }
     for (const DxfImportMessage &message : result.messages)
         emit debugMessage(message.text, message.error ? kRed : kBlack);
     if (result.rows >= 0) {
@@ -333,6 +335,7 @@ void DrawPage::importDone()
         m_writtenPicture = result.preview;
         if (m_preview)
             m_preview->setPicture(result.preview);
+        emit programReady(result.trxPath, m_job.takeProgramRows());
         emit programWritten(result.trxPath);
     }
     emit importFinished();

@@ -13,6 +13,7 @@
 #include <memory>
 
 class DxfPreview;
+class ProgramRowStore;
 class QProgressBar;
 class QPushButton;
 class QWidget;
@@ -34,6 +35,11 @@ public:
     // Cancels a running import and waits for it; the page's widgets belong
     // to the page and may be gone already.
     ~DrawPage() override;
+
+    // Programs of at most this many rows are handed to the editor in memory
+    // (some 40 bytes a row; a few per cent of what the import of a drawing
+    // that large holds anyway).
+    static constexpr int kHandOverRows = 262144;
 
     // The "OpenDXF" button: asks for a drawing and imports it.
     void openDxf();
@@ -79,6 +85,13 @@ signals:
     void debugMessage(QString text, QColor color);
     // The program file was written; the view opens it in its editor.
     void programWritten(QString path);
+    // The same moment, with the program's rows as the file holds them, so
+    // that the editor need not read the file again; rows is null for a
+    // program too large to keep in memory beside the import
+    // (kHandOverRows), which the editor then reads from the file. Comes
+    // just before programWritten(); a receiver takes the rows (moves them
+    // out) or leaves them.
+    void programReady(const QString &path, const std::shared_ptr<ProgramRowStore> &rows);
     // An import ended (written, refused, failed or cancelled).
     void importFinished();
     // A preview of other options was drawn (previewOptions()).
@@ -91,14 +104,18 @@ protected:
     // Yes: take the shorter name; No: keep the name; Cancel: import nothing.
     virtual QMessageBox::StandardButton askShorterName(const QString &problem,
                                                        const QString &shorterPath);
-    virtual bool askOutsideLimits(const QString &why);
+    // The program is complete but the operator should know something first
+    // (more rows than one compiled program holds, moves beyond the soft
+    // limits): true writes it all the same.
+    virtual bool askWriteAnyway(const QStringList &warnings);
     // Shows the options dialog; false when the operator cancelled it.
     virtual bool askOptions(DxfImportOptions *options);
 
 private:
     void importDone();
     void setBusy(bool busy);
-    bool startImport(const QString &dxfPath, const QString &programPath, bool allowOutsideLimits);
+    bool startImport(const QString &dxfPath, const QString &programPath);
+    void confirmWrite(const QStringList &warnings);
 
     QWidget *m_dialogParent;
     DxfPreview *m_preview = nullptr;

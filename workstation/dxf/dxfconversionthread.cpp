@@ -2,8 +2,10 @@
 
 #include "dxftotrx.h"
 
+#include <algorithm>
+
 DxfConversionThread::DxfConversionThread(DxfToTrx *converter, int expectedObjects)
-    : m_converter(converter), m_worker("dxf rows", 16)
+    : m_converter(converter), m_worker("dxf rows", 2)
 {
     m_converter->beginRows(expectedObjects);
 }
@@ -24,16 +26,30 @@ void DxfConversionThread::convert(const DxfObj *objs, int count)
 
 void DxfConversionThread::hand(const DxfObj *objs, int count)
 {
-    if (count > 0)
-        m_worker.post([this, objs, count]() { convert(objs, count); });
+    if (count <= 0)
+        return;
+    DxfObjList batch;
+    {
+        QMutexLocker lock(&m_spareMutex);
+        if (!m_spare.isEmpty())
+            batch = m_spare.takeLast();
+    }
+    batch.resize(count);
+    std::copy(objs, objs + count, batch.begin());
+    m_worker.post([this, batch = std::move(batch)]() mutable {
+        convert(batch.constData(), batch.size());
+        QMutexLocker lock(&m_spareMutex);
+        m_spare.append(std::move(batch));
+    });
 }
 
 int DxfConversionThread::finish()
 {
-    return m_worker.finish() ? m_converter->finishRows() : -1;
+    return m_worker.finish() ? m_converter->endRows() : -1;
 }
 
 void DxfConversionThread::abandon()
 {
     m_worker.abandon();
+    m_converter->discardRows();
 }

@@ -4,6 +4,9 @@
 #include "dxfbatchworker.h"
 #include "dxfobj.h"
 
+#include <QMutex>
+#include <QVector>
+
 class DxfToTrx;
 
 // Writes program rows for objects handed to it while they are still being
@@ -11,8 +14,8 @@ class DxfToTrx;
 // a large drawing run side by side.
 //
 // Objects whose numbers cannot be written as program values are passed over
-// and counted. The objects handed in must stay where they are until
-// finish() or abandon() returns.
+// and counted. The objects handed in are copied (a few batches at most wait
+// for the thread).
 class DxfConversionThread
 {
 public:
@@ -23,11 +26,12 @@ public:
 
     // Queues objects in cutting order; waits while the thread is well behind.
     void hand(const DxfObj *objs, int count);
-    // Writes the rest and the file; the converter's DxfToTrx::finishRows()
-    // result: rows written, or -1 when the file could not be written (or
-    // memory ran out on the way).
+    // Converts the rest and ends the rows (DxfToTrx::endRows()): rows of
+    // the program, or -1 when they could not be written aside (or memory
+    // ran out on the way). The file itself is written by
+    // DxfToTrx::commitRows().
     int finish();
-    // Stops without writing the file.
+    // Stops and drops the rows.
     void abandon();
 
     // Objects passed over so far (all of them once finish() returned).
@@ -38,6 +42,8 @@ private:
 
     DxfToTrx *m_converter;
     int m_unusable = 0;
+    QMutex m_spareMutex;
+    QVector<DxfObjList> m_spare;  // emptied batches, for reuse
     // Last, so that it stops before the rest goes.
     DxfBatchWorker m_worker;
 };

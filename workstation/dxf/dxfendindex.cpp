@@ -76,10 +76,10 @@ bool DxfEndIndex::finite(double x, double y, double z)
 
 void DxfEndIndex::growCells()
 {
-    std::vector<Cell> old;
+    std::vector<Cell, DxfLargeAllocator<Cell>> old;
     old.swap(m_cells);
     const size_t size = old.empty() ? 1024 : old.size() * 2;
-    m_cells.assign(size, Cell{0, kNone, 0, kNone});
+    m_cells.assign(size, Cell{0, kNone, {0}});
     dxfAdviseLargeBuffer(m_cells.data(), m_cells.size() * sizeof(Cell));
     m_cellMask = size - 1;
     for (const Cell &c : old) {
@@ -126,7 +126,7 @@ void DxfEndIndex::placeInCell(uint32_t site)
         Cell &c = m_cells[slot];
         if (c.firstSite == kNone) {
             ++m_cellCount;
-            c = Cell{tag, site, 1, kNone};
+            c = Cell{tag, site, {1}};
             return;
         }
         if (isCell(c, tag, x, y, z)) {
@@ -257,8 +257,12 @@ void DxfEndIndex::seal()
 {
     std::vector<uint32_t> sites;
     for (Cell &c : m_cells) {
-        if (c.firstSite == kNone || c.sites < kTreeFrom)
+        if (c.firstSite == kNone)
             continue;
+        if (c.sites < kTreeFrom) {
+            c.root = kNone;
+            continue;
+        }
         sites.clear();
         for (uint32_t s = c.firstSite; s != kNone; s = m_sites[s].nextInCell) {
             sites.push_back(s);
@@ -267,7 +271,7 @@ void DxfEndIndex::seal()
         c.root = build(sites, 0, static_cast<uint32_t>(sites.size()), 0, kNone);
     }
     // The site table is only needed while points are added.
-    std::vector<uint32_t>().swap(m_siteSlots);
+    decltype(m_siteSlots)().swap(m_siteSlots);
 }
 
 uint32_t DxfEndIndex::build(std::vector<uint32_t> &sites, uint32_t lo, uint32_t hi, int depth,

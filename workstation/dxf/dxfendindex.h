@@ -75,8 +75,14 @@ private:
     {
         uint32_t tag;
         uint32_t firstSite;  // kNone for a free slot of the table
-        uint32_t sites;
-        uint32_t root;  // tree of a crowded cell, else kNone
+        // While points are added, how many sites the cell holds; once the
+        // index is sealed, the tree of a crowded cell, else kNone. (One
+        // field for both keeps the table of a million cells small.)
+        union
+        {
+            uint32_t sites;
+            uint32_t root;
+        };
     };
     // One point and the entries found there (linked through m_nextEntry,
     // ascending).
@@ -137,15 +143,15 @@ private:
         uint32_t next : 31;
         uint32_t removed : 1;
     };
-    std::vector<EntryLink> m_entries;
-    std::vector<Site> m_sites;
-    std::vector<Node> m_nodes;
+    std::vector<EntryLink, DxfLargeAllocator<EntryLink>> m_entries;
+    std::vector<Site, DxfLargeAllocator<Site>> m_sites;
+    std::vector<Node, DxfLargeAllocator<Node>> m_nodes;
     // Open-addressing tables, their sizes powers of two kept at least twice
     // their content: cells by key, and sites by their exact point.
-    std::vector<Cell> m_cells;
+    std::vector<Cell, DxfLargeAllocator<Cell>> m_cells;
     uint64_t m_cellMask = 0;
     uint32_t m_cellCount = 0;
-    std::vector<uint32_t> m_siteSlots;
+    std::vector<uint32_t, DxfLargeAllocator<uint32_t>> m_siteSlots;
     uint64_t m_siteMask = 0;
 };
 

@@ -1,10 +1,13 @@
 #include "dxfimportjob.h"
 
 #include "dxftotrx.h"
+#include "programrowstore.h"
 
 #include <QFile>
 #include <QLoggingCategory>
 #include <QThread>
+
+#include <chrono>
 
 Q_LOGGING_CATEGORY(lcDxfImportJob, "trx.dxfimportjob", QtWarningMsg)
 
@@ -47,7 +50,12 @@ bool DxfImportJob::start(const QString &dxfPath, const QString &trxPath,
     DxfImportOptions chosen = given;
     chosen.cancel = nullptr;
     chosen.progress = nullptr;
-    m_thread = QThread::create([this, result, cancel, chosen, lastPercent]() {
+    {
+        std::lock_guard<std::mutex> lock(m_answerLock);
+        m_answer = -1;
+    }
+    const int keepRows = m_keepRows;
+    m_thread = QThread::create([this, result, cancel, chosen, lastPercent, keepRows]() {
         DxfImportOptions options = chosen;
         options.cancel = cancel;
         options.progress = [this, lastPercent](int percent) {
@@ -57,12 +65,27 @@ bool DxfImportJob::start(const QString &dxfPath, const QString &trxPath,
             QMetaObject::invokeMethod(this, [this, percent]() { emit progress(percent); },
                                       Qt::QueuedConnection);
         };
+        options.confirmWrite = [this, cancel](const QStringList &warnings) {
+            QMetaObject::invokeMethod(
+                this, [this, warnings]() { emit writeConfirmationNeeded(warnings); },
+                Qt::QueuedConnection);
+            std::unique_lock<std::mutex> lock(m_answerLock);
+            // Cancel (also the job going away) ends the wait with a no.
+            while (m_answer < 0 && !cancel->load())
+                m_answered.wait_for(lock, std::chrono::milliseconds(50));
+            const bool write = m_answer == 1 && !cancel->load();
+            m_answer = -1;
+            return write;
+        };
         DxfProcess process;
         DxfToTrx converter;
+        converter.setKeepRows(keepRows);
         result->messages = process.importDrawing(result->dxfPath, result->trxPath, &converter, options);
         result->rows = process.lastRowCount();
         result->cancelled = process.lastCancelled();
         result->outsideLimits = process.lastOutsideLimits();
+        if (result->rows >= 0 && converter.hasKeptRows())
+            result->programRows = std::make_shared<ProgramRowStore>(converter.takeKeptRows());
         if (result->rows >= 0) {
             QFile program(result->trxPath);
             const QByteArray text = program.open(QIODevice::ReadOnly) ? program.readAll() : QByteArray();
@@ -81,6 +104,13 @@ void DxfImportJob::cancel()
 {
     if (m_thread)
         m_cancel = true;
+}
+
+void DxfImportJob::confirmWrite(bool write)
+{
+    std::lock_guard<std::mutex> lock(m_answerLock);
+    m_answer = write ? 1 : 0;
+    m_answered.notify_all();
 }
 
 void DxfImportJob::threadDone()

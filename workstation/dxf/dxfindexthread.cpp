@@ -4,7 +4,7 @@
 #include <utility>
 
 DxfIndexThread::DxfIndexThread(int expectedObjects)
-    : m_index(std::make_unique<DxfEndIndex>()), m_worker("dxf index", 8)
+    : m_index(std::make_unique<DxfEndIndex>()), m_worker("dxf index", 4)
 {
     try {
         m_index->reserve(expectedObjects);
@@ -13,11 +13,11 @@ DxfIndexThread::DxfIndexThread(int expectedObjects)
     }
 }
 
-void DxfIndexThread::hand(const DxfObj *objs, int count)
+void DxfIndexThread::hand(const DxfPackedObj *objs, int count)
 {
     if (count <= 0)
         return;
-    std::vector<DxfObj> batch;
+    std::vector<DxfPackedObj> batch;
     {
         const std::lock_guard<std::mutex> lock(m_spareMutex);
         if (!m_spare.empty()) {
@@ -27,8 +27,8 @@ void DxfIndexThread::hand(const DxfObj *objs, int count)
     }
     batch.assign(objs, objs + count);
     m_worker.post([this, batch = std::move(batch)]() mutable {
-        for (const DxfObj &o : batch)
-            m_index->add(o);
+        for (const DxfPackedObj &o : batch)
+            m_index->add(o.unpack());
         batch.clear();
         const std::lock_guard<std::mutex> lock(m_spareMutex);
         m_spare.push_back(std::move(batch));

@@ -20,7 +20,7 @@ public:
 
     // Copies the next objects, in list order, for the index; waits while the
     // thread is well behind.
-    void hand(const DxfObj *objs, int count);
+    void hand(const DxfPackedObj *objs, int count);
     // Waits until everything handed in is indexed and returns the sealed
     // index (numbered in the order the objects were handed in); null when
     // memory ran out on the way.
@@ -29,7 +29,7 @@ public:
 private:
     std::unique_ptr<DxfEndIndex> m_index;
     std::mutex m_spareMutex;
-    std::vector<std::vector<DxfObj>> m_spare;  // emptied batches, for reuse
+    std::vector<std::vector<DxfPackedObj>> m_spare;  // emptied batches, for reuse
     // Last, so that it stops before the rest goes.
     DxfBatchWorker m_worker;
 };

@@ -5,6 +5,7 @@
 #endif
 
 #include <cmath>
+#include <new>
 
 namespace {
 // The controller's own value of pi; arc end points must match it, not the
@@ -81,6 +82,37 @@ bool endMeetsStart(const DxfObj &a, const DxfObj &b)
     return near(a.x2, b.x1) && near(a.y2, b.y1) && near(a.z2, b.z1);
 }
 
+namespace {
+// From this size on a table is mapped on its own.
+constexpr size_t kLargeBytes = size_t(1) << 20;
+}  // namespace
+
+void *dxfLargeAllocate(size_t bytes)
+{
+#if defined(__linux__)
+    if (bytes >= kLargeBytes) {
+        void *p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED)
+            throw std::bad_alloc();
+        return p;
+    }
+#endif
+    return ::operator new(bytes);
+}
+
+void dxfLargeFree(void *data, size_t bytes)
+{
+    if (!data)
+        return;
+#if defined(__linux__)
+    if (bytes >= kLargeBytes) {
+        munmap(data, bytes);
+        return;
+    }
+#endif
+    ::operator delete(data);
+}
+
 void dxfAdviseLargeBuffer(const void *data, size_t bytes)
 {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
@@ -94,4 +126,67 @@ void dxfAdviseLargeBuffer(const void *data, size_t bytes)
     Q_UNUSED(data);
     Q_UNUSED(bytes);
 #endif
+}
+
+DxfPackedObj DxfPackedObj::pack(const DxfObj &o)
+{
+    DxfPackedObj p;
+    p.type = static_cast<uint32_t>(o.type) & 7u;
+    p.flags = static_cast<uint32_t>(o.flags) & 3u;
+    switch (o.type) {
+    case DxfObjType::Arc:
+    case DxfObjType::Circle:
+        p.v[0] = o.cx;
+        p.v[1] = o.cy;
+        p.v[2] = o.cz;
+        p.v[3] = o.radius;
+        p.v[4] = o.angle1;
+        p.v[5] = o.angle2;
+        break;
+    default:
+        p.v[0] = o.x1;
+        p.v[1] = o.y1;
+        p.v[2] = o.z1;
+        p.v[3] = o.x2;
+        p.v[4] = o.y2;
+        p.v[5] = o.z2;
+        break;
+    }
+    return p;
+}
+
+DxfObj DxfPackedObj::unpack() const
+{
+    DxfObj o;
+    o.type = static_cast<int32_t>(type);
+    o.flags = static_cast<int32_t>(flags);
+    switch (type) {
+    case DxfObjType::Arc:
+    case DxfObjType::Circle:
+        o.cx = v[0];
+        o.cy = v[1];
+        o.cz = v[2];
+        o.radius = v[3];
+        o.angle1 = v[4];
+        o.angle2 = v[5];
+        break;
+    default:
+        o.x1 = v[0];
+        o.y1 = v[1];
+        o.z1 = v[2];
+        o.x2 = v[3];
+        o.y2 = v[4];
+        o.z2 = v[5];
+        break;
+    }
+    return o;
+}
+
+DxfObjList dxfUnpacked(const DxfPackedList &objs)
+{
+    DxfObjList out;
+    out.reserve(objs.size());
+    for (const DxfPackedObj &p : objs)
+        out.append(p.unpack());
+    return out;
 }

@@ -75,11 +75,72 @@ Q_DECLARE_TYPEINFO(DxfObj, Q_MOVABLE_TYPE);
 
 using DxfObjList = QVector<DxfObj>;
 
+// A drawing object as the reader and the ordering hold it, in about half
+// the room of a DxfObj: only what its kind is made of (a line's two points,
+// a point, an arc's or circle's centre, radius and angles). The end points
+// that follow from the rest (DxfObj::completeEnds()) are left out, so an
+// arc or circle comes back with them at 0, as the reader makes it. Packed
+// to four bytes, so that a million lines take 52 MB rather than 56.
+#pragma pack(push, 4)
+struct DxfPackedObj
+{
+    // Free for the holder (the ordering notes where the object was read;
+    // a drawing holds far fewer than 2^27 objects).
+    uint32_t number : 27;
+    uint32_t type : 3;
+    uint32_t flags : 2;
+    double v[6] = {0, 0, 0, 0, 0, 0};
+
+    DxfPackedObj() : number(0), type(0), flags(0) {}
+
+    static DxfPackedObj pack(const DxfObj &o);
+    DxfObj unpack() const;
+};
+#pragma pack(pop)
+static_assert(sizeof(DxfPackedObj) == 52, "a packed object takes 52 bytes");
+Q_DECLARE_TYPEINFO(DxfPackedObj, Q_MOVABLE_TYPE);
+
+using DxfPackedList = QVector<DxfPackedObj>;
+
+// Every object of a list, unpacked.
+DxfObjList dxfUnpacked(const DxfPackedList &objs);
+
 // Asks the system to back a large buffer (tens of megabytes: a big
 // drawing's object lists, index and rows) with huge pages, so that filling
 // it takes a few hundred page faults instead of tens of thousands. A hint
 // only: nothing changes where the system does not take it.
 void dxfAdviseLargeBuffer(const void *data, size_t bytes);
+
+// Memory for the large tables of an import, taken from the system and given
+// back to it as soon as they are freed: the heap would keep a freed table of
+// tens of megabytes resident (a thread's heap is seldom trimmed), so that a
+// table that grew, or was needed for a while only, would count on to the
+// end of the import. Small ones come from the heap as usual.
+void *dxfLargeAllocate(size_t bytes);
+void dxfLargeFree(void *data, size_t bytes);
+
+template <typename T>
+struct DxfLargeAllocator
+{
+    using value_type = T;
+    DxfLargeAllocator() = default;
+    template <typename U>
+    DxfLargeAllocator(const DxfLargeAllocator<U> &) noexcept
+    {
+    }
+    T *allocate(size_t n) { return static_cast<T *>(dxfLargeAllocate(n * sizeof(T))); }
+    void deallocate(T *p, size_t n) noexcept { dxfLargeFree(p, n * sizeof(T)); }
+    template <typename U>
+    bool operator==(const DxfLargeAllocator<U> &) const noexcept
+    {
+        return true;
+    }
+    template <typename U>
+    bool operator!=(const DxfLargeAllocator<U> &) const noexcept
+    {
+        return false;
+    }
+};
 
 // Distance within which two points count as the same, on each axis.
 constexpr double kDxfPointTolerance = 0.001;

@@ -7,6 +7,8 @@
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QEvent>
+#include <QLabel>
+#include <QPushButton>
 #include <QSpinBox>
 
 DxfOptionsDialog::DxfOptionsDialog(QWidget *parent)
@@ -66,15 +68,34 @@ DxfImportOptions DxfOptionsDialog::options(const DxfImportOptions &base) const
     return o;
 }
 
+QString DxfOptionsDialog::problem() const
+{
+    const bool count = ui->sbTabs->value() > 0;
+    const bool width = ui->sbTabWidth->value() > 0;
+    if (count && !width)
+        return tr("Tabs need a width: give the tab width, or set the tabs to 0");
+    if (width && !count)
+        return tr("A tab width needs a number of tabs: give the tabs, or set the width to 0");
+    return QString();
+}
+
 void DxfOptionsDialog::updateEnabled()
 {
     ui->cbLeadArc->setEnabled(ui->sbLeadIn->value() > 0 || ui->sbLeadOut->value() > 0);
-    ui->sbTabWidth->setEnabled(ui->sbTabs->value() > 0);
+    // Options that cannot be taken are refused with their reason, never
+    // dropped without a word.
+    const QString why = problem();
+    ui->lbProblem->setText(why);
+    ui->lbProblem->setVisible(!why.isEmpty());
+    if (QPushButton *ok = ui->buttonBox->button(QDialogButtonBox::Ok))
+        ok->setEnabled(why.isEmpty());
 }
 
 void DxfOptionsDialog::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::LanguageChange)
+    if (event->type() == QEvent::LanguageChange) {
         ui->retranslateUi(this);
+        updateEnabled();
+    }
     QDialog::changeEvent(event);
 }

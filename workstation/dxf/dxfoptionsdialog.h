@@ -24,6 +24,9 @@ public:
     void setOptions(const DxfImportOptions &options);
     // The chosen options over `base` (whose other fields are kept).
     DxfImportOptions options(const DxfImportOptions &base = DxfImportOptions()) const;
+    // Why the options as they stand cannot be taken (OK then stays
+    // disabled); empty when they can.
+    QString problem() const;
 
 signals:
     void optionsChanged();

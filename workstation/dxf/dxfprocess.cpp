@@ -162,19 +162,23 @@ QString DxfProcess::programNameProblem(const QString &trxPath, QString *shorterP
         .arg(kNameSlotBytes);
 }
 
-QRectF DxfProcess::extent(const DxfObj *objs, int count)
+namespace {
+// The XY extent of objects, widened one object at a time.
+struct Extent
 {
     double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
-    const auto add = [&](double x, double y) {
+
+    void add(double x, double y)
+    {
         if (!std::isfinite(x) || !std::isfinite(y))
             return;
         x0 = std::min(x0, x);
         x1 = std::max(x1, x);
         y0 = std::min(y0, y);
         y1 = std::max(y1, y);
-    };
-    for (int i = 0; i < count; ++i) {
-        const DxfObj &o = objs[i];
+    }
+    void add(const DxfObj &o)
+    {
         switch (o.type) {
         case DxfObjType::Line:
             add(o.x1, o.y1);
@@ -207,9 +211,48 @@ QRectF DxfProcess::extent(const DxfObj *objs, int count)
             break;
         }
     }
-    if (!(x0 <= x1))
-        return QRectF();
-    return QRectF(QPointF(x0, y0), QPointF(x1, y1));
+    QRectF rect() const
+    {
+        if (!(x0 <= x1))
+            return QRectF();
+        return QRectF(QPointF(x0, y0), QPointF(x1, y1));
+    }
+};
+}  // namespace
+
+QRectF DxfProcess::extent(const DxfObj *objs, int count)
+{
+    Extent e;
+    for (int i = 0; i < count; ++i)
+        e.add(objs[i]);
+    return e.rect();
+}
+
+QRectF DxfProcess::extent(const DxfPackedList &objs)
+{
+    Extent e;
+    for (const DxfPackedObj &o : objs)
+        e.add(o.unpack());
+    return e.rect();
+}
+
+DxfObjList DxfProcess::lastObjects() const
+{
+    DxfObjList objs = m_lastArranged.isEmpty() ? dxfUnpacked(m_lastPacked) : m_lastArranged;
+    if (m_lastArranged.isEmpty()) {
+        for (DxfObj &o : objs)
+            o.completeEnds();
+    }
+    if (m_lastUnusable) {
+        objs.erase(std::remove_if(objs.begin(), objs.end(),
+                                  [](const DxfObj &o) { return !DxfToTrx::isConvertible(o); }),
+                   objs.end());
+    }
+    if (!m_lastShift.isNull()) {
+        for (DxfObj &o : objs)
+            o = shifted(o, m_lastShift);
+    }
+    return objs;
 }
 
 QPointF DxfProcess::placementShift(const QRectF &extent, const DxfImportOptions &options)
@@ -253,7 +296,8 @@ QVector<DxfImportMessage> DxfProcess::importDrawing(const QString &dxfPath, cons
     m_lastRowCount = -1;
     m_lastCancelled = false;
     m_lastOutsideLimits = false;
-    m_lastObjects.clear();
+    m_lastPacked = DxfPackedList();
+    m_lastArranged = DxfObjList();
     DXFPROCESS_TRACE() << "import" << dxfPath << "into" << trxPath;
     if (!converter)
         return messages;
@@ -289,33 +333,9 @@ QVector<DxfImportMessage> DxfProcess::importDrawing(const QString &dxfPath, cons
     const bool placing = options.placement != DxfImportOptions::Placement::World
         || options.offsetX != 0 || options.offsetY != 0;
     const QPointF shift = placing
-        ? placementShift(extent(m_reader->objList().constData(), m_reader->objList().size()), options)
+        ? placementShift(extent(m_reader->packedObjects()), options)
         : QPointF();
     converter->setShift(shift.x(), shift.y());
-    if (!options.softLimits.isNull() && !options.allowOutsideLimits) {
-        // Leads reach out of the drawing by their length at most.
-        const double reach = std::max(options.leadIn, options.leadOut) + options.kerf / 2;
-        const QRectF cut = extent(m_reader->objList().constData(), m_reader->objList().size())
-                               .translated(shift)
-                               .adjusted(-reach, -reach, reach, reach);
-        if (!options.softLimits.normalized().contains(cut)) {
-            clearLists();
-            m_lastOutsideLimits = true;
-            messages.append({tr("The program would leave the machine's soft limits "
-                                "(X %1 to %2, Y %3 to %4; the cuts reach X %5 to %6, Y %7 to %8): "
-                                "nothing written")
-                                 .arg(options.softLimits.left())
-                                 .arg(options.softLimits.right())
-                                 .arg(options.softLimits.top())
-                                 .arg(options.softLimits.bottom())
-                                 .arg(cut.left())
-                                 .arg(cut.right())
-                                 .arg(cut.top())
-                                 .arg(cut.bottom()),
-                             true});
-            return messages;
-        }
-    }
     converter->setFollowPath(options.reordersPath());
     int rows = -1;
     int unusable = 0;
@@ -324,8 +344,8 @@ QVector<DxfImportMessage> DxfProcess::importDrawing(const QString &dxfPath, cons
     int leadsLeftOut = 0;
     int vanished = 0;
     {
-        DxfConversionThread conversion(converter, m_reader->objList().size());
-        const int total = std::max(1, m_reader->objList().size());
+        DxfConversionThread conversion(converter, m_reader->packedObjects().size());
+        const int total = std::max(1, m_reader->packedObjects().size());
         int placed = 0;
         const auto hand = [&](const DxfObj *objs, int count) {
             conversion.hand(objs, count);
@@ -361,7 +381,7 @@ QVector<DxfImportMessage> DxfProcess::importDrawing(const QString &dxfPath, cons
                     break;
             }
         }
-        // Once the file is written the import counts as done, whatever
+        // Once the rows are complete the import counts as done, whatever
         // arrives later.
         stopped = isCancelled(options);
         if (stopped) {
@@ -374,22 +394,69 @@ QVector<DxfImportMessage> DxfProcess::importDrawing(const QString &dxfPath, cons
     if (stopped && cancelled())
         return messages;
 
+    // What the operator should know before the program replaces anything.
+    QStringList warnings;
+    bool leavesLimits = false;
+    if (rows > kMaxProgramRows) {
+        warnings.append(tr("%1 rows: more than one compiled program holds (65,536); it will be compiled in parts")
+                            .arg(rows));
+    }
+    if (rows >= 0 && !options.softLimits.isNull() && !options.allowOutsideLimits) {
+        const QRectF limits = options.softLimits.normalized();
+        const QRectF moves = converter->movesExtent();
+        // Closed at the edges: a move right onto a limit stays inside.
+        leavesLimits = !moves.isNull()
+            && (moves.left() < limits.left() || moves.right() > limits.right()
+                || moves.top() < limits.top() || moves.bottom() > limits.bottom());
+        if (leavesLimits) {
+            warnings.append(tr("The program would leave the machine's soft limits "
+                               "(X %1 to %2, Y %3 to %4; its moves reach X %5 to %6, Y %7 to %8)")
+                                .arg(limits.left())
+                                .arg(limits.right())
+                                .arg(limits.top())
+                                .arg(limits.bottom())
+                                .arg(moves.left())
+                                .arg(moves.right())
+                                .arg(moves.top())
+                                .arg(moves.bottom()));
+        }
+    }
+    bool write = rows >= 0;
+    if (write && !warnings.isEmpty()) {
+        if (options.confirmWrite)
+            write = options.confirmWrite(warnings);
+        else
+            write = !leavesLimits;  // nobody to ask: the limits hold
+    }
+    if (rows >= 0 && !write) {
+        converter->discardRows();
+        clearLists();
+        if (cancelled())
+            return messages;
+        m_lastOutsideLimits = leavesLimits;
+        for (const QString &warning : warnings)
+            messages.append({warning, true});
+        messages.append({tr("Nothing written: %1").arg(trxPath), true});
+        return messages;
+    }
+    if (rows >= 0 && !converter->commitRows())
+        rows = -1;
+
     // Objects whose numbers cannot be written as program values were left
     // out of the program; the others keep their cutting order.
-    DxfObjList queue = options.reordersPath() ? arranged : getQueue();
-    arranged = DxfObjList();
+    // They are kept as they are held and unpacked only when asked for
+    // (lastObjects()).
+    DxfPackedList packed;
+    if (!options.reordersPath() && m_reader)
+        packed = m_reader->packedQueue();
+    const int placedObjects = options.reordersPath() ? arranged.size() : packed.size();
     clearLists();
-    if (unusable > 0) {
-        queue.erase(std::remove_if(queue.begin(), queue.end(),
-                                   [](const DxfObj &o) { return !DxfToTrx::isConvertible(o); }),
-                    queue.end());
-    }
 
     if (unusable > 0) {
         messages.append(
             {tr("DXF objects with coordinates out of range not imported: %1").arg(unusable), true});
     }
-    if (queue.isEmpty())
+    if (placedObjects - unusable <= 0)
         messages.append({tr("No point, line, arc or circle in DXF: %1").arg(dxfPath), true});
     if (vanished > 0)
         messages.append({tr("Contours that vanish under the kerf offset, not cut: %1").arg(vanished), true});
@@ -406,22 +473,19 @@ QVector<DxfImportMessage> DxfProcess::importDrawing(const QString &dxfPath, cons
         messages.append({tr("Write Program Fail: %1").arg(trxPath), true});
         return messages;
     }
-    if (rows > kMaxProgramRows) {
-        messages.append({tr("The program has %1 rows, more than one stored program holds (%2): it is compiled, "
-                                "downloaded and run in parts")
-                             .arg(rows)
-                             .arg(kMaxProgramRows),
-                         false});
+    // Told once more with the outcome, unless they were asked already.
+    if (!options.confirmWrite) {
+        for (const QString &warning : warnings)
+            messages.append({warning, true});
     }
     const QString nameProblem = programNameProblem(trxPath);
     if (!nameProblem.isEmpty())
         messages.append({nameProblem, true});
     m_lastRowCount = rows;
-    if (!shift.isNull()) {
-        for (DxfObj &o : queue)
-            o = shifted(o, shift);
-    }
-    m_lastObjects = queue;
+    m_lastPacked = std::move(packed);
+    m_lastArranged = std::move(arranged);
+    m_lastShift = shift;
+    m_lastUnusable = unusable > 0;
     if (options.progress)
         options.progress(100);
     messages.append(

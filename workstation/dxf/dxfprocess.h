@@ -9,6 +9,7 @@
 #include <QPointF>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include <atomic>
@@ -61,11 +62,20 @@ struct DxfImportOptions
     Placement placement = Placement::World;
     double offsetX = 0, offsetY = 0;
 
-    // The machine's soft limits in X and Y (null: not known). A drawing
-    // that, placed, would leave them is not written unless allowed; the
-    // import then tells so (DxfProcess::lastOutsideLimits()).
+    // The machine's soft limits in X and Y (null: not known). A program
+    // whose moves (every X/Y position its rows reach, leads, kerf, tabs and
+    // placement included) would leave them is not written unless allowed
+    // or confirmed; the import then tells so
+    // (DxfProcess::lastOutsideLimits()).
     QRectF softLimits;
     bool allowOutsideLimits = false;
+
+    // Asked on the importing thread once the program's rows are complete
+    // and before anything is written, with what the operator should know
+    // first: more rows than one compiled program holds, moves beyond the
+    // soft limits. False: nothing is written. Without it a program that
+    // leaves the soft limits is not written, and the rest is only told.
+    std::function<bool(const QStringList &warnings)> confirmWrite;
 
     // True when the cuts are rearranged from the ordering's path.
     bool reordersPath() const
@@ -101,11 +111,11 @@ public:
     // True when the last importDrawing() was cancelled.
     bool lastCancelled() const { return m_lastCancelled; }
     // True when the last importDrawing() wrote nothing because the program
-    // would leave the soft limits.
+    // would leave the soft limits (and nobody agreed to it).
     bool lastOutsideLimits() const { return m_lastOutsideLimits; }
     // The objects, in world coordinates and cutting order, that the last
     // importDrawing() wrote; empty when it wrote nothing.
-    DxfObjList lastObjects() const { return m_lastObjects; }
+    DxfObjList lastObjects() const;
 
     // Reads a drawing with a new reader (releasing the previous one) and
     // orders what it collected. False when the file could not be read, its
@@ -126,8 +136,8 @@ public:
     static void applyImportSettings(DxfToTrx *converter);
 
     // The controller stores a program under the file name "<name>.elo" in
-    // a slot of this many bytes (UTF-8), and one stored program holds at
-    // most kMaxProgramRows rows (a longer one runs in parts).
+    // a slot of this many bytes (UTF-8), and one compiled program holds at
+    // most kMaxProgramRows rows (a longer one is compiled in parts).
     static constexpr int kNameSlotBytes = 29;
     static constexpr int kMaxProgramRows = 65536;
     // Why the program written at trxPath could not be stored on the
@@ -138,6 +148,7 @@ public:
     // The extent of the objects in XY (arcs by the part of the circle they
     // cover); a null rectangle for none.
     static QRectF extent(const DxfObj *objs, int count);
+    static QRectF extent(const DxfPackedList &objs);
     // The shift the placement asks for, given the drawing's extent.
     static QPointF placementShift(const QRectF &extent, const DxfImportOptions &options);
     // o moved by the shift in XY.
@@ -152,7 +163,13 @@ private:
     bool m_lastCancelled = false;
     bool m_lastOutsideLimits = false;
     QString m_readError;
-    DxfObjList m_lastObjects;
+    // What lastObjects() is made of: the ordering's objects as held, or
+    // those the contours arranged; the placement's shift; whether objects
+    // that could not be written are to be left out.
+    DxfPackedList m_lastPacked;
+    DxfObjList m_lastArranged;
+    QPointF m_lastShift;
+    bool m_lastUnusable = false;
 };
 
 #endif

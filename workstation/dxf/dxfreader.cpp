@@ -59,7 +59,7 @@ void DxfReader::reserve(int objects)
     try {
         m_objList.reserve(objects);
         dxfAdviseLargeBuffer(m_objList.constData(),
-                             static_cast<size_t>(m_objList.capacity()) * sizeof(DxfObj));
+                             static_cast<size_t>(m_objList.capacity()) * sizeof(DxfPackedObj));
     } catch (const std::bad_alloc &) {
         // Only a guess: the list then grows as it goes.
     }
@@ -76,8 +76,14 @@ void DxfReader::take(DxfShape &&shape, DxfBlockTable::Block *block)
         m_indexer.reset();
         return;
     }
-    if (!m_flattener.append(shape, DxfTransform(), m_objList))
+    m_scratch.clear();
+    if (!m_flattener.append(shape, DxfTransform(), m_scratch))
         ++m_skipped[dxfShapeKindName(shape)];
+    for (const DxfObj &o : m_scratch)
+        m_objList.append(DxfPackedObj::pack(o));
+    // A long polyline's objects are not kept twice.
+    if (m_scratch.capacity() > 4096)
+        m_scratch = DxfObjList();
 }
 
 void DxfReader::flushPending()
@@ -111,7 +117,41 @@ void DxfReader::flushPending()
         p.shape.data = std::move(p.knots);
         p.shape.data.insert(p.shape.data.end(), p.controls.begin(), p.controls.end());
     }
+    if (p.shape.kind == DxfShape::Polyline && (p.shape.flags & 4) && p.shape.data.empty()
+        && p.frame.size() >= 6) {
+        take(frameSpline(p.shape, p.frame), p.block);
+        return;
+    }
     take(std::move(p.shape), p.block);
+}
+
+DxfShape DxfReader::frameSpline(const DxfShape &polyline, const std::vector<double> &frame)
+{
+    const bool is3d = (polyline.flags & 8) != 0;
+    const bool closed = (polyline.flags & 1) != 0;
+    const int n = static_cast<int>(frame.size() / 3);
+    // Quadratic when asked for, cubic otherwise, never beyond what the
+    // frame's points carry.
+    const int degree = std::min(polyline.degree == 5 ? 2 : 3, closed ? n : n - 1);
+    DxfShape s;
+    s.kind = DxfShape::Spline;
+    s.degree = std::max(1, degree);
+    // A 2D polyline's frame lies in its object coordinate system.
+    const DxfTransform place =
+        is3d ? DxfTransform() : DxfTransform::fromExtrusion(polyline.nx, polyline.ny, polyline.nz);
+    const int count = closed ? n + s.degree : n;
+    if (closed) {
+        // Periodic: the first points again at the end, uniform knots.
+        s.knotCount = count + s.degree + 1;
+        for (int i = 0; i < s.knotCount; ++i)
+            s.data.push_back(i);
+    }
+    for (int i = 0; i < count; ++i) {
+        const double *c = frame.data() + 3 * (i % n);
+        const DxfTransform::Vec w = place.map(c[0], c[1], c[2]);
+        s.data.insert(s.data.end(), {w.x, w.y, w.z, 1.0});
+    }
+    return s;
 }
 
 void DxfReader::addPoint(const DL_PointData &data)
@@ -134,7 +174,7 @@ void DxfReader::addPoint(const DL_PointData &data)
     o.y1 = data.y;
     o.z1 = data.z;
     o.completeEnds();
-    m_objList.append(o);
+    m_objList.append(DxfPackedObj::pack(o));
 }
 
 void DxfReader::addLine(const DL_LineData &data)
@@ -150,14 +190,10 @@ void DxfReader::addLine(const DL_LineData &data)
         take(std::move(s), m_block);
         return;
     }
-    DxfObj o;
+    DxfPackedObj o;
     o.type = DxfObjType::Line;
-    o.x1 = data.x1;
-    o.y1 = data.y1;
-    o.z1 = data.z1;
-    o.x2 = data.x2;
-    o.y2 = data.y2;
-    o.z2 = data.z2;
+    const double p[6] = {data.x1, data.y1, data.z1, data.x2, data.y2, data.z2};
+    std::memcpy(o.v, p, sizeof p);
     m_objList.append(o);
 }
 
@@ -175,7 +211,7 @@ void DxfReader::addArc(const DL_ArcData &data)
         o.radius = data.radius;
         o.angle1 = data.angle1;
         o.angle2 = data.angle2;
-        m_objList.append(o);
+        m_objList.append(DxfPackedObj::pack(o));
         return;
     }
     DxfShape s;
@@ -204,7 +240,7 @@ void DxfReader::addCircle(const DL_CircleData &data)
         o.cy = data.cy;
         o.cz = data.cz;
         o.radius = data.radius;
-        m_objList.append(o);
+        m_objList.append(DxfPackedObj::pack(o));
         return;
     }
     DxfShape s;
@@ -265,6 +301,7 @@ void DxfReader::addPolyline(const DL_PolylineData &data)
     // LWPOLYLINE gives its elevation in group 38, POLYLINE in the z of its
     // own (otherwise unused) point.
     s.p[2] = m_done.kind == "POLYLINE" ? m_done.z30 : data.elevation;
+    s.degree = m_done.kind == "POLYLINE" ? m_done.smooth75 : 0;
     if (m_done.kind != "POLYLINE" && data.number < 1u << 20)
         s.data.reserve(4 * data.number);
 }
@@ -273,10 +310,14 @@ void DxfReader::addVertex(const DL_VertexData &data)
 {
     if (!m_pending.open || m_pending.shape.kind != DxfShape::Polyline)
         return;
-    // Frame points of a spline-fit polyline are not on the curve.
-    if (m_done.kind == "VERTEX" && (m_done.flags70 & 16))
-        return;
     const bool is3d = (m_pending.shape.flags & 8) != 0;
+    // Frame points of a spline-fit polyline are not on the curve; they are
+    // kept aside in case no fitted vertices follow.
+    if (m_done.kind == "VERTEX" && (m_done.flags70 & 16)) {
+        m_pending.frame.insert(m_pending.frame.end(),
+                               {data.x, data.y, is3d ? data.z : m_pending.shape.p[2]});
+        return;
+    }
     std::vector<double> &d = m_pending.shape.data;
     d.push_back(data.x);
     d.push_back(data.y);
@@ -423,6 +464,10 @@ void DxfReader::processCodeValuePair(unsigned int groupCode, const std::string &
         if (m_reading.kind == "VERTEX")
             m_reading.flags70 = std::atoi(groupValue.c_str());
         return;
+    case 75:
+        if (m_reading.kind == "POLYLINE")
+            m_reading.smooth75 = std::atoi(groupValue.c_str());
+        return;
     case 210:
         m_reading.nx = real(groupValue);
         return;
@@ -470,7 +515,7 @@ bool DxfReader::finish()
         int next = 0;
         for (const auto &insert : m_inserts) {
             for (; next < insert.first; ++next)
-                placed.append(m_objList[next]);
+                placed.append(m_objList[next].unpack());
             if (!m_blocks.expand(insert.second, DxfTransform(), m_flattener, placed, &m_skipped,
                                  &m_error, m_cancel)) {
                 if (m_error.isEmpty())
@@ -480,8 +525,11 @@ bool DxfReader::finish()
         }
         if (m_error.isEmpty() && !m_cancelled) {
             for (; next < m_objList.size(); ++next)
-                placed.append(m_objList[next]);
-            m_objList = placed;
+                placed.append(m_objList[next].unpack());
+            m_objList = DxfPackedList();
+            m_objList.reserve(placed.size());
+            for (const DxfObj &o : placed)
+                m_objList.append(DxfPackedObj::pack(o));
         }
     }
     m_inserts.clear();
@@ -523,46 +571,61 @@ void DxfReader::sortObj(const PlacedSink &placed)
         return;
     if (!index || index->size() != m_objList.size()) {
         index = std::make_unique<DxfEndIndex>();
-        for (const DxfObj &o : m_objList)
-            index->add(o);
+        for (const DxfPackedObj &o : m_objList)
+            index->add(o.unpack());
         index->seal();
     }
 
     const int n = m_objList.size();
-    // Reserved in full, so that objects handed to `placed` stay where they
-    // are while more follow.
-    m_queue.reserve(m_queue.size() + n);
-    dxfAdviseLargeBuffer(m_queue.constData(), static_cast<size_t>(m_queue.capacity()) * sizeof(DxfObj));
-
-    // The walk itself only notes which object comes next and which way
-    // round (index * 2 + 1 when reversed): the index knows where each one
-    // ends. The objects are copied into the queue, their end points filled
-    // in, a batch at a time.
-    std::vector<uint32_t> order;
-    order.reserve(static_cast<size_t>(std::min(n, kPlacedBatch)));
+    // The objects are put in order where they lie: position k receives the
+    // k-th object of the path, and whatever lay there moves to the place
+    // the placed object left. Positions before k are final, so a batch of
+    // them can be handed on while the walk goes on; `at` and `who` follow
+    // which object lies where (the index knows objects by their number as
+    // read).
+    // Each object notes where it was read, so that `at` alone follows
+    // where it lies now. The objects handed on are unpacked a batch at a
+    // time into a buffer of their own.
+    DxfPackedObj *objs = m_objList.data();
+    std::vector<uint32_t, DxfLargeAllocator<uint32_t>> at(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        at[static_cast<size_t>(i)] = static_cast<uint32_t>(i);
+        objs[i].number = static_cast<uint32_t>(i);
+    }
+    int placedCount = 0;
+    int handed = 0;
     bool going = true;
+    DxfObjList batch;
     const auto flush = [&]() {
-        if (order.empty() || !going)
+        if (placedCount == handed || !going)
             return;
-        const int from = m_queue.size();
-        const DxfObj *objs = m_objList.constData();
-        const size_t count = order.size();
-        for (size_t k = 0; k < count; ++k) {
-            if (k + 8 < count)
-                __builtin_prefetch(objs + (order[k + 8] >> 1));
-            m_queue.append(objs[order[k] >> 1]);
-            DxfObj &o = m_queue.last();
-            o.completeEnds();
-            if (order[k] & 1u)
-                o = o.reversed();
+        if (placed) {
+            batch.resize(0);
+            batch.reserve(kPlacedBatch);
+            for (int k = handed; k < placedCount; ++k) {
+                batch.append(objs[k].unpack());
+                batch.last().completeEnds();
+            }
+            going = placed(batch.constData(), batch.size());
         }
-        order.clear();
-        if (placed)
-            going = placed(m_queue.constData() + from, m_queue.size() - from);
+        handed = placedCount;
     };
     const auto take = [&](int i, bool reversed) {
-        order.push_back(static_cast<uint32_t>(i) * 2 + (reversed ? 1u : 0u));
-        if (static_cast<int>(order.size()) >= kPlacedBatch)
+        const uint32_t k = static_cast<uint32_t>(placedCount);
+        const uint32_t p = at[static_cast<size_t>(i)];
+        if (p != k) {
+            std::swap(objs[k], objs[p]);
+            at[objs[p].number] = p;
+            at[static_cast<size_t>(i)] = k;
+        }
+        if (reversed) {
+            DxfObj o = objs[k].unpack();
+            o.completeEnds();
+            const uint32_t number = objs[k].number;
+            objs[k] = DxfPackedObj::pack(o.reversed());
+            objs[k].number = number;
+        }
+        if (++placedCount - handed >= kPlacedBatch)
             flush();
     };
 
@@ -591,15 +654,31 @@ void DxfReader::sortObj(const PlacedSink &placed)
         --remaining;
     }
     flush();
+    index.reset();
+    // What was not placed (a stop asked for) is dropped.
+    m_objList.resize(placedCount);
+    if (m_queue.isEmpty()) {
+        m_queue = std::move(m_objList);
+    } else {
+        m_queue.append(m_objList);
+    }
     // Assigning an empty list frees the objects; clear() would first copy
     // a list that is shared.
-    m_objList = DxfObjList();
+    m_objList = DxfPackedList();
+}
+
+DxfObjList DxfReader::queue() const
+{
+    DxfObjList out = dxfUnpacked(m_queue);
+    for (DxfObj &o : out)
+        o.completeEnds();
+    return out;
 }
 
 void DxfReader::clearLists()
 {
     m_indexer.reset();
     m_indexed = 0;
-    m_objList = DxfObjList();
-    m_queue = DxfObjList();
+    m_objList = DxfPackedList();
+    m_queue = DxfPackedList();
 }

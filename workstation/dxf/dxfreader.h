@@ -73,9 +73,9 @@ public:
     bool cancelled() const { return m_cancelled; }
 
     // Called now and then, on the sorting thread, with the objects placed
-    // since the last call (all of them by the time sortObj() returns). They
-    // stay where they are until the lists are next changed. Returning false
-    // stops the sorting (the queue then holds only what was placed).
+    // since the last call (all of them by the time sortObj() returns), their
+    // end points filled in. They are gone once the call returns. Returning
+    // false stops the sorting (the queue then holds only what was placed).
     using PlacedSink = std::function<bool(const DxfObj *objs, int count)>;
     static constexpr int kPlacedBatch = 4096;
 
@@ -89,8 +89,13 @@ public:
     // Empties both lists.
     void clearLists();
 
-    const DxfObjList &objList() const { return m_objList; }
-    const DxfObjList &queue() const { return m_queue; }
+    // The objects as read (before sortObj()), and in cutting order with
+    // their end points filled in (after it), unpacked.
+    DxfObjList objList() const { return dxfUnpacked(m_objList); }
+    DxfObjList queue() const;
+    // The same as they are held.
+    const DxfPackedList &packedObjects() const { return m_objList; }
+    const DxfPackedList &packedQueue() const { return m_queue; }
 
     // Drawing entities of model space, and of the blocks it places, that are
     // not cut, by DXF kind name (after finish()).
@@ -105,6 +110,8 @@ private:
         double nx = 0, ny = 0, nz = 1;
         double z30 = 0;
         int flags70 = 0;
+        // POLYLINE: the curve its frame stands for (5 quadratic, 6 cubic).
+        int smooth75 = 0;
         bool paperSpace = false;
         // SPLINE: start (12, 22, 32) and end tangent (13, 23, 33).
         double tangents[6] = {0, 0, 0, 0, 0, 0};
@@ -121,7 +128,12 @@ private:
         std::vector<double> controls;
         std::vector<double> fits;
         double tangents[6] = {0, 0, 0, 0, 0, 0};
+        // Polyline: the frame vertices of a spline-fit one (x, y, z each).
+        std::vector<double> frame;
     };
+    // A spline-fit polyline that came with its frame but without the
+    // vertices fitted to it: the spline the frame stands for.
+    static DxfShape frameSpline(const DxfShape &polyline, const std::vector<double> &frame);
 
     // Hands the objects collected since the last call to the index thread,
     // once there are enough of them (all of them when `all`).
@@ -135,8 +147,10 @@ private:
     DxfShape *openPending(DxfShape::Kind kind);
     void countSkipped(const Groups &g);
 
-    DxfObjList m_objList;
-    DxfObjList m_queue;
+    DxfPackedList m_objList;
+    DxfPackedList m_queue;
+    // What the flattener gives for one shape, before it is packed.
+    DxfObjList m_scratch;
     // The end-point index, built while the drawing is read (dropped once a
     // reference is met: placing its block changes the list's numbering).
     std::unique_ptr<DxfIndexThread> m_indexer;

@@ -1,10 +1,14 @@
 #include "dxftotrx.h"
 
 #include "programfunction.h"
+#include "programrowstore.h"
 
 #include <QByteArray>
 #include <QLoggingCategory>
+#include <QDir>
+#include <QFileInfo>
 #include <QSaveFile>
+#include <QTemporaryFile>
 
 #include <algorithm>
 #include <cfloat>
@@ -187,15 +191,32 @@ void appendReal(QByteArray &out, float value)
 }
 }  // namespace
 
-// Collects program rows in memory: "code;p1;p2;p3;p4;p5;" and CR LF each.
+// Collects program rows: "code;p1;p2;p3;p4;p5;" and CR LF each. The bytes
+// gather in a buffer that goes out to a file of its own (beside the
+// program) whenever it holds a good share; the rows may also be kept as a
+// row store for the editor. Every X/Y position the rows move to widens the
+// extent.
 class DxfToTrx::RowWriter
 {
 public:
+    // Buffered bytes that go to the body file at once.
+    static constexpr int kSpillBytes = 256 << 10;
+
     QByteArray bytes;
     int rows = 0;
+    int rowStart = 0;
+    // Where the rows beyond the buffer went; none while they all fit.
+    std::unique_ptr<QTemporaryFile> body;
+    QString bodyFolder;
+    bool failed = false;
+    // Rows kept for the editor while there are no more than keepLimit.
+    std::unique_ptr<ProgramRowStore> kept;
+    int keepLimit = 0;
+    double minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
 
     RowWriter &code(int c)
     {
+        rowStart = bytes.size();
         appendInt(bytes, c);
         bytes.append(';');
         return *this;
@@ -223,8 +244,17 @@ public:
     void end(int emptyFields)
     {
         bytes.append(emptyFields, ';');
+        if (kept)
+            keep();
         bytes.append("\r\n", 2);
         ++rows;
+    }
+    void reach(double x, double y)
+    {
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
+        minY = std::min(minY, y);
+        maxY = std::max(maxY, y);
     }
 
     void wait() { code(kWaitAxisDone).i(0).i(1).i(2).end(2); }
@@ -236,6 +266,7 @@ public:
     void goTo(float x, float y, float z)
     {
         code(kStartSingleAbs).i(kMaskXY).c(x).c(y).c(z).end(1);
+        reach(x, y);
         wait();
     }
     // Lift to the travel height, move over the start, lower to the work height.
@@ -244,6 +275,57 @@ public:
         zTo(travel);
         goTo(x, y, z);
         zTo(work);
+    }
+
+    // Sends the buffer to the body file once it holds enough.
+    void spillIfFull()
+    {
+        if (bytes.size() >= kSpillBytes)
+            spill();
+    }
+    void spill()
+    {
+        if (failed || bytes.isEmpty())
+            return;
+        if (!body) {
+            body = std::make_unique<QTemporaryFile>(bodyFolder + QLatin1String("/.dxf-rows-XXXXXX"));
+            if (!body->open()) {
+                DXFTOTRX_TRACE() << "cannot write rows beside the program" << body->errorString();
+                failed = true;
+                return;
+            }
+        }
+        if (body->write(bytes) != bytes.size()) {
+            DXFTOTRX_TRACE() << "cannot write rows" << body->errorString();
+            failed = true;
+        }
+        bytes.resize(0);
+    }
+
+private:
+    // The row just ended (from rowStart, without its line end) into the
+    // store, split as a program file's reader splits it.
+    void keep()
+    {
+        if (rows >= keepLimit) {
+            kept.reset();
+            return;
+        }
+        const char *p = bytes.constData() + rowStart;
+        const char *end = bytes.constData() + bytes.size();
+        const char *fields[ProgramRow::TextCount + 1] = {};
+        int lengths[ProgramRow::TextCount + 1] = {};
+        for (int f = 0; f <= ProgramRow::TextCount; ++f) {
+            const char *semi = static_cast<const char *>(std::memchr(p, ';', static_cast<size_t>(end - p)));
+            const char *fieldEnd = semi ? semi : end;
+            fields[f] = p;
+            lengths[f] = static_cast<int>(fieldEnd - p);
+            p = semi ? semi + 1 : end;
+        }
+        int code = 0;
+        for (int k = 0; k < lengths[0]; ++k)
+            code = code * 10 + (fields[0][k] - '0');
+        kept->appendUtf8(static_cast<uint16_t>(code), fields + 1, lengths + 1);
     }
 };
 
@@ -359,6 +441,7 @@ void DxfToTrx::writeObject(RowWriter &out, const DxfObj &object, Position &pos) 
         if (!(pos.toolDown && near(sx, pos.x) && near(sy, pos.y) && near(sz, pos.z)))
             out.approach(sx, sy, sz, m_zTravel, m_zWork);
         out.code(kStart2LineInter).i(kMaskXY).c(ex).c(ey).c(ez).end(1);
+        out.reach(ex, ey);
         out.wait();
         pos = {ex, ey, ez, true};
         break;
@@ -375,6 +458,9 @@ void DxfToTrx::writeObject(RowWriter &out, const DxfObj &object, Position &pos) 
         // counter-clockwise when it continues a cut, clockwise when approached.
         const bool cw = m_followPath ? o.runsClockwise() : !meets;
         out.code(cw ? kStart2ArcCw : kStart2ArcCcw).c(sx).c(sy).c(cx).c(cy).end(1);
+        const double r = std::hypot(double(sx) - cx, double(sy) - cy);
+        out.reach(cx - r, cy - r);
+        out.reach(cx + r, cy + r);
         out.wait();
         pos = {sx, sy, sz, true};
         break;
@@ -396,6 +482,7 @@ void DxfToTrx::writeObject(RowWriter &out, const DxfObj &object, Position &pos) 
             .c(toSingle(o.cx))
             .c(toSingle(o.cy))
             .end(1);
+        reachArc(out, sx, sy, ex, ey, toSingle(o.cx), toSingle(o.cy), cw);
         out.wait();
         pos = {ex, ey, 0, true};
         break;
@@ -411,6 +498,7 @@ void DxfToTrx::writeObject(RowWriter &out, const DxfObj &object, Position &pos) 
             // given: from the travel height straight to the point.
             out.zTo(m_zTravel);
             out.code(kStart3LineInter).c(x).c(y).c(z).end(2);
+            out.reach(x, y);
             out.wait();
         }
         // Nothing continues from a point: whatever follows is approached anew.
@@ -419,6 +507,29 @@ void DxfToTrx::writeObject(RowWriter &out, const DxfObj &object, Position &pos) 
     }
     default:
         break;
+    }
+}
+
+void DxfToTrx::reachArc(RowWriter &out, float sx, float sy, float ex, float ey, float cx, float cy,
+                        bool clockwise)
+{
+    // The arc's ends and the quarter points of the circle it passes; an arc
+    // whose ends coincide runs the whole circle.
+    const double r = std::hypot(double(sx) - cx, double(sy) - cy);
+    out.reach(sx, sy);
+    out.reach(ex, ey);
+    double from = std::atan2(double(sy) - cy, double(sx) - cx);
+    double to = std::atan2(double(ey) - cy, double(ex) - cx);
+    if (clockwise)
+        std::swap(from, to);
+    double sweep = to - from;
+    while (sweep <= 0)
+        sweep += 2 * M_PI;
+    if (sx == ex && sy == ey)
+        sweep = 2 * M_PI;
+    for (int k = static_cast<int>(std::ceil(from / (M_PI / 2))); k * (M_PI / 2) <= from + sweep; ++k) {
+        const double a = k * (M_PI / 2);
+        out.reach(cx + r * std::cos(a), cy + r * std::sin(a));
     }
 }
 
@@ -435,10 +546,14 @@ int DxfToTrx::runParse()
 void DxfToTrx::beginRows(int expectedObjects)
 {
     m_rows = std::make_unique<RowWriter>();
+    m_keptRows.reset();
     RowWriter &out = *m_rows;
-    if (expectedObjects > 0) {
-        const qint64 bytes = 1024 + 64 * static_cast<qint64>(expectedObjects);
-        out.bytes.reserve(static_cast<int>(std::min<qint64>(bytes, INT_MAX / 2)));
+    out.bodyFolder = QFileInfo(m_filePath).absolutePath();
+    const qint64 bytes = 1024 + 64 * static_cast<qint64>(std::max(0, expectedObjects));
+    out.bytes.reserve(static_cast<int>(std::min<qint64>(bytes, RowWriter::kSpillBytes + 4096)));
+    if (m_keepRows > 0) {
+        out.kept = std::make_unique<ProgramRowStore>();
+        out.keepLimit = m_keepRows;
     }
     for (int axis = 0; axis < 3; ++axis) {
         out.code(kSetSinglePara)
@@ -466,43 +581,103 @@ void DxfToTrx::appendObjects(const DxfObj *objs, int count)
 {
     if (!m_rows)
         beginRows();
-    // Most objects continue the path: two rows of some 30 bytes each.
-    QByteArray &bytes = m_rows->bytes;
-    const qint64 needed = bytes.size() + 64 * static_cast<qint64>(count);
-    if (needed > bytes.capacity()) {
-        const qint64 grown = std::max<qint64>(needed, 2 * static_cast<qint64>(bytes.capacity()));
-        bytes.reserve(static_cast<int>(std::min<qint64>(grown, INT_MAX / 2)));
+    RowWriter &out = *m_rows;
+    for (int k = 0; k < count; ++k) {
+        writeObject(out, objs[k], m_pos);
+        out.spillIfFull();
     }
-    for (int k = 0; k < count; ++k)
-        writeObject(*m_rows, objs[k], m_pos);
 }
 
-int DxfToTrx::finishRows()
+int DxfToTrx::endRows()
 {
     if (!m_rows)
         beginRows();
-    const std::unique_ptr<RowWriter> rows = std::move(m_rows);
-    RowWriter &out = *rows;
+    RowWriter &out = *m_rows;
     out.zTo(m_zTravel);
     out.goTo(0, 0, 0);
+    if (out.body)
+        out.spill();
+    return out.failed ? -1 : out.rows;
+}
 
-    // The whole file, header first, goes out in one piece and replaces the
-    // old file only once it is complete: a failed write leaves no half file.
+QRectF DxfToTrx::movesExtent() const
+{
+    if (!m_rows || !(m_rows->minX <= m_rows->maxX))
+        return QRectF();
+    return QRectF(QPointF(m_rows->minX, m_rows->minY), QPointF(m_rows->maxX, m_rows->maxY));
+}
+
+bool DxfToTrx::commitRows()
+{
+    const std::unique_ptr<RowWriter> rows = std::move(m_rows);
+    if (!rows || rows->failed)
+        return false;
+    RowWriter &out = *rows;
+
+    // The header, then the rows that went to the body file, then those
+    // still buffered. The program replaces the old file only once it is
+    // complete: a failed write leaves no half file.
     QByteArray header = "row;";
     appendInt(header, out.rows);
     header.append(";device;TRX7150\r\n");
 
     QSaveFile file(m_filePath);
     file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly) || file.write(header) != header.size()
-        || file.write(out.bytes) != out.bytes.size() || !file.commit()) {
+    bool ok = file.open(QIODevice::WriteOnly) && file.write(header) == header.size();
+    if (ok && out.body) {
+        ok = out.body->flush() && out.body->seek(0);
+        QByteArray piece;
+        while (ok && !out.body->atEnd()) {
+            piece = out.body->read(RowWriter::kSpillBytes);
+            ok = !piece.isEmpty() && file.write(piece) == piece.size();
+        }
+        out.body.reset();
+    }
+    ok = ok && file.write(out.bytes) == out.bytes.size() && file.commit();
+    if (!ok) {
         DXFTOTRX_TRACE() << "DxfToTrx Open File Failed" << m_filePath << file.errorString();
-        return -1;
+        return false;
     }
     DXFTOTRX_TRACE() << "wrote" << out.rows << "rows to" << m_filePath;
+    m_keptRows = std::move(out.kept);
 
     m_lastX = m_pos.x;
     m_lastY = m_pos.y;
     m_lastZ = m_pos.z;
-    return out.rows;
+    return true;
+}
+
+void DxfToTrx::discardRows()
+{
+    m_rows.reset();
+}
+
+int DxfToTrx::finishRows()
+{
+    const int rows = endRows();
+    if (rows < 0 || !commitRows()) {
+        m_rows.reset();
+        return -1;
+    }
+    return rows;
+}
+
+void DxfToTrx::setKeepRows(int maxRows)
+{
+    m_keepRows = std::max(0, maxRows);
+}
+
+bool DxfToTrx::hasKeptRows() const
+{
+    return m_keptRows != nullptr;
+}
+
+ProgramRowStore DxfToTrx::takeKeptRows()
+{
+    ProgramRowStore rows;
+    if (m_keptRows) {
+        rows = std::move(*m_keptRows);
+        m_keptRows.reset();
+    }
+    return rows;
 }

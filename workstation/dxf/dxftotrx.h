@@ -4,10 +4,12 @@
 #include "dxfobj.h"
 
 #include <QObject>
+#include <QRectF>
 #include <QString>
 
 #include <memory>
 
+class ProgramRowStore;
 class QByteArray;
 
 // Writes ordered drawing objects as a motion program file: the parameter rows,
@@ -43,10 +45,33 @@ public:
     // still being ordered: beginRows(), appendObjects() as often as needed
     // (the objects in cutting order), then finishRows(), which writes the
     // file and returns what runParse() returns. The object list is not used.
-    // expectedObjects, when known, makes room for their rows at once.
+    // expectedObjects, when known, sizes the first buffer.
+    //
+    // Rows do not pile up in memory: beyond a megabyte they go to a file of
+    // their own in the program's folder, removed again once the program is
+    // written or given up.
     void beginRows(int expectedObjects = 0);
     void appendObjects(const DxfObj *objs, int count);
     int finishRows();
+    // finishRows() in two steps, so that the program can be looked at
+    // before it replaces anything: endRows() adds the closing rows and
+    // returns how many rows the program has (-1 when its rows could not be
+    // written aside), movesExtent() then tells where it moves the tool;
+    // commitRows() writes the file (false when it could not), discardRows()
+    // drops the rows and leaves the file as it was.
+    int endRows();
+    QRectF movesExtent() const;
+    bool commitRows();
+    void discardRows();
+
+    // Keeps the rows of the next conversions, as long as there are no more
+    // than maxRows of them, for takeKeptRows() (0, the default: none kept).
+    void setKeepRows(int maxRows);
+    // True when the last program written had its rows kept.
+    bool hasKeptRows() const;
+    // The rows of the last program written, as its file holds them; empty
+    // when they were not kept. They are handed over once.
+    ProgramRowStore takeKeptRows();
 
     // True when every number the object's rows carry is a finite float; an
     // object with a coordinate that is not a number, infinite or beyond the
@@ -73,9 +98,13 @@ private:
     class RowWriter;
 
     void writeObject(RowWriter &out, const DxfObj &o, Position &pos) const;
+    static void reachArc(RowWriter &out, float sx, float sy, float ex, float ey, float cx, float cy,
+                         bool clockwise);
 
     // Rows of the conversion under way, and where they leave the tool.
     std::unique_ptr<RowWriter> m_rows;
+    int m_keepRows = 0;
+    std::unique_ptr<ProgramRowStore> m_keptRows;
     Position m_pos;
 
     DxfObjList m_objList;

@@ -330,6 +330,18 @@
         <source>Confirm</source>
         <translation>确认</translation>
     </message>
+    <message>
+        <source>Options problem</source>
+        <translation>选项问题</translation>
+    </message>
+    <message>
+        <source>Tabs need a width: give the tab width, or set the tabs to 0</source>
+        <translation>连接桥需要宽度：请填写连接桥宽度，或将连接桥数设为 0</translation>
+    </message>
+    <message>
+        <source>A tab width needs a number of tabs: give the tabs, or set the width to 0</source>
+        <translation>连接桥宽度需要连接桥数：请填写连接桥数，或将宽度设为 0</translation>
+    </message>
 </context>
 <context>
     <name>FieldValue</name>
@@ -2027,10 +2039,6 @@ Write the program all the same?</source>
 仍然写入程序？</translation>
     </message>
     <message>
-        <source>The program would leave the machine&apos;s soft limits (X %1 to %2, Y %3 to %4; the cuts reach X %5 to %6, Y %7 to %8): nothing written</source>
-        <translation>程序将超出机床软限位（X %1 至 %2，Y %3 至 %4；切割范围 X %5 至 %6，Y %7 至 %8）：未写入任何内容</translation>
-    </message>
-    <message>
         <source>Contours that vanish under the kerf offset, not cut: %1</source>
         <translation>切缝偏移后消失的轮廓，未切割：%1</translation>
     </message>
@@ -2359,10 +2367,6 @@ Write the program all the same?</source>
         <translation>部分名称 %1 对控制器来说过长：UTF-8 编码 %2 字节，最多 %3 字节</translation>
     </message>
     <message>
-        <source>The program has %1 rows, more than one stored program holds (%2): it is compiled, downloaded and run in parts</source>
-        <translation>程序有 %1 行，超过一个存储程序的容量（%2）：将分部分编译、下载和运行</translation>
-    </message>
-    <message>
         <source>Working out the path: %1%</source>
         <translation>正在计算路径：%1%</translation>
     </message>
@@ -2381,6 +2385,18 @@ Write the program all the same?</source>
     <message>
         <source>the compiled rows differ from the ones downloaded to this controller</source>
         <translation>编译后的行与下载到此控制器的不同</translation>
+    </message>
+    <message>
+        <source>%1 rows: more than one compiled program holds (65,536); it will be compiled in parts</source>
+        <translation>%1 行：超过一个编译程序可容纳的行数（65,536）；将分段编译</translation>
+    </message>
+    <message>
+        <source>The program would leave the machine&apos;s soft limits (X %1 to %2, Y %3 to %4; its moves reach X %5 to %6, Y %7 to %8)</source>
+        <translation>程序将超出机床软限位（X %1 至 %2，Y %3 至 %4；其运动范围 X %5 至 %6，Y %7 至 %8）</translation>
+    </message>
+    <message>
+        <source>Nothing written: %1</source>
+        <translation>未写入任何内容：%1</translation>
     </message>
 </context>
 <context>

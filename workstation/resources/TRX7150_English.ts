@@ -330,6 +330,18 @@
         <source>Confirm</source>
         <translation>Confirm</translation>
     </message>
+    <message>
+        <source>Options problem</source>
+        <translation>Options problem</translation>
+    </message>
+    <message>
+        <source>Tabs need a width: give the tab width, or set the tabs to 0</source>
+        <translation>Tabs need a width: give the tab width, or set the tabs to 0</translation>
+    </message>
+    <message>
+        <source>A tab width needs a number of tabs: give the tabs, or set the width to 0</source>
+        <translation>A tab width needs a number of tabs: give the tabs, or set the width to 0</translation>
+    </message>
 </context>
 <context>
     <name>FieldValue</name>
@@ -2027,10 +2039,6 @@ Write the program all the same?</source>
 Write the program all the same?</translation>
     </message>
     <message>
-        <source>The program would leave the machine&apos;s soft limits (X %1 to %2, Y %3 to %4; the cuts reach X %5 to %6, Y %7 to %8): nothing written</source>
-        <translation>The program would leave the machine&apos;s soft limits (X %1 to %2, Y %3 to %4; the cuts reach X %5 to %6, Y %7 to %8): nothing written</translation>
-    </message>
-    <message>
         <source>Contours that vanish under the kerf offset, not cut: %1</source>
         <translation>Contours that vanish under the kerf offset, not cut: %1</translation>
     </message>
@@ -2359,10 +2367,6 @@ Write the program all the same?</translation>
         <translation>Part name %1 is too long for the controller: %2 bytes in UTF-8, at most %3</translation>
     </message>
     <message>
-        <source>The program has %1 rows, more than one stored program holds (%2): it is compiled, downloaded and run in parts</source>
-        <translation>The program has %1 rows, more than one stored program holds (%2): it is compiled, downloaded and run in parts</translation>
-    </message>
-    <message>
         <source>Working out the path: %1%</source>
         <translation>Working out the path: %1%</translation>
     </message>
@@ -2381,6 +2385,18 @@ Write the program all the same?</translation>
     <message>
         <source>the compiled rows differ from the ones downloaded to this controller</source>
         <translation>the compiled rows differ from the ones downloaded to this controller</translation>
+    </message>
+    <message>
+        <source>%1 rows: more than one compiled program holds (65,536); it will be compiled in parts</source>
+        <translation>%1 rows: more than one compiled program holds (65,536); it will be compiled in parts</translation>
+    </message>
+    <message>
+        <source>The program would leave the machine&apos;s soft limits (X %1 to %2, Y %3 to %4; its moves reach X %5 to %6, Y %7 to %8)</source>
+        <translation>The program would leave the machine&apos;s soft limits (X %1 to %2, Y %3 to %4; its moves reach X %5 to %6, Y %7 to %8)</translation>
+    </message>
+    <message>
+        <source>Nothing written: %1</source>
+        <translation>Nothing written: %1</translation>
     </message>
 </context>
 <context>
