@@ -8,7 +8,9 @@
 
 #include "newfile.h"
 #include "programjobpanel.h"
+#include "programmodel.h"
 #include "programpage.h"
+#include "programrowstore.h"
 #include "rehearsalpanel.h"
 #include "startfromrowaction.h"
 
@@ -109,10 +111,15 @@ void ProgramHostPage::showStoredPrograms(const QStringList &names)
     m_programPage->storedProgramsRead(names);
 }
 
-void ProgramHostPage::openWrittenProgram(const QString &path)
+void ProgramHostPage::openWrittenProgram(const QString &path, const std::shared_ptr<ProgramRowStore> &rows)
 {
     const int tabs = ui->programTab->count();
-    m_programPage->openFilePath(path);
+    // Rows the import kept are taken as they are; a program too large to
+    // keep is read from its file in the background.
+    if (rows)
+        m_programPage->openRows(ProgramModel::nameFromPath(path), ProgramModel::dirFromPath(path), std::move(*rows));
+    else
+        m_programPage->openFilePath(path);
     if (ui->programTab->count() > tabs)
         ui->programTab->setCurrentIndex(ui->programTab->count() - 1);
 }

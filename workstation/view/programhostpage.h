@@ -3,12 +3,15 @@
 
 #include <QStringList>
 
+#include <memory>
+
 #include "devicepage.h"
 
 class JobHistory;
 class NewFile;
 class ProgramJobPanel;
 class ProgramPage;
+class ProgramRowStore;
 class RehearsalPanel;
 class StartFromRowAction;
 class QPoint;
@@ -37,7 +40,8 @@ public:
     // The names the controller's record lists as stored.
     void showStoredPrograms(const QStringList &names);
     // A program written by the drawing import opens as the current tab.
-    void openWrittenProgram(const QString &path);
+    // Opens a program a drawing's import wrote, as the current tab.
+    void openWrittenProgram(const QString &path, const std::shared_ptr<ProgramRowStore> &rows);
     void downloadFinished(int code, bool cancelled);
 
     void createNewFile(const QString &name);

@@ -72,7 +72,7 @@ TRX7150View::TRX7150View(QWidget *parent)
     QObject::connect(ui->aboutTab, &AboutPage::firmwareUpdateStarted, this,
                      [this](qint64 bytes) { transferStarted(kFirmwareTransfer, bytes); });
     // The program a drawing's import writes opens in the editor as the current tab.
-    QObject::connect(ui->graphTab->drawPage(), &DrawPage::programWritten, ui->autoTab,
+    QObject::connect(ui->graphTab->drawPage(), &DrawPage::programReady, ui->autoTab,
                      &ProgramHostPage::openWrittenProgram);
     ui->realtimecurveTab->setAskExportPath([this](const QString &kind) {
         return askCurveExportPath(QStringLiteral("%1-%2.csv").arg(objectName(), kind));
