@@ -3,6 +3,7 @@
 #include "fieldvalue.h"
 
 #include <cmath>
+#include <ostream>
 
 namespace {
 
@@ -19,6 +20,17 @@ struct Refused
     FieldKind kind;
     const char *reasonPart; // a word the reason must contain
 };
+
+// Test names show the text read and its kind, not the row's bytes.
+void PrintTo(const Accepted &row, std::ostream *out)
+{
+    *out << '"' << row.text << "\" as kind " << static_cast<int>(row.kind);
+}
+
+void PrintTo(const Refused &row, std::ostream *out)
+{
+    *out << '"' << row.text << "\" as kind " << static_cast<int>(row.kind);
+}
 
 class FieldAccepted : public testing::TestWithParam<Accepted> {};
 class FieldRefused : public testing::TestWithParam<Refused> {};
