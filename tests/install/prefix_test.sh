@@ -42,7 +42,10 @@ done
 bash -n "$prefix/share/bash-completion/completions/trx7150-tool" || fail "bash completion does not parse"
 
 # The installed simulator on a free loopback port; its first line names it.
-run "$prefix/bin/trx7150-sim" --listen 127.0.0.1:0 >"$work/sim.out" 2>&1 &
+# Started as a plain command, not through run(): a function in the
+# background is a subshell, and killing it would leave the simulator behind.
+env -u LD_LIBRARY_PATH -u TRX7150_LIBRARY -u PYTHONPATH -u DISPLAY -u WAYLAND_DISPLAY \
+  "$prefix/bin/trx7150-sim" --listen 127.0.0.1:0 >"$work/sim.out" 2>&1 &
 sim_pid=$!
 address=
 for _ in $(seq 1 100); do
