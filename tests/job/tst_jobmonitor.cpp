@@ -4,6 +4,7 @@
 #include "controllersession.h"
 #include "jobhistory.h"
 #include "jobmonitor.h"
+#include "partchain.h"
 #include "programcompiler.h"
 
 #include <trxsim/controller.h>
@@ -49,6 +50,8 @@ private slots:
     void followsOnlyTheRowsDownloaded_data();
     void followsOnlyTheRowsDownloaded();
     void keepsTheRecordsThatCameWhileThePathWasBuilt();
+    void followsAProgramInPartsAsOneRun_data();
+    void followsAProgramInPartsAsOneRun();
 };
 
 namespace {
@@ -261,6 +264,59 @@ void TstJobMonitor::followsARunIntoTheHistory()
     QVERIFY(run.ended.isValid());
     session.close();
     sim.stop();
+}
+
+// A program run in parts is one run: the end of a part is not its end; it
+// ends with the chain, as the chain ended.
+void TstJobMonitor::followsAProgramInPartsAsOneRun_data()
+{
+    QTest::addColumn<bool>("stop");
+    QTest::addColumn<int>("outcome");
+    QTest::newRow("all parts run") << false << int(JobHistory::Outcome::Finished);
+    QTest::newRow("stopped in part 2") << true << int(JobHistory::Outcome::Stopped);
+}
+
+void TstJobMonitor::followsAProgramInPartsAsOneRun()
+{
+    QFETCH(bool, stop);
+    QFETCH(int, outcome);
+    Rig rig;
+    QVERIFY(rig.setUp(square()));
+    QVector<PartChain::Part> parts;
+    for (const QString &name : {QStringLiteral("job.elo"), QStringLiteral("job_p2.elo")}) {
+        const QString path = rig.dir.filePath(name);
+        QVERIFY(ProgramCompiler::compileToFile(square(), path, nullptr));
+        parts.append({name.toUtf8(), path, 0, square().size()});
+    }
+    PartChain chain(rig.session.get(), parts);
+    chain.download();
+    QTRY_COMPARE_WITH_TIMEOUT(chain.state(), PartChain::State::Ready, kWaitMs);
+
+    JobMonitor monitor(rig.session.get(), &rig.history);
+    QSignalSpy ended(&monitor, &JobMonitor::ended);
+    bool chainBusyAtEnd = true;
+    connect(&monitor, &JobMonitor::ended, this, [&] { chainBusyAtEnd = chain.isBusy(); });
+    monitor.followChain(&chain);
+    monitor.watchWithoutPath(QStringLiteral("job.elo"), QString(), QStringLiteral("it runs in parts"));
+    QVERIFY(chain.start());
+    auto running = [&rig] {
+        std::string name;
+        rig.sim.withController([&name](trxsim::Controller &c) { name = c.runningProgram(); });
+        return QString::fromStdString(name);
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(running(), QStringLiteral("job_p2.elo"), kWaitMs);
+    QVERIFY2(ended.isEmpty(), "the run ended with its first part");
+    if (stop)
+        rig.session->stopProgram();   // the chain ends at once, and the run with it
+    QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, kWaitMs);
+    QVERIFY(!chainBusyAtEnd);
+    QCOMPARE(chain.state(), stop ? PartChain::State::Ended : PartChain::State::Completed);
+    const JobHistory::Run run = rig.history.run(monitor.historyId());
+    QCOMPARE(int(run.outcome), outcome);
+    if (stop)
+        QCOMPARE(run.reason, chain.endReason());
+    QTest::qWait(300);
+    QCOMPARE(ended.size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TstJobMonitor)

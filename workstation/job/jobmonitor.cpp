@@ -1,6 +1,7 @@
 #include "jobmonitor.h"
 
 #include "controllersession.h"
+#include "partchain.h"
 #include "programcompiler.h"
 
 #include <QCoreApplication>
@@ -146,9 +147,32 @@ void JobMonitor::abandon(const QString &reason)
     finish();
 }
 
+void JobMonitor::followChain(PartChain *chain)
+{
+    if (m_chain)
+        disconnect(m_chain, nullptr, this, nullptr);
+    m_chain = chain;
+    m_partEnded = false;
+    if (chain != nullptr)
+        connect(chain, &PartChain::stateChanged, this, &JobMonitor::chainStateChanged);
+}
+
+void JobMonitor::chainStateChanged()
+{
+    if (!m_partEnded || m_chain == nullptr || m_chain->isBusy())
+        return;
+    // A part ended earlier and the chain is over now: so is the run.
+    m_partEnded = false;
+    if (m_chain->state() == PartChain::State::Ended)
+        m_tracker->endAs(m_chain->endedByStop() ? JobTracker::Outcome::Stopped : JobTracker::Outcome::Failed,
+                         m_chain->endReason(), now());
+    finish();
+}
+
 void JobMonitor::begin()
 {
     m_armed = false;
+    m_partEnded = false;
     JobPath::Point start{0, 0, 0};
     if (m_session->hasStatus()) {
         const machine_status &s = m_session->lastStatus();
@@ -226,6 +250,13 @@ void JobMonitor::follow(const JobSample &sample)
 {
     m_tracker->update(sample);
     if (m_tracker->isOver()) {
+        // Between the parts of a chain the controller stands idle for a
+        // moment: the run ends with the chain, not with the part.
+        if (m_chain != nullptr && m_chain->isBusy() && m_tracker->outcome() == JobTracker::Outcome::Finished) {
+            m_partEnded = true;
+            emit progressed();
+            return;
+        }
         finish();
         return;
     }

@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QMetaType>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVector>
 
@@ -18,6 +19,7 @@
 
 class ControllerSession;
 struct machine_status;
+class PartChain;
 
 // Watches the programs a controller session runs: watch() arms it with the
 // rows that were downloaded; when the session reports the program started,
@@ -50,6 +52,10 @@ public:
     // Forgets a watch that has not started, and ends a run being watched as
     // failed with reason.
     void abandon(const QString &reason);
+    // The next run is a program run in parts by chain (null: a whole
+    // program): the end of a part is not the end of the run, which ends
+    // with the chain.
+    void followChain(PartChain *chain);
 
     // For tests: runs on the building thread before each path is built.
     void setBuildHook(std::function<void()> hook) { m_buildHook = std::move(hook); }
@@ -80,11 +86,14 @@ private:
     void onStatus(const machine_status &status);
     void follow(const JobSample &sample);
     void finish();
+    void chainStateChanged();
     double now() const { return m_clock.nsecsElapsed() / 1e9; }
 
     ControllerSession *m_session;
     JobHistory *m_history;
     QElapsedTimer m_clock;
+    QPointer<PartChain> m_chain;
+    bool m_partEnded = false;   // a part ended; the run goes on with the chain
     bool m_armed = false;
     bool m_preparing = false;
     bool m_stopBeforeReady = false;

@@ -60,6 +60,9 @@ public:
     void stopRequested();
     // Ends the job as failed (the link was closed, the session ended).
     void fail(const QString &reason, double seconds);
+    // Ends the run as outcome, even one already over: a program run in parts
+    // ends with its chain, which may stop or fail after a part finished.
+    void endAs(Outcome outcome, const QString &reason, double seconds) { finish(outcome, reason, seconds); }
 
     const JobPath &path() const { return *m_path; }
     Outcome outcome() const { return m_outcome; }

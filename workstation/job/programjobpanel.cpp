@@ -3,6 +3,7 @@
 #include "controllersession.h"
 #include "jobhistory.h"
 #include "jobmonitor.h"
+#include "partchain.h"
 #include "pathpreview.h"
 #include "programpage.h"
 #include "programtable.h"
@@ -155,6 +156,12 @@ void ProgramJobPanel::start()
                                             ? tr("the program in its tab is not compiled")
                                             : tr("it is not the program of the current tab"));
         }
+        // A program compiled in parts runs as one job, part after part.
+        PartChain *chain = m_page->partChain();
+        const bool inParts = chain != nullptr && chain->session() == m_session
+                             && chain->state() == PartChain::State::Ready && !chain->parts().isEmpty()
+                             && chain->parts().first().name == ProgramPage::controllerName(name);
+        m_monitor->followChain(inParts ? chain : nullptr);
         m_line->setText(tr("Watching %1").arg(name));
     }
     m_page->startAutoRun(m_session);

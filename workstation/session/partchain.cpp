@@ -39,6 +39,7 @@ PartChain::PartChain(ControllerSession *session, const QVector<Part> &parts, QOb
     connect(session, &ControllerSession::stopRequested, this, [this] {
         if (!isBusy())
             return;
+        m_endedByStop = true;
         end(m_current < 0 ? tr("Stopped while the parts were downloading: no part is started")
                           : tr("Stopped during %1: no further part is started").arg(partText(m_current)));
     }, Qt::DirectConnection);

@@ -60,6 +60,8 @@ public:
     // The part running or starting (0-based), -1 before the first start.
     int currentPart() const { return m_current; }
     QString endReason() const { return m_reason; }
+    // Whether the chain ended because a stop was asked for.
+    bool endedByStop() const { return m_endedByStop; }
 
     void download();
     // False (nothing sent) unless the chain is Ready.
@@ -96,6 +98,7 @@ private:
     int m_quietReads = 0;
     QList<QByteArray> m_deletesPending;   // deletes sent, oldest first
     QString m_reason;
+    bool m_endedByStop = false;
 };
 
 #endif
