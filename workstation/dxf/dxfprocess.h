@@ -3,6 +3,7 @@
 
 #include "dxfcontours.h"
 #include "dxfobj.h"
+#include "programparts.h"
 
 #include <QMap>
 #include <QObject>
@@ -138,7 +139,7 @@ public:
     // The controller stores a program under the file name "<name>.elo" in
     // a slot of this many bytes (UTF-8), and one compiled program holds at
     // most kMaxProgramRows rows (a longer one is compiled in parts).
-    static constexpr int kNameSlotBytes = 29;
+    static constexpr int kNameSlotBytes = ProgramParts::SlotBytes;
     static constexpr int kMaxProgramRows = 65536;
     // Why the program written at trxPath could not be stored on the
     // controller under its name; empty when it can. *shorterPath, when

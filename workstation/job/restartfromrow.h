@@ -2,6 +2,7 @@
 #define RESTARTFROMROW_H
 
 #include "jobpath.h"
+#include "programparts.h"
 #include "programrow.h"
 
 #include <QString>
@@ -29,8 +30,8 @@
 class RestartFromRow
 {
 public:
-    // The controller's name slot: 29 bytes of "<name>.elo" in UTF-8.
-    static constexpr int SlotBytes = 29;
+    // The controller's name slot for "<name>.elo" in UTF-8.
+    static constexpr int SlotBytes = ProgramParts::SlotBytes;
 
     struct Options
     {

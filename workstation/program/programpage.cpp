@@ -7,6 +7,7 @@
 #include "programfile.h"
 #include "programloader.h"
 #include "programmodel.h"
+#include "programparts.h"
 #include "programstorefile.h"
 #include "programtable.h"
 #include "storerowsource.h"
@@ -991,8 +992,8 @@ QByteArray ProgramPage::controllerName(const QString &storedName)
 
 QString ProgramPage::controllerNameProblem(const QString &name)
 {
-    // The controller's name slot holds 29 bytes of the file name "<name>.elo".
-    constexpr int kSlotBytes = 29;
+    // The controller's name slot holds the file name "<name>.elo".
+    constexpr int kSlotBytes = ProgramParts::SlotBytes;
     const int bytes = controllerName(name + QLatin1String(".elo")).size();
     if (bytes <= kSlotBytes)
         return QString();
