@@ -7,6 +7,7 @@
 #include "frozenrowsource.h"
 #include "pathpreview.h"
 #include "rowvectorsource.h"
+#include "processmeasure.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -22,31 +23,6 @@
 #include <memory>
 
 namespace {
-
-double procStatusMiB(const char *key)
-{
-    FILE *f = std::fopen("/proc/self/status", "r");
-    if (!f)
-        return 0;
-    char line[256];
-    double value = 0;
-    const size_t keyLen = std::strlen(key);
-    while (std::fgets(line, sizeof line, f)) {
-        if (std::strncmp(line, key, keyLen) == 0 && line[keyLen] == ':') {
-            value = std::atof(line + keyLen + 1) / 1024.0;
-            break;
-        }
-    }
-    std::fclose(f);
-    return value;
-}
-
-qint64 threadCpuNs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
-}
 
 QString num(double v)
 {

@@ -15,6 +15,7 @@
 #include "programpage.h"
 #include "programstorefile.h"
 #include "programtable.h"
+#include "processmeasure.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -38,25 +39,6 @@ namespace {
 
 constexpr int kRows = 20000;
 constexpr int kLargeRows = 2000000;
-
-// kB value of a /proc/self/status line ("VmHWM", "VmRSS").
-double procStatusMiB(const char *key)
-{
-    FILE *f = std::fopen("/proc/self/status", "r");
-    if (!f)
-        return 0;
-    char line[256];
-    double value = 0;
-    const size_t keyLen = std::strlen(key);
-    while (std::fgets(line, sizeof line, f)) {
-        if (std::strncmp(line, key, keyLen) == 0 && line[keyLen] == ':') {
-            value = std::atof(line + keyLen + 1) / 1024.0;
-            break;
-        }
-    }
-    std::fclose(f);
-    return value;
-}
 
 // A program of realistic rows: settings, moves with real coordinates, waits, outputs.
 QVector<ProgramRow> makeRows(int n)
@@ -100,13 +82,6 @@ QVector<ProgramRow> makeRows(int n)
         }
     }
     return rows;
-}
-
-qint64 threadCpuNs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
 // The longest time one event took on the window's thread (top level only).

@@ -14,15 +14,9 @@
 #include "trx7150dll.h"
 #include "trx7150view.h"
 #include "trxsim/simulatorserver.h"
+#include "processmeasure.h"
 
 namespace {
-
-qint64 threadCpuNs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
-}
 
 // Times every event the UI thread handles (outermost dispatch only), the
 // longest of them, and separately the deliveries from the controller

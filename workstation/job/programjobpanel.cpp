@@ -157,11 +157,8 @@ void ProgramJobPanel::start()
                                             : tr("it is not the program of the current tab"));
         }
         // A program compiled in parts runs as one job, part after part.
-        PartChain *chain = m_page->partChain();
-        const bool inParts = chain != nullptr && chain->session() == m_session
-                             && chain->state() == PartChain::State::Ready && !chain->parts().isEmpty()
-                             && chain->parts().first().name == ProgramPage::controllerName(name);
-        m_monitor->followChain(inParts ? chain : nullptr);
+        PartChain *chain = m_page->chainFor(m_session, name);
+        m_monitor->followChain(chain != nullptr && chain->state() == PartChain::State::Ready ? chain : nullptr);
         m_line->setText(tr("Watching %1").arg(name));
     }
     m_page->startAutoRun(m_session);

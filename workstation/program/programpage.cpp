@@ -872,6 +872,13 @@ void ProgramPage::storedProgramsRead(const QStringList &names)
         tell(uiText("Program %1 is not on the controller (its program list read after the download)").arg(name));
 }
 
+PartChain *ProgramPage::chainFor(const ControllerSession *session, const QString &name) const
+{
+    if (m_chain == nullptr || m_chain->session() != session || m_chain->parts().isEmpty())
+        return nullptr;
+    return controllerName(name) == m_chain->parts().first().name ? m_chain : nullptr;
+}
+
 void ProgramPage::startAutoRun(ControllerSession *session)
 {
     if (session == nullptr)
@@ -881,8 +888,7 @@ void ProgramPage::startAutoRun(ControllerSession *session)
         return;
     }
     const QString name = programToStart();
-    if (!name.isEmpty() && m_chain && m_chain->session() == session
-        && controllerName(name) == m_chain->parts().first().name) {
+    if (!name.isEmpty() && chainFor(session, name) != nullptr) {
         const bool unchanged = m_chainTable && m_chainTable->program().isCompiled()
                                && m_chainTable->program().revision() == m_chainRevision;
         if (!unchanged)

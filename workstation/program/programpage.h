@@ -116,6 +116,9 @@ public:
     // The program run in parts that Download stored last (null when none):
     // Start runs it when its first part is the program chosen.
     PartChain *partChain() const { return m_chain; }
+    // The chain of parts Start runs for the stored program `name` on
+    // session, or null when Start runs a whole program.
+    PartChain *chainFor(const ControllerSession *session, const QString &name) const;
 
     // The table of the current tab, or null.
     ProgramTable *currentTable() const;
