@@ -50,7 +50,10 @@ bool parseCount(const std::string &text, long long *out)
 }
 }  // namespace
 
-DxfCanonicalStream::DxfCanonicalStream(DL_CreationInterface *observer) : m_observer(observer) {}
+DxfCanonicalStream::DxfCanonicalStream(DL_CreationInterface *observer, PlainGeometry plain)
+    : m_observer(observer), m_withholdPlain(observer && plain == PlainGeometry::Observer)
+{
+}
 
 DxfCanonicalStream::~DxfCanonicalStream()
 {
@@ -499,34 +502,43 @@ DxfCanonicalStream::int_type DxfCanonicalStream::underflow()
     // Nothing may escape from here: the stream would take an exception as a
     // bad read and dxflib would then wait for an end of file for ever.
     try {
-        if (stopping()) {
-            endWith(tr("the reading was stopped"));
-            setg(nullptr, nullptr, nullptr);
-            return traits_type::eof();
-        }
-        while (m_next >= m_block.text.size()) {
-            if (!takeBlock()) {
+        // One group at a time, so that the observer hears of each group just
+        // before dxflib takes it in. Groups withheld from dxflib are only
+        // heard.
+        for (;;) {
+            if (stopping()) {
+                endWith(tr("the reading was stopped"));
                 setg(nullptr, nullptr, nullptr);
                 return traits_type::eof();
             }
+            while (m_next >= m_block.text.size()) {
+                if (!takeBlock()) {
+                    setg(nullptr, nullptr, nullptr);
+                    return traits_type::eof();
+                }
+            }
+            std::string &text = m_block.text;
+            char *const base = &text[0];
+            char *const begin = base + m_next;
+            char *const codeEnd = static_cast<char *>(std::memchr(begin, '\n', text.size() - m_next));
+            char *const valueEnd = static_cast<char *>(
+                std::memchr(codeEnd + 1, '\n', static_cast<size_t>(base + text.size() - codeEnd - 1)));
+            m_next = static_cast<size_t>(valueEnd + 1 - base);
+            if (m_observer) {
+                unsigned int code = 0;
+                std::from_chars(begin, codeEnd, code);
+                m_value.assign(codeEnd + 1, valueEnd);
+                m_observer->processCodeValuePair(code, m_value);
+                if (m_withholdPlain) {
+                    if (code == 0)
+                        m_plain = DxfPlainGroups::kindOf(m_value);
+                    else if (DxfPlainGroups::slot(m_plain, code) >= 0)
+                        continue;
+                }
+            }
+            setg(begin, begin, valueEnd + 1);
+            return traits_type::to_int_type(*begin);
         }
-        // One group at a time, so that the observer hears of each group just
-        // before dxflib takes it in.
-        std::string &text = m_block.text;
-        char *const base = &text[0];
-        char *const begin = base + m_next;
-        char *const codeEnd = static_cast<char *>(std::memchr(begin, '\n', text.size() - m_next));
-        char *const valueEnd = static_cast<char *>(
-            std::memchr(codeEnd + 1, '\n', static_cast<size_t>(base + text.size() - codeEnd - 1)));
-        m_next = static_cast<size_t>(valueEnd + 1 - base);
-        if (m_observer) {
-            unsigned int code = 0;
-            std::from_chars(begin, codeEnd, code);
-            m_value.assign(codeEnd + 1, valueEnd);
-            m_observer->processCodeValuePair(code, m_value);
-        }
-        setg(begin, begin, valueEnd + 1);
-        return traits_type::to_int_type(*begin);
     } catch (const std::bad_alloc &) {
         endWith(tr("not enough memory to read the drawing"));
     } catch (const std::exception &e) {
@@ -539,9 +551,9 @@ DxfCanonicalStream::int_type DxfCanonicalStream::underflow()
 }
 
 bool DxfCanonicalStream::read(const QString &path, DL_CreationInterface *into, QString *reason,
-                              const std::atomic<bool> *cancel)
+                              const std::atomic<bool> *cancel, PlainGeometry plain)
 {
-    DxfCanonicalStream text(into);
+    DxfCanonicalStream text(into, plain);
     text.m_cancel = cancel;
     if (!text.open(path)) {
         if (reason)

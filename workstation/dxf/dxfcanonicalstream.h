@@ -2,6 +2,7 @@
 #define DXFCANONICALSTREAM_H
 
 #include "dxfpairreader.h"
+#include "dxfplaingroups.h"
 
 #include <QString>
 
@@ -60,7 +61,21 @@ public:
     // Blocks of text waiting for the reading thread, at most.
     static constexpr int kQueue = 3;
 
-    explicit DxfCanonicalStream(DL_CreationInterface *observer = nullptr);
+    // Who reads the coordinates of lines, arcs, circles and points.
+    enum class PlainGeometry
+    {
+        // dxflib is given every group, as the drawing holds them.
+        Library,
+        // Only the observer hears those groups (see DxfPlainGroups); dxflib
+        // still gets the entities, without their coordinates, and makes
+        // their calls where it would have. Reading reals is most of
+        // dxflib's work on a drawing of lines, and the observer reads them
+        // far quicker.
+        Observer,
+    };
+
+    explicit DxfCanonicalStream(DL_CreationInterface *observer = nullptr,
+                                PlainGeometry plain = PlainGeometry::Library);
     ~DxfCanonicalStream() override;
     DxfCanonicalStream(const DxfCanonicalStream &) = delete;
     DxfCanonicalStream &operator=(const DxfCanonicalStream &) = delete;
@@ -88,7 +103,8 @@ public:
     // *reason, when the file is no readable drawing or `cancel` was set
     // meanwhile (the reading then ends at the next group).
     static bool read(const QString &path, DL_CreationInterface *into, QString *reason,
-                     const std::atomic<bool> *cancel = nullptr);
+                     const std::atomic<bool> *cancel = nullptr,
+                     PlainGeometry plain = PlainGeometry::Library);
 
     // The whole text dxflib would be given for the drawing at `path`.
     static bool canonicalise(const QString &path, std::string *out, QString *reason);
@@ -141,6 +157,7 @@ private:
     bool stopping() const;
 
     DL_CreationInterface *m_observer;
+    const bool m_withholdPlain;
     const std::atomic<bool> *m_cancel = nullptr;
     std::atomic<bool> m_stopRequested{false};
     int64_t m_size = 0;
@@ -177,6 +194,7 @@ private:
     Block m_block;
     size_t m_next = 0;
     std::string m_value;  // value handed to the observer
+    DxfPlainGroups::Kind m_plain = DxfPlainGroups::Kind::None;  // of the entity being handed over
     bool m_finished = false;
     bool m_failed = false;
     QString m_error;

@@ -84,7 +84,8 @@ bool DxfProcess::readDxf(const QString &path, const DxfImportOptions &options)
         QMutexLocker locker(&readLock);
         // dxflib is given the drawing's groups as checked by our own reader
         // (ASCII or binary), never the file itself.
-        ok = DxfCanonicalStream::read(path, m_reader, &m_readError, options.cancel);
+        ok = DxfCanonicalStream::read(path, m_reader, &m_readError, options.cancel,
+                                      DxfCanonicalStream::PlainGeometry::Observer);
     }
     if (!ok) {
         DXFPROCESS_TRACE() << "cannot read" << path << m_readError;

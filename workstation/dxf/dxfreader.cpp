@@ -154,8 +154,11 @@ DxfShape DxfReader::frameSpline(const DxfShape &polyline, const std::vector<doub
     return s;
 }
 
-void DxfReader::addPoint(const DL_PointData &data)
+void DxfReader::addPoint(const DL_PointData &given)
 {
+    const DL_PointData data = heard(DxfPlainGroups::Kind::Point)
+        ? DL_PointData(m_done.geometry[0], m_done.geometry[1], m_done.geometry[2])
+        : given;
     flushPending();
     if (skipEntity())
         return;
@@ -177,8 +180,11 @@ void DxfReader::addPoint(const DL_PointData &data)
     m_objList.append(DxfPackedObj::pack(o));
 }
 
-void DxfReader::addLine(const DL_LineData &data)
+void DxfReader::addLine(const DL_LineData &given)
 {
+    const double *g = m_done.geometry;
+    const DL_LineData data =
+        heard(DxfPlainGroups::Kind::Line) ? DL_LineData(g[0], g[1], g[2], g[3], g[4], g[5]) : given;
     flushPending();
     if (skipEntity())
         return;
@@ -197,8 +203,11 @@ void DxfReader::addLine(const DL_LineData &data)
     m_objList.append(o);
 }
 
-void DxfReader::addArc(const DL_ArcData &data)
+void DxfReader::addArc(const DL_ArcData &given)
 {
+    const double *g = m_done.geometry;
+    const DL_ArcData data =
+        heard(DxfPlainGroups::Kind::Arc) ? DL_ArcData(g[0], g[1], g[2], g[3], g[4], g[5]) : given;
     flushPending();
     if (skipEntity())
         return;
@@ -228,8 +237,11 @@ void DxfReader::addArc(const DL_ArcData &data)
     take(std::move(s), m_block);
 }
 
-void DxfReader::addCircle(const DL_CircleData &data)
+void DxfReader::addCircle(const DL_CircleData &given)
 {
+    const double *g = m_done.geometry;
+    const DL_CircleData data =
+        heard(DxfPlainGroups::Kind::Circle) ? DL_CircleData(g[0], g[1], g[2], g[3]) : given;
     flushPending();
     if (skipEntity())
         return;
@@ -436,6 +448,14 @@ void DxfReader::processCodeValuePair(unsigned int groupCode, const std::string &
         if (m_progress)
             m_progress(m_bytes);
     }
+    if (m_reading.plain != DxfPlainGroups::Kind::None) {
+        const int at = DxfPlainGroups::slot(m_reading.plain, groupCode);
+        if (at >= 0) {
+            m_reading.geometry[at] = DxfPlainGroups::real(groupValue);
+            m_reading.geometryHeard = true;
+            return;
+        }
+    }
     switch (groupCode) {
     case 0:
         break;
@@ -488,6 +508,7 @@ void DxfReader::processCodeValuePair(unsigned int groupCode, const std::string &
     m_done = m_reading;
     m_reading = Groups();
     m_reading.kind = groupValue;
+    m_reading.plain = DxfPlainGroups::kindOf(groupValue);
     m_expectSectionName = false;
     if (groupValue == "SECTION") {
         m_expectSectionName = true;

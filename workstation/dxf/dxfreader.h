@@ -5,6 +5,7 @@
 #include "dxfflattener.h"
 #include "dxfindexthread.h"
 #include "dxfobj.h"
+#include "dxfplaingroups.h"
 #include "dxfshape.h"
 
 #include <dl_creationadapter.h>
@@ -60,7 +61,10 @@ public:
 
     // Watches the raw groups for what dxflib does not pass on: paper space,
     // extrusion directions, the elevation of 2D polylines, vertex flags, and
-    // the kinds of entities that are not cut.
+    // the kinds of entities that are not cut; and reads the coordinates of
+    // lines, arcs, circles and points itself, so that a drawing may be read
+    // without handing those groups to dxflib. The add* calls of these four
+    // take the coordinates read here whenever any of them came through here.
     void processCodeValuePair(unsigned int groupCode, const std::string &groupValue) override;
 
     // After a successful read: places the blocks that model-space references
@@ -107,6 +111,12 @@ private:
     struct Groups
     {
         std::string kind;
+        // LINE, ARC, CIRCLE, POINT: their coordinates, read here from the
+        // groups (dxflib may not have been given them; see
+        // DxfCanonicalStream::PlainGeometry).
+        DxfPlainGroups::Kind plain = DxfPlainGroups::Kind::None;
+        bool geometryHeard = false;
+        double geometry[DxfPlainGroups::kValues] = {0, 0, 0, 0, 0, 0};
         double nx = 0, ny = 0, nz = 1;
         double z30 = 0;
         int flags70 = 0;
@@ -140,6 +150,9 @@ private:
     void feedIndex(bool all);
 
     bool skipEntity() const { return m_cancelled || (!m_block && m_done.paperSpace); }
+    // The entity whose calls dxflib makes is of this kind, and its
+    // coordinates were heard.
+    bool heard(DxfPlainGroups::Kind kind) const { return m_done.plain == kind && m_done.geometryHeard; }
     bool plainExtrusion() const { return m_done.nx == 0 && m_done.ny == 0 && m_done.nz == 1; }
     // Keeps a shape with its block, or places it in model space.
     void take(DxfShape &&shape, DxfBlockTable::Block *block);
