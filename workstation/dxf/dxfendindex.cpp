@@ -131,7 +131,7 @@ void DxfEndIndex::placeInCell(uint32_t site)
         }
         if (isCell(c, tag, x, y, z)) {
             // The order of a cell's sites does not matter.
-            m_sites[site].nextInCell = c.firstSite;
+            m_sites[site].link = c.firstSite;
             c.firstSite = site;
             ++c.sites;
             return;
@@ -156,13 +156,13 @@ const DxfEndIndex::Cell *DxfEndIndex::findCell(int64_t x, int64_t y, int64_t z) 
 
 uint32_t DxfEndIndex::siteFor(const double p[3], bool *created)
 {
-    if ((m_sites.size() + 1) * 2 > m_siteSlots.size())
+    if ((m_sites.size() + 1) * 4 > m_siteSlots.size() * 3)
         growSites();
     for (uint64_t slot = hashOf(p) & m_siteMask;; slot = (slot + 1) & m_siteMask) {
         const uint32_t s = m_siteSlots[slot];
         if (s == kNone) {
             m_siteSlots[slot] = static_cast<uint32_t>(m_sites.size());
-            m_sites.push_back(Site{{p[0], p[1], p[2]}, kNone, kNone, kNone, kNoNode, 1});
+            m_sites.push_back(Site{{p[0], p[1], p[2]}, kNone, kNoLink, 1, 0});
             *created = true;
             return m_siteSlots[slot];
         }
@@ -201,7 +201,7 @@ void DxfEndIndex::meetNeighbours(uint32_t site)
             m_sites[site].alone = 0;
             return;
         }
-        for (uint32_t s = c.firstSite; s != kNone; s = m_sites[s].nextInCell) {
+        for (uint32_t s = c.firstSite; s != kNoLink; s = m_sites[s].link) {
             if (near3(p, m_sites[s].p)) {
                 m_sites[s].alone = 0;
                 m_sites[site].alone = 0;
@@ -221,12 +221,11 @@ void DxfEndIndex::addEntry(uint32_t entry, double x, double y, double z)
         meetNeighbours(s);
         placeInCell(s);
     }
+    // Entries come in ascending order; each goes in front of its site's
+    // list, and seal() turns the lists round.
     Site &site = m_sites[s];
-    if (site.front == kNone)
-        site.front = entry;
-    else
-        m_entries[site.back].next = entry;
-    site.back = entry;
+    m_entries[entry].next = site.front == kNone ? kNoNext : site.front;
+    site.front = entry;
     m_entries[entry].site = s;
 }
 
@@ -255,6 +254,17 @@ void DxfEndIndex::add(const DxfObj &object)
 
 void DxfEndIndex::seal()
 {
+    // Each site's entries in ascending order, the smallest in front.
+    for (Site &site : m_sites) {
+        uint32_t ascending = kNoNext;
+        for (uint32_t e = site.front == kNone ? kNoNext : site.front; e != kNoNext;) {
+            const uint32_t next = m_entries[e].next;
+            m_entries[e].next = ascending;
+            ascending = e;
+            e = next;
+        }
+        site.front = ascending == kNoNext ? kNone : ascending;
+    }
     std::vector<uint32_t> sites;
     for (Cell &c : m_cells) {
         if (c.firstSite == kNone)
@@ -264,10 +274,14 @@ void DxfEndIndex::seal()
             continue;
         }
         sites.clear();
-        for (uint32_t s = c.firstSite; s != kNone; s = m_sites[s].nextInCell) {
+        for (uint32_t s = c.firstSite; s != kNoLink; s = m_sites[s].link) {
             sites.push_back(s);
             m_sites[s].alone = 0;
         }
+        // The cell's list is given up for the tree: each site's link now
+        // names its node.
+        for (uint32_t s : sites)
+            m_sites[s].inTree = 1;
         c.root = build(sites, 0, static_cast<uint32_t>(sites.size()), 0, kNone);
     }
     // The site table is only needed while points are added.
@@ -289,7 +303,7 @@ uint32_t DxfEndIndex::build(std::vector<uint32_t> &sites, uint32_t lo, uint32_t 
     }
     const uint32_t node = static_cast<uint32_t>(m_nodes.size());
     m_nodes.push_back(Node{sites[mid], kNone, parent, kNone, kNone});
-    m_sites[sites[mid]].node = node;
+    m_sites[sites[mid]].link = node;
     const uint32_t left = build(sites, lo, mid, depth + 1, node);
     const uint32_t right = build(sites, mid + 1, hi, depth + 1, node);
     Node &n = m_nodes[node];
@@ -369,7 +383,7 @@ DxfEndIndex::Match DxfEndIndex::firstConnecting(const double q[3]) const
             search(c.root, 0, q, &bestEntry);
             return;
         }
-        for (uint32_t s = c.firstSite; s != kNone; s = m_sites[s].nextInCell) {
+        for (uint32_t s = c.firstSite; s != kNoLink; s = m_sites[s].link) {
             const Site &site = m_sites[s];
             if (site.front < bestEntry && near3(q, site.p))
                 bestEntry = site.front;
@@ -400,7 +414,7 @@ void DxfEndIndex::remove(int index)
         while (f != kNoNext && m_entries[f].removed)
             f = m_entries[f].next;
         site.front = f == kNoNext ? kNone : f;
-        const uint32_t leaf = site.node == kNoNode ? kNone : static_cast<uint32_t>(site.node);
+        const uint32_t leaf = site.inTree ? static_cast<uint32_t>(site.link) : kNone;
         for (uint32_t node = leaf; node != kNone; node = m_nodes[node].parent) {
             Node &n = m_nodes[node];
             uint32_t m = ownMin(node);

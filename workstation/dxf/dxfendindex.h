@@ -84,21 +84,25 @@ private:
             uint32_t root;
         };
     };
-    // One point and the entries found there (linked through m_nextEntry,
-    // ascending).
-    static constexpr uint32_t kNoNode = 0x7FFFFFFF;
+    // One point and the entries found there, linked through m_entries in
+    // ascending order once the index is sealed (while points are added, the
+    // newest comes first; seal() turns each list round). Kept to 32 bytes:
+    // a large drawing has more than a million of them.
+    static constexpr uint32_t kNoLink = 0x3FFFFFFF;
     struct Site
     {
         double p[3];
         uint32_t front;  // first live entry, kNone when none is left
-        uint32_t back;   // last entry
-        uint32_t nextInCell;
-        // Tree node of a crowded cell's site, else kNoNode.
-        uint32_t node : 31;
+        // The next site of the same cell (kNoLink after the last); once the
+        // index is sealed, for a site of a crowded cell, its tree node.
+        uint32_t link : 30;
         // No other site lies within the tolerance: whatever meets this point
         // starts or ends right here.
         uint32_t alone : 1;
+        // Sealed: the site lies in a crowded cell's tree (link is its node).
+        uint32_t inTree : 1;
     };
+    static_assert(sizeof(Site) == 32, "a site takes 32 bytes");
     struct Node
     {
         uint32_t site;
@@ -146,8 +150,9 @@ private:
     std::vector<EntryLink, DxfLargeAllocator<EntryLink>> m_entries;
     std::vector<Site, DxfLargeAllocator<Site>> m_sites;
     std::vector<Node, DxfLargeAllocator<Node>> m_nodes;
-    // Open-addressing tables, their sizes powers of two kept at least twice
-    // their content: cells by key, and sites by their exact point.
+    // Open-addressing tables, their sizes powers of two: cells by key (kept
+    // at least twice their content), and sites by their exact point (kept a
+    // third larger than theirs; only needed while points are added).
     std::vector<Cell, DxfLargeAllocator<Cell>> m_cells;
     uint64_t m_cellMask = 0;
     uint32_t m_cellCount = 0;
