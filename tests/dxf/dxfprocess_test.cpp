@@ -470,6 +470,41 @@ TEST_F(ImportTest, KeptRowsAreTheRowsOfTheFile)
     }
 }
 
+// Rows beyond the buffer go aside before the program is written; should the
+// process end meanwhile, no file may be left in the operator's folder.
+TEST_F(ImportTest, RowsWrittenAsideLeaveNoFileInTheFolder)
+{
+    std::vector<DxfObj> lines(20000);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        DxfObj &o = lines[i];
+        o.type = DxfObjType::Line;
+        o.x1 = 1234.125 + static_cast<double>(i);
+        o.y1 = -5678.25;
+        o.x2 = o.x1 + 1;
+        o.y2 = o.y1 + 0.5;
+    }
+    const QString trx = path("aside.trx");
+    const auto files = [&]() {
+        return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    };
+    for (const bool commit : {false, true}) {
+        converter.setFilePath(trx);
+        converter.beginRows();
+        converter.appendObjects(lines.data(), static_cast<int>(lines.size()));
+        const int rows = converter.endRows();
+        ASSERT_GT(rows, 50000) << "enough rows to go beyond the buffer";
+        EXPECT_TRUE(files().isEmpty()) << files().join(QLatin1Char(' ')).toStdString();
+        if (commit) {
+            ASSERT_TRUE(converter.commitRows());
+            EXPECT_EQ(files(), QStringList{QStringLiteral("aside.trx")});
+            EXPECT_EQ(readFile(trx).count("\r\n"), rows + 1);
+        } else {
+            converter.discardRows();
+            EXPECT_TRUE(files().isEmpty());
+        }
+    }
+}
+
 TEST_F(ImportTest, ProgramBeyondOneBufferInAMissingFolderLeavesNothing)
 {
     const QString dxf = path("big.dxf");
