@@ -83,6 +83,72 @@ TEST(PreviewGeometry, StartIsWhereTheFirstCutBeginsNotTheOrigin)
     EXPECT_EQ(arc.back(), QPointF(-5, 5));
 }
 
+bool samePolylines(const DxfPreviewGeometry::Polylines &a, const DxfPreviewGeometry::Polylines &b)
+{
+    return a.points == b.points && a.starts == b.starts;
+}
+
+// The program read from its file a piece at a time gives the picture the
+// whole text gives: lines cut where the pieces end, and a last line without
+// its line end.
+TEST(PreviewGeometry, ProgramReadInPiecesGivesTheSamePicture)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("pieces.trx"));
+    // Spread-out lines and circles, each approached anew: a program of some
+    // 3 MiB, so that its lines straddle the pieces read.
+    DxfObjList objects;
+    for (int i = 0; i < 15000; ++i) {
+        const double x = (i % 100) * 25.125, y = (i / 100) * 30.5;
+        objects.append(i % 3 == 0 ? C(x, y, 0, 4.25) : L(x, y, 0, x + 12.5, y + 7.75, 0));
+    }
+    DxfToTrx converter;
+    DxfProcess::applyImportSettings(&converter);
+    converter.setFilePath(path);
+    converter.setObjList(objects);
+    ASSERT_GT(converter.runParse(), 0);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray whole = file.readAll();
+    ASSERT_GT(whole.size(), 2 << 20);
+
+    struct Case
+    {
+        const char *name;
+        QByteArray text;
+    };
+    const Case cases[] = {
+        {"as written", whole},
+        {"without the last line end", whole.left(whole.size() - 2)},
+        {"LF line ends", QByteArray(whole).replace("\r\n", "\n")},
+    };
+    for (const Case &c : cases) {
+        const QString piecePath = dir.filePath(QStringLiteral("case.trx"));
+        QFile out(piecePath);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(out.write(c.text), c.text.size());
+        out.close();
+
+        const DxfPreviewGeometry want = DxfPreviewGeometry::build(objects, c.text);
+        DxfPreviewGeometry got;
+        for (const DxfObj &o : objects)
+            got.addDrawing(o);
+        QFile in(piecePath);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(got.readProgram(in)) << c.name;
+        got.finish();
+
+        EXPECT_GT(want.cuts().count(), 10000) << c.name;
+        EXPECT_TRUE(samePolylines(got.cuts(), want.cuts())) << c.name;
+        EXPECT_TRUE(samePolylines(got.travel(), want.travel())) << c.name;
+        EXPECT_TRUE(samePolylines(got.drawing(), want.drawing())) << c.name;
+        EXPECT_EQ(got.drilled(), want.drilled()) << c.name;
+        EXPECT_EQ(got.hasStart(), want.hasStart()) << c.name;
+        EXPECT_EQ(got.start(), want.start()) << c.name;
+        EXPECT_EQ(got.bounds(), want.bounds()) << c.name;
+    }
+}
+
 TEST(PreviewGeometry, NothingGivesAnEmptyPicture)
 {
     const DxfPreviewGeometry g = DxfPreviewGeometry::build({}, QByteArray("row;0;device;TRX7150\r\n"));

@@ -87,10 +87,15 @@ bool DxfImportJob::start(const QString &dxfPath, const QString &trxPath,
         if (result->rows >= 0 && converter.hasKeptRows())
             result->programRows = std::make_shared<ProgramRowStore>(converter.takeKeptRows());
         if (result->rows >= 0) {
+            // The drawing and the program read back a piece at a time: a
+            // large import is not held twice over for its preview.
+            auto preview = std::make_shared<DxfPreviewGeometry>();
+            process.forEachLastObject([&preview](const DxfObj &o) { preview->addDrawing(o); });
             QFile program(result->trxPath);
-            const QByteArray text = program.open(QIODevice::ReadOnly) ? program.readAll() : QByteArray();
-            result->preview = std::make_shared<const DxfPreviewGeometry>(
-                DxfPreviewGeometry::build(process.lastObjects(), text));
+            if (program.open(QIODevice::ReadOnly))
+                preview->readProgram(program);
+            preview->finish();
+            result->preview = std::move(preview);
         }
     });
     m_thread->setObjectName(QStringLiteral("DXF import"));

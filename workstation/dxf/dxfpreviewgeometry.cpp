@@ -1,5 +1,7 @@
 #include "dxfpreviewgeometry.h"
 
+#include <QIODevice>
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -108,22 +110,18 @@ void DxfPreviewGeometry::addDrawing(const DxfObj &o)
     }
 }
 
-void DxfPreviewGeometry::readProgram(const QByteArray &program)
+void DxfPreviewGeometry::readLines(const char *p, const char *end)
 {
-    const char *p = program.constData();
-    const char *end = p + program.size();
-    QPointF pos(0, 0);
-    bool header = true;
+    QPointF &pos = m_reading.pos;
+    bool &travelled = m_reading.travelled;
+    bool &plunged = m_reading.plunged;
     double f[6];
-    // A point is drilled by a plunge (the first Z move after a travel move)
-    // that the next Z move lifts again with no cut between.
-    bool travelled = false, plunged = false;
     while (p < end) {
         const char *eol = static_cast<const char *>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
         if (!eol)
             eol = end;
-        const int n = header ? 0 : readRow(p, eol, f);
-        header = false;
+        const int n = m_reading.header ? 0 : readRow(p, eol, f);
+        m_reading.header = false;
         p = eol + 1;
         if (n < 6)
             continue;
@@ -193,19 +191,61 @@ void DxfPreviewGeometry::readProgram(const QByteArray &program)
     }
 }
 
+bool DxfPreviewGeometry::readProgram(QIODevice &program)
+{
+    // A piece at a time: a program of millions of rows is never held whole.
+    constexpr qint64 kPiece = 1 << 20;
+    QByteArray piece;
+    int carried = 0;  // bytes of an unfinished line kept from the last piece
+    for (;;) {
+        piece.resize(carried + static_cast<int>(kPiece));
+        const qint64 got = program.read(piece.data() + carried, kPiece);
+        if (got < 0)
+            return false;
+        const char *begin = piece.constData();
+        const char *end = begin + carried + got;
+        if (got == 0) {
+            readLines(begin, end);  // the last line, without a line end
+            return true;
+        }
+        const char *last = begin;
+        for (const char *q = end; q > begin; --q) {
+            if (q[-1] == '\n') {
+                last = q;
+                break;
+            }
+        }
+        readLines(begin, last);
+        carried = static_cast<int>(end - last);
+        std::memmove(piece.data(), last, static_cast<size_t>(carried));
+    }
+}
+
+void DxfPreviewGeometry::readProgram(const QByteArray &program)
+{
+    readLines(program.constData(), program.constData() + program.size());
+}
+
+void DxfPreviewGeometry::finish()
+{
+    m_hasBounds = false;
+    m_bounds = QRectF();
+    for (const QPointF &p : m_drawing.points)
+        extend(p);
+    for (const QPointF &p : m_drawingPoints)
+        extend(p);
+    for (const QPointF &p : m_cuts.points)
+        extend(p);
+    for (const QPointF &p : m_travel.points)
+        extend(p);
+}
+
 DxfPreviewGeometry DxfPreviewGeometry::build(const DxfObjList &objects, const QByteArray &program)
 {
     DxfPreviewGeometry g;
     for (const DxfObj &o : objects)
         g.addDrawing(o);
     g.readProgram(program);
-    for (const QPointF &p : g.m_drawing.points)
-        g.extend(p);
-    for (const QPointF &p : g.m_drawingPoints)
-        g.extend(p);
-    for (const QPointF &p : g.m_cuts.points)
-        g.extend(p);
-    for (const QPointF &p : g.m_travel.points)
-        g.extend(p);
+    g.finish();
     return g;
 }

@@ -4,6 +4,7 @@
 #include "dxfobj.h"
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QPointF>
 #include <QRectF>
 #include <QVector>
@@ -34,6 +35,15 @@ public:
     // the program's text (CR LF or LF lines, the header first).
     static DxfPreviewGeometry build(const DxfObjList &objects, const QByteArray &program);
 
+    // The same in steps, for a drawing and a program too large to be held
+    // twice: addDrawing() for each object, readProgram() (the text in one
+    // piece or read from a device a piece at a time, false when the device
+    // fails), then finish().
+    void addDrawing(const DxfObj &o);
+    void readProgram(const QByteArray &program);
+    bool readProgram(QIODevice &program);
+    void finish();
+
     const Polylines &drawing() const { return m_drawing; }
     const QVector<QPointF> &drawingPoints() const { return m_drawingPoints; }
     const Polylines &cuts() const { return m_cuts; }
@@ -52,9 +62,21 @@ public:
                           const QPointF &centre, bool counterClockwise);
 
 private:
-    void addDrawing(const DxfObj &o);
-    void readProgram(const QByteArray &program);
+    // Whole lines of the program (the first line is its header).
+    void readLines(const char *p, const char *end);
     void extend(const QPointF &p);
+
+    // Where reading the program stands between pieces. A point is drilled
+    // by a plunge (the first Z move after a travel move) that the next Z
+    // move lifts again with no cut between.
+    struct Reading
+    {
+        QPointF pos{0, 0};
+        bool header = true;
+        bool travelled = false;
+        bool plunged = false;
+    };
+    Reading m_reading;
 
     Polylines m_drawing;
     QVector<QPointF> m_drawingPoints;

@@ -239,21 +239,31 @@ QRectF DxfProcess::extent(const DxfPackedList &objs)
 
 DxfObjList DxfProcess::lastObjects() const
 {
-    DxfObjList objs = m_lastArranged.isEmpty() ? dxfUnpacked(m_lastPacked) : m_lastArranged;
-    if (m_lastArranged.isEmpty()) {
-        for (DxfObj &o : objs)
-            o.completeEnds();
-    }
-    if (m_lastUnusable) {
-        objs.erase(std::remove_if(objs.begin(), objs.end(),
-                                  [](const DxfObj &o) { return !DxfToTrx::isConvertible(o); }),
-                   objs.end());
-    }
-    if (!m_lastShift.isNull()) {
-        for (DxfObj &o : objs)
-            o = shifted(o, m_lastShift);
-    }
+    DxfObjList objs;
+    objs.reserve(m_lastArranged.isEmpty() ? m_lastPacked.size() : m_lastArranged.size());
+    forEachLastObject([&objs](const DxfObj &o) { objs.append(o); });
     return objs;
+}
+
+void DxfProcess::forEachLastObject(const std::function<void(const DxfObj &)> &visit) const
+{
+    const auto give = [&](DxfObj o) {
+        if (m_lastUnusable && !DxfToTrx::isConvertible(o))
+            return;
+        if (!m_lastShift.isNull())
+            o = shifted(o, m_lastShift);
+        visit(o);
+    };
+    if (!m_lastArranged.isEmpty()) {
+        for (const DxfObj &o : m_lastArranged)
+            give(o);
+        return;
+    }
+    for (const DxfPackedObj &packed : m_lastPacked) {
+        DxfObj o = packed.unpack();
+        o.completeEnds();
+        give(o);
+    }
 }
 
 QPointF DxfProcess::placementShift(const QRectF &extent, const DxfImportOptions &options)

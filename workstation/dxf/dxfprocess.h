@@ -117,6 +117,8 @@ public:
     // The objects, in world coordinates and cutting order, that the last
     // importDrawing() wrote; empty when it wrote nothing.
     DxfObjList lastObjects() const;
+    // The same objects one at a time, without a list of them all.
+    void forEachLastObject(const std::function<void(const DxfObj &)> &visit) const;
 
     // Reads a drawing with a new reader (releasing the previous one) and
     // orders what it collected. False when the file could not be read, its
