@@ -392,6 +392,7 @@ void BM_OpenLargeWithPreview(benchmark::State &state)
     const QString path = fixture().large();
     double readMs = 0, previewMs = 0, stallMs = 0, busyMs = 0, growth = 0;
     int segments = 0;
+    ProgramPath::Memory pathBytes;
     for (auto _ : state) {
         Editor editor;
         const double before = procStatusMiB("VmRSS");
@@ -414,6 +415,7 @@ void BM_OpenLargeWithPreview(benchmark::State &state)
         std::fprintf(stderr, "longest event: %s, %.1f ms\n", app->longestWhat.constData(), stallMs);
         growth = procStatusMiB("VmRSS") - before;
         segments = preview->path().segments().size();
+        pathBytes = preview->path().memoryBytes();
         state.PauseTiming();
         editor.page.removeFileTab(0);
         state.ResumeTiming();
@@ -425,6 +427,12 @@ void BM_OpenLargeWithPreview(benchmark::State &state)
     state.counters["longest_stall_ms"] = stallMs;
     state.counters["longest_busy_ms"] = busyMs;
     state.counters["rss_growth_MiB"] = growth;
+    // What the path holds: its moves (arcs' data included) and the rest
+    // (blocks with their sketches, checkpoints, unreadable rows).
+    state.counters["path_moves_MiB"] = pathBytes.moves / (1024.0 * 1024.0);
+    state.counters["path_other_MiB"] = (pathBytes.total() - pathBytes.moves) / (1024.0 * 1024.0);
+    state.counters["path_blocks_MiB"] = pathBytes.blocks / (1024.0 * 1024.0);
+    state.counters["path_cp_MiB"] = pathBytes.checkpoints / (1024.0 * 1024.0);
 }
 BENCHMARK(BM_OpenLargeWithPreview)->Unit(benchmark::kMillisecond)->Iterations(1);
 
