@@ -668,10 +668,8 @@ ProgramPath::Outcome ProgramPath::update(const ProgramRowSource &source, int fir
         }
         return false;
     }, control);
-    if (end < 0) {
-        *this = ProgramPath();
-        return Outcome::Cancelled;
-    }
+    if (end < 0)
+        return Outcome::Cancelled;   // nothing changed yet
     if (overBudget)
         return Outcome::OverBudget;
 
@@ -747,13 +745,11 @@ ProgramPath::Outcome ProgramPath::update(const ProgramRowSource &source, int fir
         c.seconds += later;
     }
     m_rowCount = n;
-    const bool blocksDone = m_moves.size() == oldSegments
-                                ? rebuildBlocks(segFrom, segFrom + run.moves.size(), control)
-                                : rebuildBlocks(segFrom, m_moves.size(), control);
-    if (!blocksDone) {
-        *this = ProgramPath();
-        return Outcome::Cancelled;
-    }
+    // Not stopped half way: the path stays whole for the new rows.
+    if (m_moves.size() == oldSegments)
+        rebuildBlocks(segFrom, segFrom + run.moves.size());
+    else
+        rebuildBlocks(segFrom, m_moves.size());
     m_changedEverything = !samePlaces;
     if (samePlaces)
         addBlocks();
@@ -827,6 +823,15 @@ bool ProgramPath::rebuildBlocks(int firstSegment, int endSegment, Control *contr
     }
     m_bounds = QRectF(QPointF(x0, y0), QPointF(x1, y1));
     return true;
+}
+
+ProgramPath ProgramPath::outline() const
+{
+    ProgramPath o;
+    o.m_start = m_start;
+    o.m_bounds = m_bounds;
+    o.m_totalSeconds = m_totalSeconds;
+    return o;
 }
 
 ProgramPath::Memory ProgramPath::memoryBytes() const

@@ -124,7 +124,7 @@ public:
 
     enum class Outcome {
         Done,
-        Cancelled,    // control was cancelled: build again before use
+        Cancelled,    // control was cancelled: see rowsReplaced()
         OverBudget,   // nothing changed: the work would exceed the budget
     };
     // What an update may cost when it must stay short: the rows followed
@@ -136,7 +136,11 @@ public:
     };
     // rowsReplaced() watched by control (may be null) and, when budget is
     // given, done only if it fits the budget; otherwise the path is left as
-    // it was and OverBudget is returned.
+    // it was and OverBudget is returned. Cancelled while the rows are being
+    // followed (before anything is changed), the path is left as it was for
+    // the old rows; once the new moves are being put in, the update is
+    // finished whatever control says. An edit that does not fit the path is
+    // a whole build, which a cancel leaves empty (rowCount() 0).
     Outcome rowsReplaced(const ProgramRowSource &source, int first, int oldCount, int newCount, Control *control,
                          const Budget *budget);
 
@@ -184,6 +188,11 @@ public:
     double totalSeconds() const { return m_totalSeconds; }
     // Where the path starts.
     Point startPoint() const { return m_start; }
+    // The rows the path was worked out from.
+    int rowCount() const { return m_rowCount; }
+    // A path of no moves with this one's start, bounds and run time: what a
+    // view shows of it while the path itself is being changed elsewhere.
+    ProgramPath outline() const;
     // The XY extent of the path and its start point.
     QRectF xyBounds() const { return m_bounds; }
     // Bytes held by the path, by part (for measuring).
