@@ -184,8 +184,11 @@ void PathPreview::startPending()
     m_restart.stop();
     if (!m_pending || !m_source)
         return;
-    if (!m_pendingWhole && m_lentTo != 0)
-        return;   // the path to update is still with a cancelled update: it starts when the path is back
+    // An update changes the path where it lies: it waits until the path is
+    // back from a cancelled update, and until no drawing shares it (the
+    // change would copy it as a whole).
+    if (!m_pendingWhole && (m_lentTo != 0 || m_drawing))
+        return;
     std::shared_ptr<const ProgramRowSource> rows = m_source->frozen();
     if (!rows) {
         // Rows that cannot be frozen are read where they are.
@@ -507,6 +510,8 @@ void PathPreview::startDrawing(const PathDecimator::View &view, const QSize &siz
                 if (serial != m_drawSerial)
                     return;   // another image was asked for since
                 m_drawing = false;
+                if (m_pending && !m_restart.isActive())
+                    startPending();   // an update that waited for the path
                 if (pathSerial != m_pathSerial) {
                     update();   // the path changed meanwhile: drawn again
                     return;
