@@ -9,8 +9,8 @@
 // An array of plain values kept in chunks of kChunk values, each shared
 // between copies of the array until one of them changes it: a copy costs a
 // pointer per chunk, and changing a value of a copy copies only the chunk
-// that holds it (inserting or removing copies the chunks from there to the
-// end, as moving the values would anyway). Every chunk but the last is
+// that holds it (inserting or removing moves the values after it in place,
+// and copies the chunks among them that are shared). Every chunk but the last is
 // full. Copies may be read on other threads while the original is changed.
 template <typename T>
 class ChunkedArray
@@ -50,8 +50,10 @@ public:
             const int had = last.size();
             const int n = std::min(kChunk - had, count);
             last.resize(had + n);
-            std::copy(values, values + n, last.begin() + had);
-            values += n;
+            if (values != nullptr) {
+                std::copy(values, values + n, last.begin() + had);
+                values += n;
+            }
             count -= n;
         }
     }
@@ -60,17 +62,45 @@ public:
         const std::vector<T> values(std::max(0, count), value);
         insert(at, values.data(), int(values.size()));
     }
+    // The values from at on move by count, in place (a chunk shared with a
+    // copy is copied when its values move).
     void insert(int at, const T *values, int count)
     {
-        std::vector<T> tail = cutFrom(at);
-        append(values, count);
-        append(tail.data(), int(tail.size()));
+        if (count <= 0)
+            return;
+        const int n = size();
+        append(nullptr, count);   // room at the end
+        for (int c = (n + count - 1) >> kChunkBits; c >= 0 && (c + 1) << kChunkBits > at + count; --c) {
+            const int base = c << kChunkBits;
+            const int lo = std::max(at + count, base);
+            const int hi = std::min(n + count, base + kChunk);
+            if (lo >= hi)
+                continue;
+            T *to = m_chunks[c].data();
+            for (int i = hi - 1; i >= lo; --i)
+                to[i - base] = constAt(i - count);
+        }
+        for (int i = 0; i < count; ++i)
+            (*this)[at + i] = values[i];
     }
     void remove(int at, int count)
     {
-        std::vector<T> tail = cutFrom(at);
-        const int skip = std::min(std::max(0, count), int(tail.size()));
-        append(tail.data() + skip, int(tail.size()) - skip);
+        const int n = size();
+        count = std::min(count, n - at);
+        if (count <= 0)
+            return;
+        const int kept = n - count;
+        for (int c = at >> kChunkBits; c << kChunkBits < kept; ++c) {
+            const int base = c << kChunkBits;
+            const int lo = std::max(at, base);
+            const int hi = std::min(kept, base + kChunk);
+            T *to = m_chunks[c].data();
+            for (int i = lo; i < hi; ++i)
+                to[i - base] = constAt(i + count);
+        }
+        m_chunks.resize((kept + kChunk - 1) >> kChunkBits);
+        if ((kept & (kChunk - 1)) != 0)
+            m_chunks.last().resize(kept & (kChunk - 1));
     }
 
     // Chunk c of both arrays is one and the same (nothing to compare).
@@ -82,32 +112,7 @@ public:
     const QVector<T> &chunk(int c) const { return m_chunks.at(c); }
 
 private:
-    // Takes the values from at on out of the array (whole chunks of the
-    // start kept shared).
-    std::vector<T> cutFrom(int at)
-    {
-        std::vector<T> tail;
-        const int n = size();
-        if (at >= n)
-            return tail;
-        tail.reserve(size_t(n - at));
-        for (int c = at >> kChunkBits, from = at & (kChunk - 1); c < m_chunks.size(); ++c, from = 0) {
-            const QVector<T> &chunk = m_chunks.at(c);
-            tail.insert(tail.end(), chunk.cbegin() + from, chunk.cend());
-        }
-        const int keepChunks = at >> kChunkBits;
-        const int keepInLast = at & (kChunk - 1);
-        QVector<T> partial;
-        if (keepInLast > 0) {
-            partial.reserve(kChunk);
-            const QVector<T> &c = m_chunks.at(keepChunks);
-            partial.append(c.mid(0, keepInLast));
-        }
-        m_chunks.resize(keepChunks);
-        if (keepInLast > 0)
-            m_chunks.append(partial);
-        return tail;
-    }
+    const T &constAt(int i) const { return at(i); }
 
     QVector<QVector<T>> m_chunks;
 };
