@@ -356,9 +356,9 @@ struct RawSketchPoint
     bool start;
 };
 
-// The polyline of segments [from, to) of path with points at least step
-// apart, the ends of polylines kept, as places in box.
-QVector<ProgramPath::SketchPoint> sketch(const ProgramPath &path, int from, int to, double step, const QRectF &box)
+// The polyline of segments [from, to) with points at least step apart, the
+// ends of polylines kept, as places in box.
+QVector<ProgramPath::SketchPoint> sketch(const Segment *from, const Segment *to, double step, const QRectF &box)
 {
     QVector<RawSketchPoint> out;
     QPointF pending;
@@ -384,9 +384,7 @@ QVector<ProgramPath::SketchPoint> sketch(const ProgramPath &path, int from, int 
     };
     QPointF end;
     bool cut = false;
-    for (int i = from; i != to; ++i) {
-        const Segment whole = path.segment(i);
-        const Segment *s = &whole;
+    for (const Segment *s = from; s != to; ++s) {
         const QPointF start(s->start[0], s->start[1]);
         const bool startsRun = out.isEmpty() || s->isCut() != cut || start != end;
         if (startsRun) {
@@ -794,6 +792,7 @@ bool ProgramPath::rebuildBlocks(int firstSegment, int endSegment, Control *contr
     m_blockIndex.resize(blocks);
     const int lastBlock = std::min(blocks, (std::min(endSegment, count) + kBlockSize - 1) / kBlockSize);
     indexBlocks(std::max(0, firstSegment / kBlockSize), lastBlock);
+    Segment block[kBlockSize];   // the block's moves worked out once
     for (int b = std::max(0, firstSegment / kBlockSize); b < lastBlock; ++b) {
         if (control != nullptr && b % 256 == 0 && control->cancelled.load(std::memory_order_relaxed))
             return false;
@@ -802,7 +801,7 @@ bool ProgramPath::rebuildBlocks(int firstSegment, int endSegment, Control *contr
         double x0 = std::numeric_limits<double>::infinity(), y0 = x0, x1 = -x0, y1 = -x0;
         quint8 kinds = 0;
         for (int i = from; i < to; ++i) {
-            const Segment s = segment(i);
+            const Segment &s = block[i - from] = segment(i);
             kinds |= s.isCut() ? 2 : 1;
             const QRectF box = s.xyBox();
             x0 = std::min(x0, box.left());
@@ -812,7 +811,8 @@ bool ProgramPath::rebuildBlocks(int firstSegment, int endSegment, Control *contr
         }
         m_blockBounds[b] = QRectF(QPointF(x0, y0), QPointF(x1, y1));
         m_blockKinds[b] = kinds;
-        m_blockSketches[b] = sketch(*this, from, to, std::max(x1 - x0, y1 - y0) / kSketchCells, m_blockBounds.at(b));
+        m_blockSketches[b] = sketch(block, block + (to - from), std::max(x1 - x0, y1 - y0) / kSketchCells,
+                                    m_blockBounds.at(b));
     }
     double x0 = m_start[0], x1 = x0, y0 = m_start[1], y1 = y0;
     for (const QRectF &box : qAsConst(m_blockBounds)) {
