@@ -87,6 +87,8 @@ double distanceToPolyline(const QPointF &p, const QVector<QPointF> &line)
 
 using Move = ProgramPath::Move;
 using ArcData = ProgramPath::ArcData;
+// A large program has a move for every other row or so: what one takes counts.
+static_assert(sizeof(Move) == 40, "a move is kept in 40 bytes");
 
 // What one pass over rows produces: the moves as the path keeps them.
 struct Run
