@@ -165,6 +165,9 @@ Fixture &fixture()
     return f;
 }
 
+// Program files opened so far in this process.
+int programsOpened = 0;
+
 // A program page on its own tabs, as a device view holds one; opened is
 // the program file to open first, if any.
 struct Editor
@@ -172,6 +175,7 @@ struct Editor
     explicit Editor(const QString &opened = QString())
     {
         if (!opened.isEmpty()) {
+            ++programsOpened;
             page.openFilePath(opened);
             waitUntilRead();
         }
@@ -209,6 +213,7 @@ void BM_OpenInEditor(benchmark::State &state)
         const double anonBefore = procStatusMiB("RssAnon");
         const double fileBefore = procStatusMiB("RssFile");
         const double heapBefore = heapInUseMiB();
+        ++programsOpened;
         page.openFilePath(path);
         benchmark::DoNotOptimize(page.currentTable());
         state.PauseTiming();
@@ -243,6 +248,51 @@ void BM_OpenInEditor(benchmark::State &state)
     state.counters["peak_rss_MiB"] = procStatusMiB("VmHWM");
 }
 BENCHMARK(BM_OpenInEditor)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The same open after a warm-up open of a one-row program in another
+// editor, so that what the process loads once (the libraries' code and the
+// fonts read for the first time, the widgets' caches) is not charged to the
+// rows: the first open's growth without the process's one-time set-up.
+// Meaningful only when no program was opened before in the process: run it
+// on its own (--benchmark_filter=OpenAfterWarmUp); otherwise it reports
+// nothing.
+void BM_OpenAfterWarmUp(benchmark::State &state)
+{
+    const bool first = programsOpened == 0;
+    const QString path = fixture().path;
+    const QString one = fixture().dir.filePath("one.trx");
+    ProgramFile::write(one, makeRows(1), nullptr);
+    {
+        Editor warmUp(one);
+        warmUp.page.removeFileTab(0);
+    }
+    QCoreApplication::processEvents();
+    double growth = 0, anon = 0, file = 0;
+    for (auto _ : state) {
+        Editor editor;
+        const double before = procStatusMiB("VmRSS");
+        const double anonBefore = procStatusMiB("RssAnon");
+        const double fileBefore = procStatusMiB("RssFile");
+        ++programsOpened;
+        editor.page.openFilePath(path);
+        if (editor.page.currentTable() == nullptr || editor.page.currentTable()->rowCount() != kRows) {
+            state.SkipWithError("program not opened");
+            break;
+        }
+        growth = procStatusMiB("VmRSS") - before;
+        anon = procStatusMiB("RssAnon") - anonBefore;
+        file = procStatusMiB("RssFile") - fileBefore;
+    }
+    state.counters["rows"] = kRows;
+    if (!first) {
+        state.SetLabel("a program was opened before: run it on its own");
+        return;
+    }
+    state.counters["warm_rss_growth_MiB"] = growth;
+    state.counters["warm_anon_MiB"] = anon;
+    state.counters["warm_file_MiB"] = file;
+}
+BENCHMARK(BM_OpenAfterWarmUp)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // "Compile" as the operator presses it: save the .trx, then write the .elo.
 void BM_CompileInEditor(benchmark::State &state)
@@ -329,6 +379,7 @@ void BM_OpenLarge(benchmark::State &state)
         app->longestCpuNs = 0;
         QElapsedTimer timer;
         timer.start();
+        ++programsOpened;
         editor.page.openFilePath(path);
         ProgramTable *table = editor.page.currentTable();
         if (table == nullptr) {
@@ -392,6 +443,7 @@ void BM_OpenLargeWithPreview(benchmark::State &state)
     const QString path = fixture().large();
     double readMs = 0, previewMs = 0, stallMs = 0, busyMs = 0, growth = 0;
     int segments = 0;
+    ProgramPath::Memory pathBytes;
     for (auto _ : state) {
         Editor editor;
         const double before = procStatusMiB("VmRSS");
@@ -399,6 +451,7 @@ void BM_OpenLargeWithPreview(benchmark::State &state)
         app->longestCpuNs = 0;
         QElapsedTimer timer;
         timer.start();
+        ++programsOpened;
         editor.page.openFilePath(path);
         editor.waitUntilRead();
         readMs = timer.nsecsElapsed() / 1e6;
@@ -414,6 +467,7 @@ void BM_OpenLargeWithPreview(benchmark::State &state)
         std::fprintf(stderr, "longest event: %s, %.1f ms\n", app->longestWhat.constData(), stallMs);
         growth = procStatusMiB("VmRSS") - before;
         segments = preview->path().segments().size();
+        pathBytes = preview->path().memoryBytes();
         state.PauseTiming();
         editor.page.removeFileTab(0);
         state.ResumeTiming();
@@ -425,6 +479,11 @@ void BM_OpenLargeWithPreview(benchmark::State &state)
     state.counters["longest_stall_ms"] = stallMs;
     state.counters["longest_busy_ms"] = busyMs;
     state.counters["rss_growth_MiB"] = growth;
+    // What the path holds: its moves (arcs' data included), its blocks (with
+    // their sketches) and the rest (checkpoints, unreadable rows).
+    state.counters["path_moves_MiB"] = pathBytes.moves / (1024.0 * 1024.0);
+    state.counters["path_blocks_MiB"] = pathBytes.blocks / (1024.0 * 1024.0);
+    state.counters["path_other_MiB"] = (pathBytes.total() - pathBytes.moves - pathBytes.blocks) / (1024.0 * 1024.0);
 }
 BENCHMARK(BM_OpenLargeWithPreview)->Unit(benchmark::kMillisecond)->Iterations(1);
 

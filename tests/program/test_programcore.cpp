@@ -1,4 +1,5 @@
 // Function table, program file, compiler and program model, without widgets.
+#include "chunkedarray.h"
 #include "functiontable.h"
 #include "programcompiler.h"
 #include "programfile.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <random>
 #include <string>
 
@@ -359,6 +361,120 @@ TEST(ProgramRowStore, EditsKeepOtherRowsAndSnapshotsCompareByContent)
     EXPECT_EQ(frozen.size(), 3);
     EXPECT_EQ(frozen.row(2).texts[4], QString(300, QLatin1Char('r')));
     EXPECT_EQ(store.row(1).texts[4], QString("changed"));
+}
+
+// ---- Records in shared chunks ----------------------------------------------------
+
+enum class ChunkEdit { Set, Insert, Remove, Append };
+
+struct ChunkCase
+{
+    const char *name;
+    int size;   // values before the edit
+    ChunkEdit edit;
+    int at;
+    int count;
+};
+
+void PrintTo(const ChunkCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class ChunkedRecords : public ::testing::TestWithParam<ChunkCase>
+{
+};
+
+// An edit gives the values a plain array would hold, and a copy taken
+// before it (a snapshot, a frozen copy) keeps the values it had.
+TEST_P(ChunkedRecords, EditsLikeAnArrayAndLeaveCopiesAlone)
+{
+    const ChunkCase &c = GetParam();
+    ChunkedArray<int> values;
+    QVector<int> want;
+    for (int i = 0; i < c.size; ++i) {
+        values.append(i);
+        want.append(i);
+    }
+    const ChunkedArray<int> copy = values;
+    QVector<int> added;
+    for (int i = 0; i < c.count; ++i)
+        added.append(-1 - i);
+    switch (c.edit) {
+    case ChunkEdit::Set:
+        for (int i = 0; i < c.count; ++i) {
+            values[c.at + i] = added.at(i);
+            want[c.at + i] = added.at(i);
+        }
+        break;
+    case ChunkEdit::Insert:
+        values.insert(c.at, added.constData(), added.size());
+        for (int i = 0; i < c.count; ++i)
+            want.insert(c.at + i, added.at(i));
+        break;
+    case ChunkEdit::Remove:
+        values.remove(c.at, c.count);
+        want.remove(c.at, c.count);
+        break;
+    case ChunkEdit::Append:
+        values.append(added.constData(), added.size());
+        want.append(added);
+        break;
+    }
+    ASSERT_EQ(values.size(), want.size());
+    for (int i = 0; i < want.size(); ++i)
+        ASSERT_EQ(values.at(i), want.at(i)) << "value " << i;
+    // Every chunk but the last is full.
+    for (int k = 0; k + 1 < values.chunkCount(); ++k)
+        ASSERT_EQ(values.chunk(k).size(), ChunkedArray<int>::kChunk) << "chunk " << k;
+    ASSERT_EQ(copy.size(), c.size);
+    for (int i = 0; i < c.size; ++i)
+        ASSERT_EQ(copy.at(i), i) << "copy's value " << i;
+}
+
+constexpr int kC = ChunkedArray<int>::kChunk;
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, ChunkedRecords,
+    ::testing::Values(ChunkCase{"set_in_a_shared_chunk", 3 * kC + 5, ChunkEdit::Set, kC + 7, 1},
+                      ChunkCase{"set_across_a_chunk_border", 3 * kC + 5, ChunkEdit::Set, kC - 2, 4},
+                      ChunkCase{"insert_at_the_start", 3 * kC + 5, ChunkEdit::Insert, 0, 3},
+                      ChunkCase{"insert_at_a_chunk_border", 3 * kC + 5, ChunkEdit::Insert, 2 * kC, 2},
+                      ChunkCase{"insert_more_than_a_chunk", 3 * kC + 5, ChunkEdit::Insert, kC + 9, kC + 3},
+                      ChunkCase{"insert_at_the_end", 2 * kC, ChunkEdit::Insert, 2 * kC, 1},
+                      ChunkCase{"insert_into_nothing", 0, ChunkEdit::Insert, 0, 2},
+                      ChunkCase{"remove_within_a_chunk", 3 * kC + 5, ChunkEdit::Remove, kC + 3, 5},
+                      ChunkCase{"remove_across_chunks", 3 * kC + 5, ChunkEdit::Remove, kC - 1, kC + 2},
+                      ChunkCase{"remove_to_the_end", 3 * kC + 5, ChunkEdit::Remove, 2 * kC + 1, kC + 4},
+                      ChunkCase{"remove_everything", 2 * kC + 1, ChunkEdit::Remove, 0, 2 * kC + 1},
+                      ChunkCase{"append_past_a_chunk_border", kC - 1, ChunkEdit::Append, 0, 3}),
+    [](const ::testing::TestParamInfo<ChunkCase> &info) { return std::string(info.param.name); });
+
+// A snapshot of a long program compares by content across its chunks, and
+// a frozen copy keeps every row while the store is edited around it.
+TEST(ProgramRowStore, LongSnapshotsAndFrozenCopies)
+{
+    const int n = 5 * ChunkedArray<int>::kChunk + 17;
+    ProgramRowStore store;
+    for (int i = 0; i < n; ++i)
+        store.append(row(0x203, "3", QString::number(i), "1"));
+    const ProgramRowStore::Records saved = store.snapshot();
+    const ProgramRowStore frozen = store.frozenCopy();
+    const int last = n - 1;
+    store.setText(last, 1, "x");
+    EXPECT_FALSE(store.sameAs(saved));
+    store.setText(last, 1, QString::number(last));
+    EXPECT_TRUE(store.sameAs(saved));
+    store.insertEmpty(3, 2);
+    EXPECT_FALSE(store.sameAs(saved));
+    store.remove(3, 2);
+    EXPECT_TRUE(store.sameAs(saved));
+    store.remove(0, 2 * ChunkedArray<int>::kChunk);
+    store.setText(0, 1, "edited");
+    ASSERT_EQ(frozen.size(), n);
+    for (int i = 0; i < n; i += 97)
+        ASSERT_EQ(frozen.row(i).texts[1], QString::number(i)) << "row " << i;
+    EXPECT_EQ(frozen.row(last).texts[1], QString::number(last));
 }
 
 TEST(ProgramFile, WriteAndReadFile)

@@ -211,7 +211,7 @@ TEST(ProgramPath, LinesArcsBothWaysAndAFullCircle)
     };
     ProgramPath path;
     path.build(rows);
-    const QVector<ProgramPath::Segment> &s = path.segments();
+    const ProgramPath::Segments s = path.segments();
     ASSERT_EQ(s.size(), 5);
 
     EXPECT_EQ(s[0].row, 1);

@@ -67,6 +67,14 @@ void expectSamePath(const ProgramPath &got, const ProgramPath &want, const std::
         ASSERT_EQ(a.end, b.end) << "segment " << i;
         ASSERT_EQ(a.sweep, b.sweep) << "segment " << i;
         ASSERT_EQ(a.seconds, b.seconds) << "segment " << i;
+        ASSERT_EQ(a.length, b.length) << "segment " << i;
+        ASSERT_EQ(a.axisA, b.axisA) << "segment " << i;
+        ASSERT_EQ(a.axisB, b.axisB) << "segment " << i;
+        ASSERT_EQ(a.centreA, b.centreA) << "segment " << i;
+        ASSERT_EQ(a.centreB, b.centreB) << "segment " << i;
+        ASSERT_EQ(a.radiusStart, b.radiusStart) << "segment " << i;
+        ASSERT_EQ(a.radiusEnd, b.radiusEnd) << "segment " << i;
+        ASSERT_EQ(a.startAngle, b.startAngle) << "segment " << i;
     }
     ASSERT_EQ(got.gaps().size(), want.gaps().size());
     for (int i = 0; i < want.gaps().size(); ++i) {
@@ -185,6 +193,116 @@ TEST(PathUpdate, ReplacedRowsAndAStartPointOfItsOwn)
     expectSamePath(path, fresh, "mismatched count");
     EXPECT_EQ(path.rowsLastWorkedOut(), rows.size());
 }
+
+// Arcs in the three planes, and homings of an axis standing a hair from
+// zero: too short to be a move, they still put the axis at zero, so the
+// move after them does not start where the last one ended. Just before
+// each checkpoint, a line to X = 0 and a homing of X (which moves nothing).
+QVector<ProgramRow> arcsAndHomings(int n)
+{
+    static const char *const planes[] = {"3", "5", "6"};
+    QVector<ProgramRow> rows;
+    rows.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        const double x = (i % 53) * 1.25, y = (i % 47) * 1.5;
+        if (i % ProgramPath::kCheckpointRows == ProgramPath::kCheckpointRows - 2) {
+            rows.append(row(0x203, "3", "0", num(y)));
+            continue;
+        }
+        if (i % ProgramPath::kCheckpointRows == ProgramPath::kCheckpointRows - 1) {
+            rows.append(row(0x20A, "0"));
+            continue;
+        }
+        switch (i % 8) {
+        case 0: rows.append(row(0x102, planes[(i / 8) % 3], "50", "300", "300")); break;
+        case 1: rows.append(row(0x203, "3", num(x), num(y))); break;
+        case 2: rows.append(row(0x20B, num(x + 4), num(y), num(x + 2), num(y))); break;
+        case 3: rows.append(row(0x203, "3", "0.0000001", num(y))); break;
+        case 4: rows.append(row(0x20A, "0")); break;
+        case 5: rows.append(row(0x205, num(x), num(y + 6), num(x), num(y + 3))); break;
+        case 6: rows.append(row(0x204, num(x), num(y), num(i % 5))); break;
+        default: rows.append(row(0x201, "1", "0.5")); break;
+        }
+    }
+    return rows;
+}
+
+struct SideDataCase
+{
+    const char *name;
+    Edit edit;
+    int at;
+    int count;                  // rows removed
+    QVector<ProgramRow> made;   // rows changed to or inserted
+};
+
+void PrintTo(const SideDataCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class PathSideData : public ::testing::TestWithParam<SideDataCase>
+{
+};
+
+// An edit that changes how many arcs or moves of their own start come
+// before the kept rest of the path: every later move must still find its
+// own arc and start, as a build from scratch finds them.
+TEST_P(PathSideData, LaterMovesKeepTheirArcsAndStarts)
+{
+    const SideDataCase &c = GetParam();
+    QVector<ProgramRow> rows = arcsAndHomings(1600);
+    RowVectorSource source(rows);
+    ProgramPath path;
+    path.build(source);
+    // The move after a homing starts at zero, not where the line before ended.
+    ASSERT_GE(path.segmentOfRow(3), 0);
+    ASSERT_GE(path.segmentOfRow(5), 0);
+    EXPECT_EQ(path.segment(path.segmentOfRow(3)).end[0], double(0.0000001f));
+    EXPECT_EQ(path.segment(path.segmentOfRow(5)).start[0], 0.0);
+
+    switch (c.edit) {
+    case Edit::Change:
+        for (int i = 0; i < c.made.size(); ++i)
+            rows[c.at + i] = c.made.at(i);
+        path.rowsChanged(source, c.at, c.at + c.made.size() - 1);
+        break;
+    case Edit::Insert:
+        for (int i = 0; i < c.made.size(); ++i)
+            rows.insert(c.at + i, c.made.at(i));
+        path.rowsInserted(source, c.at, c.made.size());
+        break;
+    case Edit::Remove:
+        rows.remove(c.at, c.count);
+        path.rowsRemoved(source, c.at, c.count);
+        break;
+    }
+    ProgramPath fresh;
+    fresh.build(source);
+    expectSamePath(path, fresh, c.name);
+    // The rest of the path was kept, not worked out again.
+    EXPECT_LE(path.rowsLastWorkedOut(), 2 * ProgramPath::kCheckpointRows + c.made.size() + 16);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, PathSideData,
+    ::testing::Values(
+        SideDataCase{"arc_becomes_a_line", Edit::Change, 802, 0, {row(0x203, "3", "4", "5")}},
+        SideDataCase{"line_becomes_an_arc", Edit::Change, 801, 0, {row(0x20B, "9", "2", "7", "2")}},
+        SideDataCase{"arc_inserted", Edit::Insert, 801, 0, {row(0x205, "3", "3", "1", "1")}},
+        SideDataCase{"arc_removed", Edit::Remove, 802, 1, {}},
+        SideDataCase{"homing_at_zero_inserted", Edit::Insert, 806, 0,
+                     {row(0x203, "3", "0.0000002", "1"), row(0x20A, "0")}},
+        SideDataCase{"homing_at_zero_removed", Edit::Remove, 804, 1, {}},
+        SideDataCase{"homed_axis_moved_away_from_zero", Edit::Change, 803, 0, {row(0x203, "3", "3", "1")}},
+        SideDataCase{"arc_plane_changed", Edit::Change, 808, 0, {row(0x102, "6", "50", "300", "300")}},
+        // The machine stands where it stood at the checkpoint after, but the
+        // last move ended elsewhere: the move after it starts on its own.
+        SideDataCase{"line_before_a_checkpoint_ends_a_hair_off_zero", Edit::Change, 4 * ProgramPath::kCheckpointRows - 2,
+                     0, {row(0x203, "3", "0.0000001", "52.5")}},
+        SideDataCase{"rows_removed_across_blocks", Edit::Remove, 500, 131, {}},
+        SideDataCase{"first_rows_removed", Edit::Remove, 0, 5, {}}),
+    [](const ::testing::TestParamInfo<SideDataCase> &info) { return std::string(info.param.name); });
 
 // ---- Updates that must stay short ------------------------------------------------
 

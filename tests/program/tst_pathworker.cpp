@@ -108,6 +108,8 @@ private slots:
     void sameAsWorkedOutHere_data();
     void sameAsWorkedOutHere();
     void newerWorkReplacesOlder();
+    void cancelledUpdateHandsItsBaseBack_data();
+    void cancelledUpdateHandsItsBaseBack();
     void goesWhileWorking();
 };
 
@@ -206,6 +208,56 @@ void TstPathWorker::newerWorkReplacesOlder()
     worker.startBuild(RowVectorSource(small).frozen(), {});
     QTRY_COMPARE(results.paths.size(), 3);
     QVERIFY(difference(results.paths.last(), builtHere(small)).isEmpty());
+}
+
+void TstPathWorker::cancelledUpdateHandsItsBaseBack_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("newCount");   // rows the edit makes of one row
+    QTest::addColumn<bool>("underWay");   // cancelled once the rows are being followed
+    QTest::addColumn<bool>("returned");   // the base comes back (otherwise it is lost)
+
+    QTest::newRow("cancelled before it began") << 2000 << 1 << false << true;
+    QTest::newRow("cancelled while following the rows") << 1000000 << 1 << true << true;
+    // Rows that do not fit the base: a whole build, which leaves nothing.
+    QTest::newRow("an edit that does not fit the base") << 1000000 << 3 << true << false;
+}
+
+// An update handed a path and cancelled gives the path back as it was, or
+// says that it is gone; it delivers no result either way.
+void TstPathWorker::cancelledUpdateHandsItsBaseBack()
+{
+    QFETCH(int, rows);
+    QFETCH(int, newCount);
+    QFETCH(bool, underWay);
+    QFETCH(bool, returned);
+    QVector<ProgramRow> before = relativeProgram(rows);
+    const ProgramPath base = builtHere(before, {1, 2, 3});
+    QVector<ProgramRow> after = before;
+    after[5] = row(0x201, "3", "2", "2");
+    PathWorker worker;
+    Results results(worker);
+    QVector<quint64> back, lost;
+    ProgramPath given;
+    QObject::connect(&worker, &PathWorker::baseReturned, &worker, [&](quint64 update, const ProgramPath &path) {
+        back << update;
+        given = path;
+    });
+    QObject::connect(&worker, &PathWorker::baseLost, &worker, [&](quint64 update) { lost << update; });
+    // Handed over as the preview does: a copy that shares nothing is left.
+    const quint64 update = worker.startUpdate(RowVectorSource(after).frozen(), ProgramPath(base), 5, 1, newCount);
+    if (underWay)
+        QTRY_VERIFY(worker.progress() > 0);
+    worker.cancel();
+    QTRY_COMPARE(back.size() + lost.size(), 1);
+    QCOMPARE(returned ? back : lost, QVector<quint64>{update});
+    if (returned) {
+        const QString wrong = difference(given, base);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+        QCOMPARE(given.rowCount(), rows);
+    }
+    QTest::qWait(20);
+    QVERIFY(results.paths.isEmpty());
 }
 
 // A worker deleted in the middle of a build stops it and delivers nothing;

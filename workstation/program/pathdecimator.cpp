@@ -207,7 +207,7 @@ PathDecimator::Result PathDecimator::decimate(const ProgramPath &path, const Vie
     if (!(view.scale > 0) || view.size.isEmpty())
         return result;
     Collector c(view, result.lines);
-    const QVector<ProgramPath::Segment> &segments = path.segments();
+    const int segments = path.segmentCount();
     const QVector<QRectF> &blocks = path.blockBounds();
     // The world seen on screen, with the margin.
     const QPointF topLeft = view.unmap(QPointF(-kMargin, -kMargin));
@@ -235,19 +235,20 @@ PathDecimator::Result PathDecimator::decimate(const ProgramPath &path, const Vie
         if (box.width() <= ProgramPath::kSketchCells * pixel && box.height() <= ProgramPath::kSketchCells * pixel) {
             // Small on screen: the block's sketch is as good as its segments.
             for (const ProgramPath::SketchPoint &p : path.blockSketch(b)) {
-                const QPointF at = view.map(p.at.x(), p.at.y());
-                if (p.start)
-                    c.moveTo(at, p.cut);
+                const QPointF xy = p.at(box);
+                const QPointF at = view.map(xy.x(), xy.y());
+                if (p.start())
+                    c.moveTo(at, p.cut());
                 else
                     c.lineTo(at);
             }
             ++result.blocksSketched;
             continue;
         }
-        const int to = std::min(segments.size(), (b + 1) * ProgramPath::kBlockSize);
+        const int to = std::min(segments, (b + 1) * ProgramPath::kBlockSize);
         const bool whole = box.left() >= left && box.right() <= right && box.top() >= bottom && box.bottom() <= top;
         for (int i = b * ProgramPath::kBlockSize; i < to; ++i) {
-            const ProgramPath::Segment &s = segments.at(i);
+            const ProgramPath::Segment s = path.segment(i);
             // A straight move wholly to one side of what is drawn is left out.
             if (!whole && s.kind != ProgramPath::Kind::Arc &&
                 ((s.start[0] < left && s.end[0] < left) || (s.start[0] > right && s.end[0] > right) ||

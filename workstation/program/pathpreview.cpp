@@ -83,6 +83,8 @@ PathPreview::PathPreview(QWidget *parent) : QWidget(parent)
     m_progress.setInterval(200);
     connect(&m_progress, &QTimer::timeout, this, [this]() { update(); });
     connect(&m_worker, &PathWorker::finished, this, &PathPreview::takePath);
+    connect(&m_worker, &PathWorker::baseReturned, this, &PathPreview::takeBaseBack);
+    connect(&m_worker, &PathWorker::baseLost, this, &PathPreview::baseLost);
     m_drawPool.setMaxThreadCount(1);
     m_drawPool.setExpiryTimeout(10000);
 }
@@ -105,6 +107,7 @@ void PathPreview::workOutAll(const ProgramPath::Point &start)
     m_worker.cancel();
     m_restart.stop();
     m_pending = false;
+    m_lentTo = 0;   // a path lent to an update is of no use any more
     if (!m_source) {
         m_worker.discard(std::move(m_path));
         m_path = ProgramPath();
@@ -181,6 +184,11 @@ void PathPreview::startPending()
     m_restart.stop();
     if (!m_pending || !m_source)
         return;
+    // An update changes the path where it lies: it waits until the path is
+    // back from a cancelled update, and until no drawing shares it (the
+    // change would copy it as a whole).
+    if (!m_pendingWhole && (m_lentTo != 0 || m_drawing))
+        return;
     std::shared_ptr<const ProgramRowSource> rows = m_source->frozen();
     if (!rows) {
         // Rows that cannot be frozen are read where they are.
@@ -194,17 +202,48 @@ void PathPreview::startPending()
         return;
     }
     m_pending = false;
-    if (m_pendingWhole)
+    if (m_pendingWhole) {
         m_worker.startBuild(std::move(rows), m_pendingStart);
-    else
-        m_worker.startUpdate(std::move(rows), m_path, m_pendingFirst, m_pendingOld, m_pendingNew);
+    } else {
+        // The update takes the path: changed where it lies rather than
+        // copied. The image drawn from it stays on screen meanwhile.
+        ProgramPath base = std::move(m_path);
+        m_path = base.outline();
+        m_lentTo = m_worker.startUpdate(std::move(rows), std::move(base), m_pendingFirst, m_pendingOld, m_pendingNew);
+    }
     m_progress.start();
     update();
+}
+
+void PathPreview::takeBaseBack(quint64 lent, const ProgramPath &base)
+{
+    if (lent != m_lentTo) {
+        m_worker.discard(ProgramPath(base));
+        return;
+    }
+    m_lentTo = 0;
+    m_path = base;
+    if (m_pending && !m_restart.isActive())
+        startPending();
+    update();
+}
+
+void PathPreview::baseLost(quint64 lent)
+{
+    if (lent != m_lentTo)
+        return;
+    m_lentTo = 0;
+    // Nothing left to update: the whole path is worked out again.
+    m_pendingWhole = true;
+    m_pendingStart = m_path.startPoint();
+    if (m_pending && !m_restart.isActive())
+        startPending();
 }
 
 void PathPreview::takePath(const ProgramPath &path)
 {
     m_progress.stop();
+    m_lentTo = 0;
     m_worker.discard(std::move(m_path));
     m_path = path;
     pathChanged();
@@ -471,6 +510,8 @@ void PathPreview::startDrawing(const PathDecimator::View &view, const QSize &siz
                 if (serial != m_drawSerial)
                     return;   // another image was asked for since
                 m_drawing = false;
+                if (m_pending && !m_restart.isActive())
+                    startPending();   // an update that waited for the path
                 if (pathSerial != m_pathSerial) {
                     update();   // the path changed meanwhile: drawn again
                     return;
@@ -596,7 +637,11 @@ void PathPreview::paintEvent(QPaintEvent *)
     const QRectF area = drawingArea();
     const PathDecimator::View view = currentView();
     const QSize wanted = (view.size * devicePixelRatioF()).toSize().expandedTo(QSize(1, 1));
-    if (!m_cacheValid || m_cache.size() != wanted) {
+    // While an update holds the path, the image of the path as it was
+    // stands in for it.
+    const bool lent = m_lentTo != 0;
+    if (lent) {
+    } else if (!m_cacheValid || m_cache.size() != wanted) {
         if (m_path.segments().size() > m_backgroundSegments)
             startDrawing(view, wanted, devicePixelRatioF());
         else
@@ -625,7 +670,7 @@ void PathPreview::paintEvent(QPaintEvent *)
         painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
         painter.drawImage(QRectF(area.topLeft() + topLeft, area.topLeft() + bottomRight), m_cache);
         painter.restore();
-        if (!m_settle.isActive() && !m_drawing)
+        if (!m_settle.isActive() && !m_drawing && !lent)
             m_settle.start();
     }
 

@@ -139,6 +139,9 @@ private:
     // Starts the work pending with the rows as they are now.
     void startPending();
     void takePath(const ProgramPath &path);
+    // A cancelled update's base came back, or will not.
+    void takeBaseBack(quint64 update, const ProgramPath &base);
+    void baseLost(quint64 update);
 
     ProgramPath m_path;
     const ProgramRowSource *m_source = nullptr;
@@ -182,6 +185,9 @@ private:
     // rows m_pendingFirst.. as an edit of m_pendingOld rows into
     // m_pendingNew), and the worker on it.
     PathWorker m_worker;
+    // The update that holds the path (path() is then its outline: no two
+    // copies of a large path while one is being changed), 0: none.
+    quint64 m_lentTo = 0;
     bool m_pending = false;
     bool m_pendingWhole = false;
     int m_pendingFirst = 0;

@@ -17,6 +17,7 @@ struct PathWorker::Job
     ProgramPath path;   // the base of an update; the result
     ProgramPath::Point start{};
     bool whole = true;
+    quint64 update = 0;   // the update's number
     int first = 0;
     int oldCount = 0;
     int newCount = 0;
@@ -61,18 +62,21 @@ void PathWorker::startBuild(std::shared_ptr<const ProgramRowSource> rows, const 
     run(std::move(job));
 }
 
-void PathWorker::startUpdate(std::shared_ptr<const ProgramRowSource> rows, const ProgramPath &base, int first,
-                             int oldCount, int newCount)
+quint64 PathWorker::startUpdate(std::shared_ptr<const ProgramRowSource> rows, ProgramPath base, int first,
+                                int oldCount, int newCount)
 {
     auto job = std::make_shared<Job>();
     job->rows = std::move(rows);
-    job->path = base;
+    job->path = std::move(base);
     job->whole = false;
+    job->update = ++m_updates;
     job->first = first;
     job->oldCount = oldCount;
     job->newCount = newCount;
     job->control.rowsToDo.store(std::max(1, job->rows->rowCount() - first));
+    const quint64 update = job->update;
     run(std::move(job));
+    return update;
 }
 
 void PathWorker::run(std::shared_ptr<Job> job)
@@ -84,16 +88,37 @@ void PathWorker::run(std::shared_ptr<Job> job)
         QElapsedTimer took;
         took.start();
         bool done;
+        bool intact = false;   // a cancelled update's base as it was
         if (job->whole) {
             done = job->path.build(*job->rows, job->start, &job->control);
         } else {
+            const int baseRows = job->path.rowCount();
             done = job->path.rowsReplaced(*job->rows, job->first, job->oldCount, job->newCount, &job->control,
                                           nullptr) == ProgramPath::Outcome::Done;
+            intact = !done && baseRows > 0 && job->path.rowCount() == baseRows;
         }
         job->rows.reset();
         TRACE << (done ? "done in" : "cancelled after") << took.elapsed() << "ms";
-        if (!done)
+        if (!done) {
+            if (job->whole)
+                return;
+            // The base goes back to whoever handed it over.
+            ProgramPath base = intact ? std::move(job->path) : ProgramPath();
+            job->path = ProgramPath();
+            const quint64 update = job->update;
+            QMetaObject::invokeMethod(
+                this,
+                [this, update, intact, base = std::move(base)]() mutable {
+                    if (!intact) {
+                        emit baseLost(update);
+                        return;
+                    }
+                    const ProgramPath returned = std::move(base);
+                    emit baseReturned(update, returned);
+                },
+                Qt::QueuedConnection);
             return;
+        }
         // Only the result crosses back: nothing here keeps a share of it, so
         // that the window's thread changes it without copying.
         ProgramPath result = std::move(job->path);

@@ -27,9 +27,13 @@ public:
     void startBuild(std::shared_ptr<const ProgramRowSource> rows, const ProgramPath::Point &start);
     // base (worked out from earlier rows) brought up to date with rows, in
     // which the oldCount rows of base's rows from first were replaced by
-    // newCount rows. base is shared, not copied, until the worker changes it.
-    void startUpdate(std::shared_ptr<const ProgramRowSource> rows, const ProgramPath &base, int first, int oldCount,
-                     int newCount);
+    // newCount rows. A base shared with the caller is copied when the worker
+    // changes it; one handed over (moved) is changed where it lies. If the
+    // update is cancelled before it changed anything, its base comes back
+    // through baseReturned(), otherwise baseLost() says it is gone; both
+    // name the update by the number returned here.
+    quint64 startUpdate(std::shared_ptr<const ProgramRowSource> rows, ProgramPath base, int first, int oldCount,
+                        int newCount);
     void cancel();
 
     bool isBusy() const { return m_job != nullptr; }
@@ -41,6 +45,8 @@ public:
 
 signals:
     void finished(const ProgramPath &path);
+    void baseReturned(quint64 update, const ProgramPath &base);
+    void baseLost(quint64 update);
 
 private:
     struct Job;
@@ -48,6 +54,7 @@ private:
 
     QThreadPool m_pool;
     std::shared_ptr<Job> m_job;
+    quint64 m_updates = 0;
 };
 
 #endif

@@ -85,18 +85,44 @@ double distanceToPolyline(const QPointF &p, const QVector<QPointF> &line)
     return best;
 }
 
-// What one pass over rows produces.
+using Move = ProgramPath::Move;
+using ArcData = ProgramPath::ArcData;
+// A large program has a move for every other row or so: what one takes counts.
+static_assert(sizeof(Move) == 40, "a move is kept in 40 bytes");
+
+// What one pass over rows produces: the moves as the path keeps them.
 struct Run
 {
-    QVector<Segment> segments;
+    QVector<Move> moves;
+    QVector<ArcData> arcs;
+    QVector<Point> starts;   // of the moves that do not start where the last one ended
     QVector<ProgramPath::Gap> gaps;
     QVector<State> checkpoints;
 };
 
+int planeOf(int axisA, int axisB)
+{
+    return axisA == 0 ? (axisB == 1 ? 0 : 1) : 2;
+}
+
 void addSegment(State &s, Run &out, const Segment &segment)
 {
     s.seconds += segment.seconds;
-    out.segments.append(segment);
+    Move m;
+    m.end = segment.end;
+    m.seconds = segment.seconds;
+    m.row = segment.row;
+    m.kind = segment.kind;
+    if (segment.kind == Kind::Arc) {
+        m.flags = quint8(planeOf(segment.axisA, segment.axisB));
+        out.arcs.append({segment.centreA, segment.centreB, segment.sweep});
+    }
+    if (segment.start != s.lastEnd) {
+        m.flags |= ProgramPath::OwnStart;
+        out.starts.append(segment.start);
+    }
+    s.lastEnd = segment.end;
+    out.moves.append(m);
 }
 
 // Follows one row: moves the machine, changes its settings or ends the
@@ -325,11 +351,18 @@ int firstAtOrAfterRow(const QVector<T> &v, int row)
                v.cbegin());
 }
 
-// The polyline of segments [from, to) with points at least step apart, the
-// ends of polylines kept.
-QVector<ProgramPath::SketchPoint> sketch(const Segment *from, const Segment *to, double step)
+struct RawSketchPoint
 {
-    QVector<ProgramPath::SketchPoint> out;
+    QPointF at;
+    bool cut;
+    bool start;
+};
+
+// The polyline of segments [from, to) with points at least step apart, the
+// ends of polylines kept, as places in box.
+QVector<ProgramPath::SketchPoint> sketch(const Segment *from, const Segment *to, double step, const QRectF &box)
+{
+    QVector<RawSketchPoint> out;
     QPointF pending;
     bool hasPending = false;
     auto keep = [&](const QPointF &p, bool cut, bool start) {
@@ -379,7 +412,11 @@ QVector<ProgramPath::SketchPoint> sketch(const Segment *from, const Segment *to,
     }
     if (hasPending)
         out.append({pending, cut, false});
-    return out;
+    QVector<ProgramPath::SketchPoint> packed;
+    packed.reserve(out.size());
+    for (const RawSketchPoint &p : qAsConst(out))
+        packed.append(ProgramPath::SketchPoint::make(p.at, box, p.cut, p.start));
+    return packed;
 }
 
 } // namespace
@@ -390,7 +427,70 @@ bool ProgramPath::State::sameMachine(const State &o) const
         if (!(single[a] == o.single[a]) || !(home[a] == o.home[a]))
             return false;
     }
-    return pos == o.pos && line == o.line && arc == o.arc && arcPlane == o.arcPlane && ended == o.ended;
+    return pos == o.pos && line == o.line && arc == o.arc && arcPlane == o.arcPlane && ended == o.ended &&
+           lastEnd == o.lastEnd;
+}
+
+ProgramPath::SketchPoint ProgramPath::SketchPoint::make(const QPointF &at, const QRectF &box, bool cut, bool start)
+{
+    const auto steps = [](double offset, double side) {
+        if (!(side > 0))
+            return 0;
+        return int(std::lround(std::max(0.0, std::min(double(kSteps), offset / side * kSteps))));
+    };
+    SketchPoint p;
+    p.x = quint16(steps(at.x() - box.left(), box.width()) | (cut ? 0x8000 : 0));
+    p.y = quint16(steps(at.y() - box.top(), box.height()) | (start ? 0x8000 : 0));
+    return p;
+}
+
+int ProgramPath::arcsBefore(int i) const
+{
+    if (i >= m_moves.size())
+        return m_arcs.size();
+    const BlockIndex &b = m_blockIndex.at(i / kBlockSize);
+    return b.firstArc + qPopulationCount(b.arcs & ((quint64(1) << (i % kBlockSize)) - 1));
+}
+
+int ProgramPath::startsBefore(int i) const
+{
+    if (i >= m_moves.size())
+        return m_starts.size();
+    const BlockIndex &b = m_blockIndex.at(i / kBlockSize);
+    return b.firstStart + qPopulationCount(b.starts & ((quint64(1) << (i % kBlockSize)) - 1));
+}
+
+ProgramPath::Segment ProgramPath::segment(int i) const
+{
+    const Move &m = m_moves.at(i);
+    Segment s;
+    s.row = m.row;
+    s.kind = m.kind;
+    s.end = m.end;
+    s.seconds = m.seconds;
+    if (m.flags & OwnStart)
+        s.start = m_starts.at(startsBefore(i));
+    else
+        s.start = i == 0 ? m_start : m_moves.at(i - 1).end;
+    if (m.kind != Kind::Arc) {
+        s.length = distance(s.start, s.end);
+        return s;
+    }
+    // As the arc was worked out from the row: the radii and the start
+    // angle from the ends and the centre.
+    static constexpr int kAxes[3][2] = {{0, 1}, {0, 2}, {1, 2}};
+    const ArcData &arc = m_arcs.at(arcsBefore(i));
+    const int a = kAxes[m.flags & 3][0], b = kAxes[m.flags & 3][1];
+    s.axisA = a;
+    s.axisB = b;
+    s.centreA = arc.centreA;
+    s.centreB = arc.centreB;
+    s.sweep = arc.sweep;
+    s.radiusStart = std::hypot(s.start[a] - arc.centreA, s.start[b] - arc.centreB);
+    s.radiusEnd = std::hypot(s.end[a] - arc.centreA, s.end[b] - arc.centreB);
+    s.startAngle = std::atan2(s.start[b] - arc.centreB, s.start[a] - arc.centreA);
+    s.length = std::fabs(arc.sweep) * (s.radiusStart + s.radiusEnd) / 2;
+    return s;
 }
 
 bool ProgramPath::Segment::isCircularInXY() const
@@ -463,6 +563,7 @@ bool ProgramPath::build(const ProgramRowSource &source, Point start, Control *co
     m_start = start;
     State state;
     state.pos = start;
+    state.lastEnd = start;
     Run run;
     if (control != nullptr)
         control->rowsToDo.store(source.rowCount(), std::memory_order_relaxed);
@@ -472,16 +573,24 @@ bool ProgramPath::build(const ProgramRowSource &source, Point start, Control *co
         m_start = start;
         return false;
     }
-    m_segments = run.segments;
-    m_gaps = run.gaps;
-    m_checkpoints = run.checkpoints;
+    m_moves = std::move(run.moves);
+    m_arcs = std::move(run.arcs);
+    m_starts = std::move(run.starts);
+    m_gaps = std::move(run.gaps);
+    m_checkpoints = std::move(run.checkpoints);
+    // Grown step by step: the room left over goes.
+    m_moves.squeeze();
+    m_arcs.squeeze();
+    m_starts.squeeze();
+    m_checkpoints.squeeze();
     m_totalSeconds = state.seconds;
     m_rowCount = source.rowCount();
     m_rowsWorkedOut = end;
     m_blockBounds.clear();
     m_blockKinds.clear();
     m_blockSketches.clear();
-    const bool done = rebuildBlocks(0, m_segments.size(), control);
+    m_blockIndex.clear();
+    const bool done = rebuildBlocks(0, m_moves.size(), control);
     m_changedEverything = true;
     m_changedBox = QRectF();
     if (!done) {
@@ -559,22 +668,20 @@ ProgramPath::Outcome ProgramPath::update(const ProgramRowSource &source, int fir
         }
         return false;
     }, control);
-    if (end < 0) {
-        *this = ProgramPath();
-        return Outcome::Cancelled;
-    }
+    if (end < 0)
+        return Outcome::Cancelled;   // nothing changed yet
     if (overBudget)
         return Outcome::OverBudget;
 
-    const int segFrom = firstAtOrAfterRow(m_segments, from);
+    const int segFrom = firstAtOrAfterRow(m_moves, from);
     const int gapFrom = firstAtOrAfterRow(m_gaps, from);
-    int segTo = m_segments.size();
+    int segTo = m_moves.size();
     int gapTo = m_gaps.size();
     int cpTo = m_checkpoints.size();
     double later = 0;   // what the run time of the kept rows moves by
     if (converged >= 0) {
         const int oldRow = end - delta;
-        segTo = firstAtOrAfterRow(m_segments, oldRow);
+        segTo = firstAtOrAfterRow(m_moves, oldRow);
         gapTo = firstAtOrAfterRow(m_gaps, oldRow);
         cpTo = converged;
         later = state.seconds - m_checkpoints.at(converged).seconds;
@@ -582,8 +689,8 @@ ProgramPath::Outcome ProgramPath::update(const ProgramRowSource &source, int fir
     if (budget != nullptr) {
         // Kept segments that move in memory, are renumbered or get their
         // blocks drawn again cost as much as rows followed.
-        const bool shifts = delta != 0 || run.segments.size() != segTo - segFrom;
-        if (shifts && m_segments.size() - segTo > budget->movedSegments)
+        const bool shifts = delta != 0 || run.moves.size() != segTo - segFrom;
+        if (shifts && m_moves.size() - segTo > budget->movedSegments)
             return Outcome::OverBudget;
     }
     m_rowsWorkedOut = end - from;
@@ -593,7 +700,7 @@ ProgramPath::Outcome ProgramPath::update(const ProgramRowSource &source, int fir
         m_totalSeconds = state.seconds;
     // What changes on screen: the blocks of the replaced segments before and
     // after, when they keep their places, and the gaps.
-    const bool samePlaces = run.segments.size() == segTo - segFrom;
+    const bool samePlaces = run.moves.size() == segTo - segFrom;
     double box[4] = {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
                      -std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
     auto addBox = [&box](const QRectF &r) {
@@ -617,13 +724,18 @@ ProgramPath::Outcome ProgramPath::update(const ProgramRowSource &source, int fir
     addGaps(m_gaps.cbegin() + gapFrom, m_gaps.cbegin() + gapTo);
     addGaps(run.gaps.cbegin(), run.gaps.cend());
 
-    const int oldSegments = m_segments.size();
-    splice(m_segments, segFrom, segTo, run.segments);
+    const int oldSegments = m_moves.size();
+    // The arcs' and own starts' data of the replaced moves go with them.
+    const int arcFrom = arcsBefore(segFrom), arcTo = arcsBefore(segTo);
+    const int startFrom = startsBefore(segFrom), startTo = startsBefore(segTo);
+    splice(m_moves, segFrom, segTo, run.moves);
+    splice(m_arcs, arcFrom, arcTo, run.arcs);
+    splice(m_starts, startFrom, startTo, run.starts);
     splice(m_gaps, gapFrom, gapTo, run.gaps);
     splice(m_checkpoints, ci, cpTo, run.checkpoints);
     if (delta != 0) {
-        for (int i = segFrom + run.segments.size(); i < m_segments.size(); ++i)
-            m_segments[i].row += delta;
+        for (int i = segFrom + run.moves.size(); i < m_moves.size(); ++i)
+            m_moves[i].row += delta;
         for (int i = gapFrom + run.gaps.size(); i < m_gaps.size(); ++i)
             m_gaps[i].row += delta;
     }
@@ -633,13 +745,11 @@ ProgramPath::Outcome ProgramPath::update(const ProgramRowSource &source, int fir
         c.seconds += later;
     }
     m_rowCount = n;
-    const bool blocksDone = m_segments.size() == oldSegments
-                                ? rebuildBlocks(segFrom, segFrom + run.segments.size(), control)
-                                : rebuildBlocks(segFrom, m_segments.size(), control);
-    if (!blocksDone) {
-        *this = ProgramPath();
-        return Outcome::Cancelled;
-    }
+    // Not stopped half way: the path stays whole for the new rows.
+    if (m_moves.size() == oldSegments)
+        rebuildBlocks(segFrom, segFrom + run.moves.size());
+    else
+        rebuildBlocks(segFrom, m_moves.size());
     m_changedEverything = !samePlaces;
     if (samePlaces)
         addBlocks();
@@ -648,14 +758,43 @@ ProgramPath::Outcome ProgramPath::update(const ProgramRowSource &source, int fir
     return Outcome::Done;
 }
 
+void ProgramPath::indexBlocks(int firstBlock, int lastBlock)
+{
+    const int count = m_moves.size();
+    for (int b = firstBlock; b < lastBlock; ++b) {
+        BlockIndex &index = m_blockIndex[b];
+        index.arcs = 0;
+        index.starts = 0;
+        const int from = b * kBlockSize;
+        const int to = std::min(count, from + kBlockSize);
+        for (int i = from; i < to; ++i) {
+            const Move &m = m_moves.at(i);
+            if (m.kind == Kind::Arc)
+                index.arcs |= quint64(1) << (i - from);
+            if (m.flags & OwnStart)
+                index.starts |= quint64(1) << (i - from);
+        }
+    }
+    int arcs = 0, starts = 0;
+    for (BlockIndex &index : m_blockIndex) {
+        index.firstArc = arcs;
+        index.firstStart = starts;
+        arcs += qPopulationCount(index.arcs);
+        starts += qPopulationCount(index.starts);
+    }
+}
+
 bool ProgramPath::rebuildBlocks(int firstSegment, int endSegment, Control *control)
 {
-    const int count = m_segments.size();
+    const int count = m_moves.size();
     const int blocks = (count + kBlockSize - 1) / kBlockSize;
     m_blockBounds.resize(blocks);
     m_blockKinds.resize(blocks);
     m_blockSketches.resize(blocks);
+    m_blockIndex.resize(blocks);
     const int lastBlock = std::min(blocks, (std::min(endSegment, count) + kBlockSize - 1) / kBlockSize);
+    indexBlocks(std::max(0, firstSegment / kBlockSize), lastBlock);
+    Segment block[kBlockSize];   // the block's moves worked out once
     for (int b = std::max(0, firstSegment / kBlockSize); b < lastBlock; ++b) {
         if (control != nullptr && b % 256 == 0 && control->cancelled.load(std::memory_order_relaxed))
             return false;
@@ -664,8 +803,9 @@ bool ProgramPath::rebuildBlocks(int firstSegment, int endSegment, Control *contr
         double x0 = std::numeric_limits<double>::infinity(), y0 = x0, x1 = -x0, y1 = -x0;
         quint8 kinds = 0;
         for (int i = from; i < to; ++i) {
-            kinds |= m_segments.at(i).isCut() ? 2 : 1;
-            const QRectF box = m_segments.at(i).xyBox();
+            const Segment &s = block[i - from] = segment(i);
+            kinds |= s.isCut() ? 2 : 1;
+            const QRectF box = s.xyBox();
             x0 = std::min(x0, box.left());
             x1 = std::max(x1, box.right());
             y0 = std::min(y0, box.top());
@@ -673,8 +813,8 @@ bool ProgramPath::rebuildBlocks(int firstSegment, int endSegment, Control *contr
         }
         m_blockBounds[b] = QRectF(QPointF(x0, y0), QPointF(x1, y1));
         m_blockKinds[b] = kinds;
-        m_blockSketches[b] = sketch(m_segments.constData() + from, m_segments.constData() + to,
-                                    std::max(x1 - x0, y1 - y0) / kSketchCells);
+        m_blockSketches[b] = sketch(block, block + (to - from), std::max(x1 - x0, y1 - y0) / kSketchCells,
+                                    m_blockBounds.at(b));
     }
     double x0 = m_start[0], x1 = x0, y0 = m_start[1], y1 = y0;
     for (const QRectF &box : qAsConst(m_blockBounds)) {
@@ -687,10 +827,34 @@ bool ProgramPath::rebuildBlocks(int firstSegment, int endSegment, Control *contr
     return true;
 }
 
+ProgramPath ProgramPath::outline() const
+{
+    ProgramPath o;
+    o.m_start = m_start;
+    o.m_bounds = m_bounds;
+    o.m_totalSeconds = m_totalSeconds;
+    return o;
+}
+
+ProgramPath::Memory ProgramPath::memoryBytes() const
+{
+    Memory m;
+    m.moves = qint64(m_moves.capacity()) * sizeof(Move) + qint64(m_arcs.capacity()) * sizeof(ArcData) +
+              qint64(m_starts.capacity()) * sizeof(Point);
+    m.blocks = qint64(m_blockBounds.capacity()) * sizeof(QRectF) + m_blockKinds.capacity() +
+               qint64(m_blockSketches.capacity()) * sizeof(QVector<SketchPoint>) +
+               qint64(m_blockIndex.capacity()) * sizeof(BlockIndex);
+    for (const QVector<SketchPoint> &sketch : m_blockSketches)
+        m.blocks += qint64(sketch.capacity()) * sizeof(SketchPoint) + 24;   // with the array's header
+    m.checkpoints = qint64(m_checkpoints.capacity()) * sizeof(State);
+    m.gaps = qint64(m_gaps.capacity()) * sizeof(Gap);
+    return m;
+}
+
 int ProgramPath::segmentOfRow(int row) const
 {
-    const int i = firstAtOrAfterRow(m_segments, row);
-    if (i >= m_segments.size() || m_segments.at(i).row != row)
+    const int i = firstAtOrAfterRow(m_moves, row);
+    if (i >= m_moves.size() || m_moves.at(i).row != row)
         return -1;
     return i;
 }
@@ -702,9 +866,9 @@ int ProgramPath::rowNear(const QPointF &xy, double tolerance) const
     for (int b = 0; b < m_blockBounds.size(); ++b) {
         if (!m_blockBounds.at(b).adjusted(-tolerance, -tolerance, tolerance, tolerance).contains(xy))
             continue;
-        const int to = std::min(m_segments.size(), (b + 1) * kBlockSize);
+        const int to = std::min(m_moves.size(), (b + 1) * kBlockSize);
         for (int i = b * kBlockSize; i < to; ++i) {
-            const Segment &s = m_segments.at(i);
+            const Segment s = segment(i);
             if (!s.xyBox().adjusted(-best, -best, best, best).contains(xy))
                 continue;
             const double d = distanceToPolyline(xy, xyPolyline(s));

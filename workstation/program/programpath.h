@@ -51,12 +51,14 @@ public:
     static constexpr int kBlockSize = 64;
     static constexpr int kCheckpointRows = 256;
 
-    enum class Kind {
+    enum class Kind : quint8 {
         Rapid,   // single-axis positioning ("Start Single Abs/Rel", homing)
         Line,    // line interpolation, drawn as a cut
         Arc,     // arc interpolation, drawn as a cut
     };
 
+    // One move as a whole. The path does not keep moves in this form (see
+    // segment()): it is worked out from what is kept, on each call.
     struct Segment
     {
         int row = 0;
@@ -68,7 +70,7 @@ public:
         // another distance from the centre: the radius then changes evenly),
         // the angle of the start and the sweep in radians, positive counter-
         // clockwise, negative clockwise (looking with axis a to the right and
-        // b up).
+        // b up). Other moves: axes 0 and 1, the rest 0.
         int axisA = 0;
         int axisB = 1;
         double centreA = 0;
@@ -122,7 +124,7 @@ public:
 
     enum class Outcome {
         Done,
-        Cancelled,    // control was cancelled: build again before use
+        Cancelled,    // control was cancelled: see rowsReplaced()
         OverBudget,   // nothing changed: the work would exceed the budget
     };
     // What an update may cost when it must stay short: the rows followed
@@ -134,18 +136,75 @@ public:
     };
     // rowsReplaced() watched by control (may be null) and, when budget is
     // given, done only if it fits the budget; otherwise the path is left as
-    // it was and OverBudget is returned.
+    // it was and OverBudget is returned. Cancelled while the rows are being
+    // followed (before anything is changed), the path is left as it was for
+    // the old rows; once the new moves are being put in, the update is
+    // finished whatever control says. An edit that does not fit the path is
+    // a whole build, which a cancel leaves empty (rowCount() 0).
     Outcome rowsReplaced(const ProgramRowSource &source, int first, int oldCount, int newCount, Control *control,
                          const Budget *budget);
 
-    const QVector<Segment> &segments() const { return m_segments; }
+    // The moves in order; segment(i) works the i-th out whole.
+    int segmentCount() const { return m_moves.size(); }
+    Segment segment(int i) const;
+    // The moves as a list of values (nothing is copied: each is worked out
+    // when it is read), for loops and tests.
+    class Segments
+    {
+    public:
+        class const_iterator
+        {
+        public:
+            const_iterator(const ProgramPath *path, int i) : m_path(path), m_i(i) {}
+            Segment operator*() const { return m_path->segment(m_i); }
+            const_iterator &operator++()
+            {
+                ++m_i;
+                return *this;
+            }
+            bool operator!=(const const_iterator &o) const { return m_i != o.m_i; }
+            bool operator==(const const_iterator &o) const { return m_i == o.m_i; }
+
+        private:
+            const ProgramPath *m_path;
+            int m_i;
+        };
+        explicit Segments(const ProgramPath *path) : m_path(path) {}
+        int size() const { return m_path->segmentCount(); }
+        bool isEmpty() const { return size() == 0; }
+        Segment at(int i) const { return m_path->segment(i); }
+        Segment operator[](int i) const { return m_path->segment(i); }
+        Segment first() const { return at(0); }
+        Segment last() const { return at(size() - 1); }
+        const_iterator begin() const { return const_iterator(m_path, 0); }
+        const_iterator end() const { return const_iterator(m_path, size()); }
+
+    private:
+        const ProgramPath *m_path;
+    };
+    Segments segments() const { return Segments(this); }
     const QVector<Gap> &gaps() const { return m_gaps; }
     // Estimated run time: moves plus sleeps.
     double totalSeconds() const { return m_totalSeconds; }
     // Where the path starts.
     Point startPoint() const { return m_start; }
+    // The rows the path was worked out from.
+    int rowCount() const { return m_rowCount; }
+    // A path of no moves with this one's start, bounds and run time: what a
+    // view shows of it while the path itself is being changed elsewhere.
+    ProgramPath outline() const;
     // The XY extent of the path and its start point.
     QRectF xyBounds() const { return m_bounds; }
+    // Bytes held by the path, by part (for measuring).
+    struct Memory
+    {
+        qint64 moves = 0;         // the moves and what only arcs need
+        qint64 blocks = 0;        // block boxes, kinds and sketches
+        qint64 checkpoints = 0;
+        qint64 gaps = 0;
+        qint64 total() const { return moves + blocks + checkpoints + gaps; }
+    };
+    Memory memoryBytes() const;
     // Rows worked out by the last build or update (for tests and traces).
     int rowsLastWorkedOut() const { return m_rowsWorkedOut; }
     // What the last update changed in the XY view: everything (after a build,
@@ -165,13 +224,24 @@ public:
     // A block drawn small: its XY polyline with points kSketchCells apart
     // across the block's larger side (every place its segments pass lies
     // within one such step of a point), for a screen on which the whole
-    // block takes at most kSketchCells pixels.
+    // block takes at most kSketchCells pixels. A point is kept as its place
+    // in the block's box in steps of 1/32767 of each side (well below a
+    // pixel at that size).
     static constexpr int kSketchCells = 16;
     struct SketchPoint
     {
-        QPointF at;
-        bool cut = false;     // the kind of the move that reaches it
-        bool start = false;   // a polyline starts here
+        static constexpr int kSteps = 0x7fff;
+        quint16 x = 0;   // bit 15: the move that reaches it is a cut
+        quint16 y = 0;   // bit 15: a polyline starts here
+
+        static SketchPoint make(const QPointF &at, const QRectF &box, bool cut, bool start);
+        QPointF at(const QRectF &box) const
+        {
+            return QPointF(box.left() + (x & kSteps) * (box.width() / kSteps),
+                           box.top() + (y & kSteps) * (box.height() / kSteps));
+        }
+        bool cut() const { return (x & 0x8000) != 0; }   // the kind of the move that reaches it
+        bool start() const { return (y & 0x8000) != 0; }   // a polyline starts here
     };
     const QVector<SketchPoint> &blockSketch(int i) const { return m_blockSketches.at(i); }
 
@@ -207,7 +277,12 @@ public:
         Motion home[3] = {{50, 200, 200}, {50, 200, 200}, {50, 200, 200}};
         int arcPlane = 3;
         bool ended = false;
-        // Same position, settings and plane (row and time aside).
+        // Where the last move ended (the start point before any): where
+        // the next one starts unless a move too short to keep (a homing of
+        // an axis already at zero) changed pos meanwhile.
+        Point lastEnd{};
+        // Same position, settings and plane, and the same last end (row and
+        // time aside).
         bool sameMachine(const State &o) const;
     };
 
@@ -221,7 +296,48 @@ private:
     // the blocks' count and the bounds; false when control was cancelled.
     bool rebuildBlocks(int firstSegment, int endSegment, Control *control = nullptr);
 
-    QVector<Segment> m_segments;
+public:
+    // How a move is kept: its end, duration and row; its start is where
+    // the move before ended (or the start point) unless OwnStart is set
+    // (then in m_starts); an arc's centre and sweep are in m_arcs, and its
+    // plane in the flags. Its length is worked out from these.
+    struct Move
+    {
+        Point end{};
+        double seconds = 0;
+        qint32 row = 0;
+        Kind kind = Kind::Rapid;
+        quint8 flags = 0;   // bits 0-1 the arc's plane (0 XY, 1 XZ, 2 YZ); OwnStart
+    };
+    static constexpr quint8 OwnStart = 4;
+    struct ArcData
+    {
+        double centreA = 0;
+        double centreB = 0;
+        double sweep = 0;
+    };
+    // Per block: which of its moves are arcs and which have their own
+    // start (bit i for move i of the block), and how many of each come in
+    // the blocks before: where their data lies in m_arcs and m_starts.
+    struct BlockIndex
+    {
+        quint64 arcs = 0;
+        quint64 starts = 0;
+        int firstArc = 0;
+        int firstStart = 0;
+    };
+
+private:
+    // Where the data of moves from i on lies in m_arcs and m_starts.
+    int arcsBefore(int i) const;
+    int startsBefore(int i) const;
+    // The masks of blocks [firstBlock, lastBlock) and the counts of all.
+    void indexBlocks(int firstBlock, int lastBlock);
+
+    QVector<Move> m_moves;
+    QVector<ArcData> m_arcs;
+    QVector<Point> m_starts;
+    QVector<BlockIndex> m_blockIndex;
     QVector<Gap> m_gaps;
     QVector<State> m_checkpoints;   // by row, the first at row 0
     QVector<QRectF> m_blockBounds;
@@ -238,8 +354,11 @@ private:
 };
 
 Q_DECLARE_TYPEINFO(ProgramPath::Segment, Q_MOVABLE_TYPE);
+Q_DECLARE_TYPEINFO(ProgramPath::Move, Q_PRIMITIVE_TYPE);
+Q_DECLARE_TYPEINFO(ProgramPath::ArcData, Q_PRIMITIVE_TYPE);
+Q_DECLARE_TYPEINFO(ProgramPath::BlockIndex, Q_PRIMITIVE_TYPE);
 Q_DECLARE_TYPEINFO(ProgramPath::Gap, Q_MOVABLE_TYPE);
 Q_DECLARE_TYPEINFO(ProgramPath::State, Q_MOVABLE_TYPE);
-Q_DECLARE_TYPEINFO(ProgramPath::SketchPoint, Q_MOVABLE_TYPE);
+Q_DECLARE_TYPEINFO(ProgramPath::SketchPoint, Q_PRIMITIVE_TYPE);
 
 #endif

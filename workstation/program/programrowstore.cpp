@@ -198,7 +198,7 @@ void ProgramRowStore::setRow(int row, const ProgramRow &content)
 
 void ProgramRowStore::insert(int at, const QVector<ProgramRow> &rows, const QVector<bool> *fresh)
 {
-    Records packed;
+    QVector<Record> packed;
     packed.reserve(rows.size());
     for (int i = 0; i < rows.size(); ++i) {
         packed.append(packRow(rows.at(i)));
@@ -206,8 +206,7 @@ void ProgramRowStore::insert(int at, const QVector<ProgramRow> &rows, const QVec
         if (isFresh)
             packed.last().flags = FreshRow;
     }
-    m_records.insert(at, rows.size(), Record());
-    std::copy(packed.cbegin(), packed.cend(), m_records.begin() + at);
+    m_records.insert(at, packed.constData(), packed.size());
 }
 
 void ProgramRowStore::insertEmpty(int at, int count)
@@ -243,15 +242,13 @@ void ProgramRowStore::appendStore(ProgramRowStore &&other)
     const auto shift = static_cast<uint32_t>(m_blocks.size());
     for (auto &b : other.m_blocks)
         m_blocks.push_back(std::move(b));
-    const int first = m_records.size();
     if (other.m_expectedRows > m_records.capacity())
         m_records.reserve(other.m_expectedRows);
-    m_records.resize(first + other.m_records.size());
-    Record *to = m_records.data() + first;
-    for (const Record &r : qAsConst(other.m_records)) {
-        *to = r;
-        to->block += shift;
-        ++to;
+    for (int c = 0; c < other.m_records.chunkCount(); ++c) {
+        QVector<Record> shifted = other.m_records.chunk(c);
+        for (Record &r : shifted)
+            r.block += shift;
+        m_records.append(shifted.constData(), shifted.size());
     }
     other.clear();
 }
@@ -259,8 +256,7 @@ void ProgramRowStore::appendStore(ProgramRowStore &&other)
 ProgramRowStore ProgramRowStore::frozenCopy() const
 {
     ProgramRowStore copy;
-    copy.m_records = m_records;
-    copy.m_records.detach();
+    copy.m_records = m_records;   // chunks shared until this store changes one
     copy.m_blocks = m_blocks;
     // The copy never appends into a block this store is still filling.
     auto sealed = std::make_shared<Block>();
@@ -281,13 +277,15 @@ bool ProgramRowStore::sameAs(const Records &snapshot) const
 {
     if (snapshot.size() != m_records.size())
         return false;
-    if (snapshot.isSharedWith(m_records))
-        return true;
-    const Record *a = m_records.constData();
-    const Record *b = snapshot.constData();
-    for (int i = 0, n = m_records.size(); i < n; ++i) {
-        if (!(a[i] == b[i]) && !samePacked(a[i], b[i]))
-            return false;
+    for (int c = 0; c < m_records.chunkCount(); ++c) {
+        if (m_records.sharesChunk(snapshot, c))
+            continue;   // untouched since
+        const Record *a = m_records.chunk(c).constData();
+        const Record *b = snapshot.chunk(c).constData();
+        for (int i = 0, n = m_records.chunk(c).size(); i < n; ++i) {
+            if (!(a[i] == b[i]) && !samePacked(a[i], b[i]))
+                return false;
+        }
     }
     return true;
 }

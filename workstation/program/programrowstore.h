@@ -1,6 +1,7 @@
 #ifndef PROGRAMROWSTORE_H
 #define PROGRAMROWSTORE_H
 
+#include "chunkedarray.h"
 #include "programrow.h"
 
 #include <QByteArray>
@@ -17,7 +18,9 @@
 // text that are only ever appended to. A row whose texts are all empty takes
 // no text bytes at all. Editing a row packs its new texts at the end; the old
 // bytes stay, so a copy of the records (a snapshot) stays readable for as
-// long as the store lives, and comparing against it is cheap.
+// long as the store lives, and comparing against it is cheap. The records
+// are kept in shared chunks: a snapshot or a frozen copy costs a pointer per
+// thousand rows, and an edit after it copies only the chunk it changes.
 class ProgramRowStore
 {
 public:
@@ -34,7 +37,7 @@ public:
             return block == o.block && offset == o.offset && size == o.size && code == o.code;
         }
     };
-    using Records = QVector<Record>;
+    using Records = ChunkedArray<Record>;
     // A row inserted empty whose function was never set: its function cell
     // shows nothing rather than the name of code 0.
     static constexpr uint16_t FreshRow = 1;
