@@ -5,13 +5,16 @@
 // between two looks at its events (longest_busy_ms; unlike the wall clock,
 // not lengthened by other processes on a busy machine). Argument 0 runs no
 // import: the stalls the machine alone causes over three seconds. The drawing
-// is a long path of lines and arcs, as in bench_dxf.
+// is a long path of lines and arcs, as in bench_dxf. peak_growth_MiB: how far
+// the resident set rose above where it stood at the click (the preview of the
+// imported drawing included).
 //
 // QT_QPA_PLATFORM=offscreen build/bin/bench_dxfui
 
 #include "drawpage.h"
 #include "dxfobj.h"
 #include "dxfpreview.h"
+#include "processmeasure.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -91,6 +94,10 @@ public:
 protected:
     QString askOpenPath() override { return path; }
     bool askOverwrite(const QString &) override { return true; }
+    // Large drawings give programs beyond one compiled program's rows: the
+    // warning is agreed to, as an operator would, instead of waiting on a
+    // message box nobody sees.
+    bool askWriteAnyway(const QStringList &) override { return true; }
 };
 
 void BM_ImportFromTheButton(benchmark::State &state)
@@ -117,9 +124,13 @@ void BM_ImportFromTheButton(benchmark::State &state)
     page.path = dxf;
     QObject::connect(open, &QPushButton::clicked, &page, &DrawPage::openDxf);
 
-    double longest = 0, busiest = 0, total = 0;
+    double longest = 0, busiest = 0, total = 0, peakGrowth = 0;
     int rows = -1;
     for (auto _ : state) {
+        // The resident set's high-water mark starts again from here.
+        if (QFile clear(QStringLiteral("/proc/self/clear_refs")); clear.open(QIODevice::WriteOnly))
+            clear.write("5");
+        const double before = procStatusMiB("VmRSS");
         QEventLoop loop;
         bool imported = false;
         QElapsedTimer sinceLast, overall;
@@ -151,6 +162,7 @@ void BM_ImportFromTheButton(benchmark::State &state)
         busiest = std::max(busiest, worstBusy);
         total = overall.nsecsElapsed() / 1e6;
         rows = page.lastResult().rows;
+        peakGrowth = std::max(peakGrowth, procStatusMiB("VmHWM") - before);
     }
     if (entities > 0 && rows < 0)
         state.SkipWithError("import failed");
@@ -158,6 +170,7 @@ void BM_ImportFromTheButton(benchmark::State &state)
     state.counters["longest_busy_ms"] = busiest;
     state.counters["total_ms"] = total;
     state.counters["rows"] = rows;
+    state.counters["peak_growth_MiB"] = peakGrowth;
 }
 
 BENCHMARK(BM_ImportFromTheButton)
