@@ -23,20 +23,29 @@ std::vector<QPointF> polyline(const DxfPreviewGeometry::Polylines &p, int i)
     return std::vector<QPointF>(p.points.begin() + p.begin(i), p.points.begin() + p.end(i));
 }
 
+// The program the import writes for the objects, as its file holds it
+// (empty when it could not be written).
+QByteArray programFor(const DxfObjList &objects, const QString &path)
+{
+    DxfToTrx converter;
+    DxfProcess::applyImportSettings(&converter);
+    converter.setFilePath(path);
+    converter.setObjList(objects);
+    QFile file(path);
+    if (converter.runParse() <= 0 || !file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.readAll();
+}
+
 TEST(PreviewGeometry, CutsTravelDrilledPointsAndStartFromTheProgram)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("p.trx"));
     const DxfObjList objects = {L(0, 0, 0, 10, 0, 0), L(10, 0, 0, 10, 10, 0), C(20, 20, 0, 5),
                                 P(30, 0, 0)};
-    DxfToTrx converter;
-    DxfProcess::applyImportSettings(&converter);
-    converter.setFilePath(path);
-    converter.setObjList(objects);
-    ASSERT_GT(converter.runParse(), 0);
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const DxfPreviewGeometry g = DxfPreviewGeometry::build(objects, file.readAll());
+    const QByteArray program = programFor(objects, path);
+    ASSERT_FALSE(program.isEmpty());
+    const DxfPreviewGeometry g = DxfPreviewGeometry::build(objects, program);
 
     // The two chained lines are one cut; the circle another, all round.
     ASSERT_EQ(g.cuts().count(), 2);
@@ -102,14 +111,7 @@ TEST(PreviewGeometry, ProgramReadInPiecesGivesTheSamePicture)
         const double x = (i % 100) * 25.125, y = (i / 100) * 30.5;
         objects.append(i % 3 == 0 ? C(x, y, 0, 4.25) : L(x, y, 0, x + 12.5, y + 7.75, 0));
     }
-    DxfToTrx converter;
-    DxfProcess::applyImportSettings(&converter);
-    converter.setFilePath(path);
-    converter.setObjList(objects);
-    ASSERT_GT(converter.runParse(), 0);
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QByteArray whole = file.readAll();
+    const QByteArray whole = programFor(objects, path);
     ASSERT_GT(whole.size(), 2 << 20);
 
     struct Case
