@@ -36,6 +36,9 @@ cleanup() {
 trap cleanup EXIT
 
 # Port 0: the simulator picks a free port and reports it on its first line.
+# The file is made first: the background command opens it only once it
+# runs, and reading it before then would fail.
+: >"$work/sim.out"
 "$simulator" --listen 127.0.0.1:0 >"$work/sim.out" 2>&1 &
 sim_pid=$!
 address=

@@ -59,6 +59,9 @@ case "$found" in "$prefix"/*) ;; *) fail "find_package took TRX7150Dll from '$fo
 cmake --build "$work/cmake-build" >"$work/cmake-build.log"
 
 # The simulator on a free loopback port; its first line names the port.
+# The file is made first: the background command opens it only once it
+# runs, and reading it before then would fail.
+: >"$work/sim.out"
 "$simulator" --listen 127.0.0.1:0 >"$work/sim.out" 2>&1 &
 sim_pid=$!
 address=

@@ -157,6 +157,9 @@ bash -n "$root/usr/share/bash-completion/completions/trx7150-tool" || fail "bash
 # The Python package from the unpacked folder, against the simulator.
 sim_pid=
 trap '[ -n "$sim_pid" ] && { kill "$sim_pid" 2>/dev/null; wait "$sim_pid" 2>/dev/null; }; true' EXIT
+# The file is made first: the background command opens it only once it
+# runs, and reading it before then would fail.
+: >"$work/sim.out"
 "$simulator" --listen 127.0.0.1:0 >"$work/sim.out" 2>&1 &
 sim_pid=$!
 address=

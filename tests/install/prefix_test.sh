@@ -44,6 +44,9 @@ bash -n "$prefix/share/bash-completion/completions/trx7150-tool" || fail "bash c
 # The installed simulator on a free loopback port; its first line names it.
 # Started as a plain command, not through run(): a function in the
 # background is a subshell, and killing it would leave the simulator behind.
+# The file is made first: the background command opens it only once it
+# runs, and reading it before then would fail.
+: >"$work/sim.out"
 env -u LD_LIBRARY_PATH -u TRX7150_LIBRARY -u PYTHONPATH -u DISPLAY -u WAYLAND_DISPLAY \
   "$prefix/bin/trx7150-sim" --listen 127.0.0.1:0 >"$work/sim.out" 2>&1 &
 sim_pid=$!
