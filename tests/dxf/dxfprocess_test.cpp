@@ -79,7 +79,9 @@ TEST_F(ImportTest, OrdersAndConvertsAndReportsRowsAndSkippedKinds)
                                  "521;0;1;2;;;\r\n515;3;30;0;0;;\r\n521;0;1;2;;;\r\n"
                                  "515;3;40;0;0;;\r\n"));
     EXPECT_TRUE(process.getQueue().isEmpty());
-    EXPECT_EQ(process.lastObjects().size(), 3);
+    int written = 0;
+    process.forEachLastObject([&written](const DxfObj &) { ++written; });
+    EXPECT_EQ(written, 3);
 }
 
 class UnreadableTest : public ImportTest, public ::testing::WithParamInterface<const char *>

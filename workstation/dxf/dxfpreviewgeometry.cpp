@@ -221,11 +221,6 @@ bool DxfPreviewGeometry::readProgram(QIODevice &program)
     }
 }
 
-void DxfPreviewGeometry::readProgram(const QByteArray &program)
-{
-    readLines(program.constData(), program.constData() + program.size());
-}
-
 void DxfPreviewGeometry::finish()
 {
     m_hasBounds = false;
@@ -245,7 +240,7 @@ DxfPreviewGeometry DxfPreviewGeometry::build(const DxfObjList &objects, const QB
     DxfPreviewGeometry g;
     for (const DxfObj &o : objects)
         g.addDrawing(o);
-    g.readProgram(program);
+    g.readLines(program.constData(), program.constData() + program.size());
     g.finish();
     return g;
 }

@@ -36,11 +36,10 @@ public:
     static DxfPreviewGeometry build(const DxfObjList &objects, const QByteArray &program);
 
     // The same in steps, for a drawing and a program too large to be held
-    // twice: addDrawing() for each object, readProgram() (the text in one
-    // piece or read from a device a piece at a time, false when the device
-    // fails), then finish().
+    // twice: addDrawing() for each object, readProgram() (the text read
+    // from a device a piece at a time, false when the device fails), then
+    // finish().
     void addDrawing(const DxfObj &o);
-    void readProgram(const QByteArray &program);
     bool readProgram(QIODevice &program);
     void finish();
 

@@ -237,14 +237,6 @@ QRectF DxfProcess::extent(const DxfPackedList &objs)
     return e.rect();
 }
 
-DxfObjList DxfProcess::lastObjects() const
-{
-    DxfObjList objs;
-    objs.reserve(m_lastArranged.isEmpty() ? m_lastPacked.size() : m_lastArranged.size());
-    forEachLastObject([&objs](const DxfObj &o) { objs.append(o); });
-    return objs;
-}
-
 void DxfProcess::forEachLastObject(const std::function<void(const DxfObj &)> &visit) const
 {
     const auto give = [&](DxfObj o) {
@@ -456,7 +448,7 @@ QVector<DxfImportMessage> DxfProcess::importDrawing(const QString &dxfPath, cons
     // Objects whose numbers cannot be written as program values were left
     // out of the program; the others keep their cutting order.
     // They are kept as they are held and unpacked only when asked for
-    // (lastObjects()).
+    // (forEachLastObject()).
     DxfPackedList packed;
     if (!options.reordersPath() && m_reader)
         packed = m_reader->packedQueue();

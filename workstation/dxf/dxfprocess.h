@@ -114,10 +114,9 @@ public:
     // True when the last importDrawing() wrote nothing because the program
     // would leave the soft limits (and nobody agreed to it).
     bool lastOutsideLimits() const { return m_lastOutsideLimits; }
-    // The objects, in world coordinates and cutting order, that the last
-    // importDrawing() wrote; empty when it wrote nothing.
-    DxfObjList lastObjects() const;
-    // The same objects one at a time, without a list of them all.
+    // Hands over, one at a time, the objects in world coordinates and
+    // cutting order that the last importDrawing() wrote (none when it wrote
+    // nothing), without a list of them all.
     void forEachLastObject(const std::function<void(const DxfObj &)> &visit) const;
 
     // Reads a drawing with a new reader (releasing the previous one) and
@@ -166,7 +165,7 @@ private:
     bool m_lastCancelled = false;
     bool m_lastOutsideLimits = false;
     QString m_readError;
-    // What lastObjects() is made of: the ordering's objects as held, or
+    // What forEachLastObject() hands over: the ordering's objects as held, or
     // those the contours arranged; the placement's shift; whether objects
     // that could not be written are to be left out.
     DxfPackedList m_lastPacked;
