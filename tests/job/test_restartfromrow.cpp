@@ -2,6 +2,7 @@
 // back to the row's start by lift, travel and plunge, and then runs exactly
 // what the original runs from that row.
 #include "jobtesthelpers.h"
+#include "machineprofile.h"
 #include "programpage.h"
 #include "restartfromrow.h"
 
@@ -41,6 +42,86 @@ QVector<ProgramRow> changingSpeeds()
     };
 }
 
+// The bracket travels at Z 6 and cuts at Z -1: +Z is up.
+const MachineProfile kBracketMachine = MachineProfile::fromHeights(6, -1);
+
+// As a drawing's import writes it: travel at Z 6, cut at Z 10 (+Z down).
+QVector<ProgramRow> drawingProgram()
+{
+    QVector<ProgramRow> rows{row(0x103, {"0", "80", "800", "800"}), row(0x103, {"1", "80", "800", "800"}),
+                             row(0x103, {"2", "40", "400", "400"}), row(0x101, {"30", "300", "300"})};
+    for (int c = 0; c < 3; ++c) {
+        const QString x = QString::number(20 * c);
+        rows << row(0x202, {"4", "0", "0", "6"}) << row(0x209, {"0", "1", "2"})
+             << row(0x202, {"3", x, "5", "0"}) << row(0x209, {"0", "1", "2"})
+             << row(0x202, {"4", "0", "0", "10"}) << row(0x209, {"0", "1", "2"})
+             << row(0x203, {"3", QString::number(20 * c + 10), "5"}) << row(0x209, {"0", "1", "2"})
+             << row(0x203, {"3", QString::number(20 * c + 10), "15"}) << row(0x209, {"0", "1", "2"});
+    }
+    return rows;
+}
+
+// The way back travels at the profile's travel height, never deeper than
+// where the tool stands; the highest Z of the path (here the cutting depth)
+// has nothing to do with it.
+TEST(RestartFromRow, TravelsAtTheProfilesTravelHeight)
+{
+    const struct
+    {
+        const char *name;
+        MachineProfile profile;
+        JobPath::Point from;
+        double travel;
+    } cases[] = {
+        {"stopped in the cut", MachineProfile(), {15, 5, 10}, 6},
+        {"lifted above the travel height", MachineProfile(), {15, 5, 2}, 2},
+        {"profile from the import's heights", MachineProfile::fromHeights(6, 10), {15, 5, 10}, 6},
+        {"a +Z up machine", MachineProfile::fromHeights(25, 0), {15, 5, 10}, 25},
+    };
+    const int fromRow = 20;   // the second contour's first cut
+    for (const auto &c : cases) {
+        RestartFromRow::Options options;
+        options.profile = c.profile;
+        options.hasFrom = true;
+        options.from = c.from;
+        const RestartFromRow::Plan plan = RestartFromRow::plan(drawingProgram(), fromRow, QStringLiteral("d"), options);
+        ASSERT_TRUE(plan.isValid()) << c.name;
+        EXPECT_DOUBLE_EQ(plan.travelHeight, c.travel) << c.name;
+        // Lift (Z alone), then X and Y at that height, then the plunge.
+        EXPECT_EQ(plan.rows.at(3).texts[0], "4") << c.name;
+        EXPECT_DOUBLE_EQ(plan.rows.at(3).texts[3].toDouble(), c.travel) << c.name;
+        EXPECT_EQ(plan.rows.at(5).texts[0], "3") << c.name;
+        EXPECT_NEAR(plan.rowStart[2], 10, 1e-6) << c.name;
+    }
+}
+
+// The program's own lifts and travels against the profile: a mismatch is
+// named for the operator's question, never settled by a guess.
+TEST(RestartFromRow, NamesWhereTheProgramDisagreesWithTheProfile)
+{
+    const struct
+    {
+        const char *name;
+        QVector<ProgramRow> rows;
+        int fromRow;
+        MachineProfile profile;
+        bool disagrees;
+    } cases[] = {
+        {"drawing, +Z down profile", drawingProgram(), 20, MachineProfile(), false},
+        {"drawing, +Z up profile", drawingProgram(), 20, MachineProfile::fromHeights(12, 0), true},
+        {"bracket, +Z up profile", changingSpeeds(), 17, kBracketMachine, false},
+        {"bracket, +Z down profile", changingSpeeds(), 17, MachineProfile(), true},
+    };
+    for (const auto &c : cases) {
+        RestartFromRow::Options options;
+        options.profile = c.profile;
+        const RestartFromRow::Plan plan = RestartFromRow::plan(c.rows, c.fromRow, QStringLiteral("p"), options);
+        ASSERT_TRUE(plan.isValid()) << c.name;
+        EXPECT_EQ(!plan.profileDisagreements.isEmpty(), c.disagrees)
+            << c.name << ": " << qPrintable(plan.profileDisagreements.join("; "));
+    }
+}
+
 struct PlanCase
 {
     const char *name;
@@ -61,6 +142,7 @@ TEST_P(RestartPlan, CarriesTheSettingsInForceAndGoesBack)
     const QVector<ProgramRow> original = rows;
     RestartFromRow::Options options;
     options.programStart = {0, 0, 0};
+    options.profile = kBracketMachine;
     const RestartFromRow::Plan plan = RestartFromRow::plan(rows, c.fromRow, QStringLiteral("bracket"), options);
     ASSERT_TRUE(plan.isValid()) << qPrintable(plan.problem);
     EXPECT_EQ(rows, original);
@@ -193,7 +275,9 @@ TEST(RestartFromRow, RunsLikeTheOriginalFromTheRow)
 {
     const QVector<ProgramRow> rows = changingSpeeds();
     for (const int fromRow : {5, 12, 17}) {
-        const RestartFromRow::Plan plan = RestartFromRow::plan(rows, fromRow, QStringLiteral("bracket"));
+        RestartFromRow::Options options;
+        options.profile = kBracketMachine;
+        const RestartFromRow::Plan plan = RestartFromRow::plan(rows, fromRow, QStringLiteral("bracket"), options);
         ASSERT_TRUE(plan.isValid());
         double originalSeconds = 0, derivedSeconds = 0;
         const QVector<JobPath::Point> original = runFrom(rows, {0, 0, 0}, fromRow, &originalSeconds);

@@ -286,7 +286,11 @@ void TstJobMonitor::followsAProgramInPartsAsOneRun()
     for (const QString &name : {QStringLiteral("job.elo"), QStringLiteral("job_p2.elo")}) {
         const QString path = rig.dir.filePath(name);
         QVERIFY(ProgramCompiler::compileToFile(square(), path, nullptr));
-        parts.append({name.toUtf8(), path, 0, square().size()});
+        // Each part ends where the square ends: X and Y at 0, Z untouched.
+        PartChain::End end;
+        end.known = true;
+        end.absolute = {true, true, false};
+        parts.append({name.toUtf8(), path, 0, int(square().size()), end});
     }
     PartChain chain(rig.session.get(), parts);
     chain.download();

@@ -7,6 +7,7 @@
 #include "jobhistory.h"
 #include "jobmonitor.h"
 #include "jobtesthelpers.h"
+#include "machineprofile.h"
 #include "pathpreview.h"
 #include "programfile.h"
 #include "programjobpanel.h"
@@ -152,6 +153,8 @@ struct Rig
         if (!sim.start("127.0.0.1", 0, &error) || !history.open(dir.filePath(QStringLiteral("jobhistory.sqlite"))))
             return false;
         page = std::make_unique<ProgramPage>(&tabs, &list, nullptr);
+        // The bracket travels at Z 6 and cuts at Z -1.
+        page->setMachineProfile(MachineProfile::fromHeights(6, -1));
         originalPath = dir.filePath(QStringLiteral("bracket.trx"));
         if (!ProgramFile::write(originalPath, changingSpeeds(), nullptr))
             return false;
@@ -287,6 +290,10 @@ void TstStartFromRow::nothingStartsWithoutTheOperator_data()
     QTest::newRow("cancelled during the download") << "cancel";
     QTest::newRow("stopped during the download") << "stop";
     QTest::newRow("all-stop during the download") << "allstop";
+    // Positive evidence before the start: the machine as it stood when the
+    // way back was confirmed, the link up throughout.
+    QTest::newRow("moved from elsewhere during the download") << "moved";
+    QTest::newRow("link lost during the download") << "link";
 }
 
 void TstStartFromRow::nothingStartsWithoutTheOperator()
@@ -294,7 +301,12 @@ void TstStartFromRow::nothingStartsWithoutTheOperator()
     QFETCH(QString, how);
     Rig rig;
     QVERIFY(rig.setUp());
-    rig.action->setConfirm([&](const RestartFromRow::Plan &, const QString &) { return how != "declined"; });
+    rig.action->setConfirm([&](const RestartFromRow::Plan &, const QString &) {
+        // Moved from elsewhere once the operator has confirmed the way back.
+        if (how == "moved")
+            rig.sim.withController([](trxsim::Controller &c) { c.motion().setPosition(0, 3); });
+        return how != "declined";
+    });
     QSignalSpy finished(rig.action.get(), &StartFromRowAction::finished);
     const bool prepared = rig.action->prepare();
     QCOMPARE(prepared, how != "declined");
@@ -307,8 +319,10 @@ void TstStartFromRow::nothingStartsWithoutTheOperator()
             rig.action->cancel();
         else if (how == "stop")
             rig.page->stopAutoRun(rig.session.get());
-        else
+        else if (how == "allstop")
             rig.session->allStop();
+        else if (how == "link")
+            rig.sim.injectFault(trxsim::SimulatorServer::Fault::ResetConnection, 0x03);
         QVERIFY(finished.wait(kWaitMs));
         QCOMPARE(finished.first().first().toBool(), false);
     }

@@ -1,6 +1,8 @@
 // Programs of more rows than one stored program holds: where the parts end,
 // what each part carries, what is refused, and that the parts run one after
 // the other do what the whole program does.
+#include "machineprofile.h"
+#include "partends.h"
 #include "programcompiler.h"
 #include "programfunction.h"
 #include "programparts.h"
@@ -72,6 +74,22 @@ QVector<ProgramRow> with(QVector<ProgramRow> rows, int at, const ProgramRow &r)
     return rows;
 }
 
+// The contours above travel at Z 5 and cut at Z 0: +Z is up.
+const MachineProfile kUp = MachineProfile::fromHeights(5, 0);
+
+// As a drawing's import writes them: travel at Z 6, cut at Z 10, so +Z is
+// down and every "lift" is a move of Z towards smaller values.
+QVector<ProgramRow> contoursDown(int count)
+{
+    QVector<ProgramRow> rows{axisSpeed(0, 80), axisSpeed(1, 80), axisSpeed(2, 40), lineSpeed(30)};
+    for (int c = 0; c < count; ++c) {
+        const double x = 10 * c;
+        rows << lift(6) << waitAll() << travel(x, 0) << waitAll() << lift(10) << waitAll() << cut(x + 4, 0)
+             << waitAll() << cut(x + 4, 3) << waitAll();
+    }
+    return rows;
+}
+
 QByteArray records(const QVector<ProgramRow> &rows)
 {
     QByteArray out;
@@ -113,7 +131,7 @@ class PartPlan : public ::testing::TestWithParam<PlanCase> {};
 TEST_P(PartPlan, EndsAndRefusals)
 {
     const PlanCase c = GetParam();
-    const ProgramParts::Plan plan = ProgramParts::plan(records(c.rows), c.programName, c.partRows);
+    const ProgramParts::Plan plan = ProgramParts::plan(records(c.rows), c.programName, c.partRows, kUp);
     if (c.firstRows.empty()) {
         EXPECT_FALSE(plan.isValid());
         EXPECT_TRUE(plan.parts.isEmpty());
@@ -174,6 +192,49 @@ INSTANTIATE_TEST_SUITE_P(
                                                           lineSpeed(1), cut(1, 1), cut(2, 2)},
                  4, "a", {}, {}, 4, "The settings in force at row 5 take 4 rows"}),
     [](const ::testing::TestParamInfo<PlanCase> &info) { return std::string(info.param.name); });
+
+// Which way is up comes from the machine profile: in a drawing's program
+// (+Z down) a move of Z to a larger value is a plunge, and a part must not
+// end after it with the tool in the work. A move up that stops short of
+// the travel height is no lift either.
+TEST(PartPlan, LiftsFollowTheMachineProfile)
+{
+    struct Case
+    {
+        const char *name;
+        QVector<ProgramRow> rows;
+        MachineProfile profile;
+        std::vector<int> firstRows;
+    };
+    QVector<ProgramRow> shortLifts = contoursDown(5);
+    for (int r = 4; r < shortLifts.size(); r += 10)
+        shortLifts[r] = lift(8);   // up from 10, but not to the travel height 6
+    const std::vector<Case> cases{
+        {"drawing, +Z down", contoursDown(5), MachineProfile(), {0, 16, 26, 36, 46}},
+        {"drawing, profile from its heights", contoursDown(5), MachineProfile::fromHeights(6, 10), {0, 16, 26, 36, 46}},
+        {"+Z up program, +Z up profile", contours(5), kUp, {0, 16, 26, 36, 46}},
+        {"lifts short of the travel height", shortLifts, MachineProfile(), {0, 20, 36, 52}},
+    };
+    for (const Case &c : cases) {
+        const ProgramParts::Plan plan = ProgramParts::plan(records(c.rows), "a", 20, c.profile);
+        ASSERT_TRUE(plan.isValid()) << c.name << ": " << plan.problem.toStdString();
+        std::vector<int> firsts;
+        for (const ProgramParts::Part &p : plan.parts)
+            firsts.push_back(p.firstRow);
+        EXPECT_EQ(firsts, c.firstRows) << c.name;
+        // Every part after the first begins right after a lift to the travel
+        // height and its wait, where it begins at the travel height at all.
+        for (int k = 1; k < plan.parts.size(); ++k) {
+            const ProgramParts::Part &p = plan.parts.at(k);
+            if (!p.startsAtTravelHeight)
+                continue;
+            const ProgramRow &before = c.rows.at(p.firstRow - 2);
+            EXPECT_EQ(before.code, functionCode(F::StartSingleAbs)) << c.name << " part " << k + 1;
+            EXPECT_EQ(before.texts[0], "4") << c.name << " part " << k + 1;
+            EXPECT_EQ(before.texts[3].toDouble(), c.profile.travelHeight()) << c.name << " part " << k + 1;
+        }
+    }
+}
 
 // ---- What each part carries ------------------------------------------------------------
 
@@ -303,7 +364,7 @@ TEST(PartRun, PartsInTurnRunLikeTheWholeProgram)
     rows.insert(52, axisSpeed(0, 15));
     rows.append(row(F::Cycle, {QString::number(rows.size() - 4), "2"}));
     const QByteArray all = records(rows);
-    const ProgramParts::Plan plan = ProgramParts::plan(all, "p", 24);
+    const ProgramParts::Plan plan = ProgramParts::plan(all, "p", 24, kUp);
     ASSERT_TRUE(plan.isValid()) << plan.problem.toStdString();
     ASSERT_GE(plan.parts.size(), 4);
     QVector<QByteArray> parts;
@@ -319,6 +380,84 @@ TEST(PartRun, PartsInTurnRunLikeTheWholeProgram)
     EXPECT_TRUE(inParts.output1);
     // The speeds in force travel with the parts: the same time in motion.
     EXPECT_NEAR(inParts.movingSeconds, whole.movingSeconds, 0.01 * parts.size());
+}
+
+// ---- Where each part leaves the axes ----------------------------------------------------
+
+// The modelled end of each part against the simulator running the parts in
+// turn from a start away from the origin: targets, relative moves counted
+// through cycles, homing, lines and arcs in the planes, an input jump taken
+// as not jumping.
+TEST(PartEnds, WhereTheSimulatorLeavesTheAxes)
+{
+    struct Case
+    {
+        const char *name;
+        QVector<ProgramRow> rows;
+        int partRows;
+    };
+    const ProgramRow rel = row(F::StartSingleRel, {"7", "1.5", "-0.5", "0.25"});
+    QVector<ProgramRow> relative{axisSpeed(0, 200), axisSpeed(1, 200), axisSpeed(2, 200)};
+    for (int i = 0; i < 12; ++i)
+        relative << rel << waitAll();
+    relative << row(F::Cycle, {"21", "3"});   // rows 21-26 three times in all
+    for (int i = 0; i < 10; ++i)
+        relative << rel << waitAll();
+    QVector<ProgramRow> mixed{axisSpeed(0, 200), axisSpeed(1, 200), axisSpeed(2, 200), lineSpeed(200),
+                              row(F::SetArcPara, {"5", "100", "1000", "1000"})};
+    mixed << row(F::StartSingleRel, {"1", "3", "0", "0"}) << waitAll()
+          << row(F::Start2ArcCCW, {"4", "2", "2", "2"}) << waitAll()   // XZ plane
+          << row(F::StartSingleHome, {"1", "50"}) << row(F::WaitAxisHomeDone, {"1", "1", "1"})
+          << row(F::LocalInputJump, {"0", "1", "13"})
+          << row(F::Start3LineInter, {"1", "2", "3"}) << waitAll()
+          << row(F::SetArcPara, {"6", "100", "1000", "1000"})
+          << row(F::Start2ArcCW, {"4", "3", "3", "3"}) << waitAll()   // YZ plane
+          << row(F::StartSingleRel, {"6", "0", "-1", "1"}) << waitAll();
+    for (int i = 0; i < 8; ++i)
+        mixed << cut(i, 1) << waitAll();
+    const std::vector<Case> cases{
+        {"contours", contours(6), 20},
+        {"relative moves and a cycle", relative, 12},
+        {"arcs, homing, an input jump", mixed, 12},
+    };
+    const std::array<double, 3> start{2.5, -1.25, 4};
+    for (const Case &c : cases) {
+        const QByteArray all = records(c.rows);
+        const ProgramParts::Plan plan = ProgramParts::plan(all, "p", c.partRows, kUp);
+        ASSERT_TRUE(plan.isValid()) << c.name << ": " << plan.problem.toStdString();
+        ASSERT_GE(plan.parts.size(), 2) << c.name;
+        QVector<int> partEnds;
+        for (const ProgramParts::Part &p : plan.parts)
+            partEnds << p.firstRow + p.rowCount;
+        const QVector<PartEnds::End> ends = PartEnds::compute(all, partEnds);
+        ASSERT_EQ(ends.size(), plan.parts.size());
+
+        trxsim::Controller controller;
+        for (int a = 0; a < 3; ++a)
+            controller.motion().setPosition(a, start[size_t(a)]);
+        for (int k = 0; k < plan.parts.size(); ++k) {
+            const QByteArray part = ProgramParts::partRecords(all, plan, k);
+            controller.runner().start("part", std::vector<uint8_t>(part.begin(), part.end()));
+            for (int guard = 0; guard < 2000000 && !idle(controller); ++guard)
+                controller.advance(0.001);
+            ASSERT_TRUE(ends.at(k).known) << c.name << " part " << k + 1;
+            const std::array<double, 3> modelled = ends.at(k).at(start);
+            for (int a = 0; a < 3; ++a)
+                EXPECT_NEAR(controller.motion().position(a), modelled[size_t(a)], 1e-4)
+                    << c.name << " part " << k + 1 << " axis " << a;
+        }
+    }
+}
+
+TEST(PartEnds, EndlessLoopHasNoKnownEnd)
+{
+    QVector<ProgramRow> rows = cuts(30);
+    rows[25] = row(F::Jump, {"20"});
+    const QVector<PartEnds::End> ends = PartEnds::compute(records(rows), {10, 20, 30});
+    ASSERT_EQ(ends.size(), 3);
+    EXPECT_TRUE(ends.at(0).known);
+    EXPECT_TRUE(ends.at(1).known);
+    EXPECT_FALSE(ends.at(2).known);
 }
 
 // ---- Encoding a long program on several threads ------------------------------------------

@@ -3,6 +3,7 @@
 // after part on the in-process simulator; a stop or a failed download ends
 // the chain and no later part is ever started.
 #include "controllersession.h"
+#include "machineprofile.h"
 #include "partchain.h"
 #include "programfunction.h"
 #include "programmodel.h"
@@ -152,6 +153,8 @@ void TstPartRun::init()
     m_tabs = std::make_unique<QTabWidget>();
     m_files = new QComboBox(m_tabs.get());
     m_page = std::make_unique<ProgramPage>(m_tabs.get(), m_files, m_tabs.get());
+    // This machine travels at Z 2 and works at Z 0.
+    m_page->setMachineProfile(MachineProfile::fromHeights(2, 0));
     m_messages.clear();
     QObject::connect(m_page.get(), &ProgramPage::debugMessage, m_page.get(),
                      [this](const QString &text, const QColor &) { m_messages << text; });

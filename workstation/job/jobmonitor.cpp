@@ -152,27 +152,50 @@ void JobMonitor::followChain(PartChain *chain)
     if (m_chain)
         disconnect(m_chain, nullptr, this, nullptr);
     m_chain = chain;
-    m_partEnded = false;
-    if (chain != nullptr)
+    m_chainOver = false;
+    if (chain != nullptr) {
         connect(chain, &PartChain::stateChanged, this, &JobMonitor::chainStateChanged);
+        QPointer<JobMonitor> self(this);
+        chain->setRowReporter([self]() {
+            return self && self->m_tracker && self->m_tracker->hasMatch() ? self->m_tracker->row() : -1;
+        });
+    }
 }
 
 void JobMonitor::chainStateChanged()
 {
-    if (!m_partEnded || m_chain == nullptr || m_chain->isBusy())
+    if (m_chain == nullptr || m_chain->isBusy() || !isActive())
         return;
-    // A part ended earlier and the chain is over now: so is the run.
-    m_partEnded = false;
-    if (m_chain->state() == PartChain::State::Ended)
-        m_tracker->endAs(m_chain->endedByStop() ? JobTracker::Outcome::Stopped : JobTracker::Outcome::Failed,
+    m_chainOver = true;
+    if (m_preparing || !m_session->hasStatus())
+        return;   // the next record decides
+    const JobSample latest = JobSample::fromStatusRecord(&m_session->lastStatus(), now());
+    endWithChain(&latest);
+}
+
+bool JobMonitor::endWithChain(const JobSample *sample)
+{
+    if (!m_chainOver || m_chain == nullptr || m_tracker == nullptr || m_tracker->isOver())
+        return false;
+    // The part that ran may still be braking, or run on to its end after a
+    // failed download of the next: the run ends when the controller is idle.
+    if (sample == nullptr || sample->programRunning() || sample->moving())
+        return false;
+    if (m_chain->state() == PartChain::State::Completed) {
+        m_tracker->endAs(JobTracker::Outcome::Finished, QString(), now());
+    } else {
+        m_tracker->endAs(m_chain->endKind() == PartChain::EndKind::Failed ? JobTracker::Outcome::Failed
+                                                                           : JobTracker::Outcome::Stopped,
                          m_chain->endReason(), now());
+    }
     finish();
+    return true;
 }
 
 void JobMonitor::begin()
 {
     m_armed = false;
-    m_partEnded = false;
+    m_chainOver = false;
     JobPath::Point start{0, 0, 0};
     if (m_session->hasStatus()) {
         const machine_status &s = m_session->lastStatus();
@@ -217,6 +240,7 @@ void JobMonitor::ready(const std::shared_ptr<Build> &build, unsigned generation)
         m_notFollowed = build->reason;
     JobTracker::Settings settings;
     settings.followPath = build->follows;
+    settings.endedByCaller = m_chain != nullptr;
     m_tracker = std::make_unique<JobTracker>(build->path, settings);
     m_tracker->start(m_startSeconds);
     if (m_stopBeforeReady)
@@ -250,16 +274,12 @@ void JobMonitor::follow(const JobSample &sample)
 {
     m_tracker->update(sample);
     if (m_tracker->isOver()) {
-        // Between the parts of a chain the controller stands idle for a
-        // moment: the run ends with the chain, not with the part.
-        if (m_chain != nullptr && m_chain->isBusy() && m_tracker->outcome() == JobTracker::Outcome::Finished) {
-            m_partEnded = true;
-            emit progressed();
-            return;
-        }
         finish();
         return;
     }
+    // A run in parts ends with its chain, never with a part.
+    if (endWithChain(&sample))
+        return;
     if (m_historyId >= 0 && m_tracker->row() > m_notedRow && now() - m_notedAt >= kNoteSeconds) {
         m_notedRow = m_tracker->row();
         m_notedAt = now();

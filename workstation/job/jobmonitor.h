@@ -53,8 +53,10 @@ public:
     // failed with reason.
     void abandon(const QString &reason);
     // The next run is a program run in parts by chain (null: a whole
-    // program): the end of a part is not the end of the run, which ends
-    // with the chain.
+    // program): the end of a part is not the end of the run, which is
+    // followed over the whole program's rows and ends with the chain, once
+    // the controller stands idle: finished when the chain completed, else
+    // stopped or failed with the chain's reason.
     void followChain(PartChain *chain);
 
     // For tests: runs on the building thread before each path is built.
@@ -87,13 +89,16 @@ private:
     void follow(const JobSample &sample);
     void finish();
     void chainStateChanged();
+    // Ends the run with the chain once the chain is over and the controller
+    // idle (sample: the latest record, or null when none is known).
+    bool endWithChain(const JobSample *sample);
     double now() const { return m_clock.nsecsElapsed() / 1e9; }
 
     ControllerSession *m_session;
     JobHistory *m_history;
     QElapsedTimer m_clock;
     QPointer<PartChain> m_chain;
-    bool m_partEnded = false;   // a part ended; the run goes on with the chain
+    bool m_chainOver = false;   // the chain has ended; the run ends once the controller is idle
     bool m_armed = false;
     bool m_preparing = false;
     bool m_stopBeforeReady = false;

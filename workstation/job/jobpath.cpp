@@ -160,7 +160,6 @@ void JobPath::build(const QVector<ProgramRow> &rows, const Point &start, double 
 
     double clock = 0;
     double along = 0;
-    m_topZ = start[2];
     m_loopStartPiece = -1;
     int nextRun = 0;   // next run position whose sleep is still to be counted
     auto countSleepsBefore = [&](int runPosition) {
@@ -211,7 +210,6 @@ void JobPath::build(const QVector<ProgramRow> &rows, const Point &start, double 
             piece.seconds = chordLength > 0 ? s.seconds * piece.length / chordLength : 0;
             along += piece.length;
             clock += piece.seconds;
-            m_topZ = std::max(m_topZ, std::max(piece.a[2], piece.b[2]));
             m_pieces.append(piece);
         }
         if (points.size() < 2)

@@ -84,8 +84,6 @@ public:
     int loopStartPiece() const { return m_loopStartPiece; }
     bool isTruncated() const { return m_truncated; }
     bool hasInputBranches() const { return m_inputBranches; }
-    // Highest Z of the start and the path.
-    double topZ() const { return m_topZ; }
 
     Point pointAt(const Place &place) const;
     double alongAt(const Place &place) const;
@@ -116,7 +114,6 @@ private:
     int m_loopStartPiece = 0;
     bool m_truncated = false;
     bool m_inputBranches = false;
-    double m_topZ = 0;
 };
 
 #endif

@@ -136,6 +136,8 @@ void JobTracker::update(const JobSample &sample)
     }
     if (sample.moving())
         return;   // the program has ended; its last motion runs on
+    if (m_settings.endedByCaller)
+        return;   // a part has ended; the caller says whether the job has
     const bool atEnd = m_settings.followPath ? m_path->isAtEnd(m_place, m_settings.tolerance) && m_onPath
                                              : !m_stopRequested && m_limitAxis < 0;
     if (!m_seenRunning) {

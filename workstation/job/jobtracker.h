@@ -48,6 +48,10 @@ public:
         // not matched and a run that ends without a stop or a limit counts
         // as finished.
         bool followPath = true;
+        // A program run in parts: the program leaving automatic mode ends a
+        // part, not the job, which goes on (matched over the whole program)
+        // until endAs() ends it.
+        bool endedByCaller = false;
     };
 
     explicit JobTracker(std::shared_ptr<const JobPath> path);

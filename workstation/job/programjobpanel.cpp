@@ -148,7 +148,12 @@ void ProgramJobPanel::start()
             }
             // Followed over the tab only when its compiled rows are what the
             // controller holds (checked off the window's thread at the start).
-            m_monitor->watch(name, table->rows(), known, true);
+            // A chain of parts this page downloaded from the rows as they are
+            // is that evidence already.
+            PartChain *chain = m_page->chainFor(m_session, name);
+            const bool chainOfRows = chain != nullptr && chain->state() == PartChain::State::Ready
+                                     && m_page->chainMatches(table);
+            m_monitor->watch(name, table->rows(), known, !chainOfRows);
         } else {
             m_rows = 0;
             m_monitor->watchWithoutPath(name, known,
@@ -281,7 +286,14 @@ void ProgramJobPanel::showEnd(JobTracker::Outcome outcome, const QString &reason
         break;
     case JobTracker::Outcome::Stopped:
         text = row >= 0 ? tr("%1 stopped at row %2").arg(m_program).arg(row + 1) : tr("%1 stopped").arg(m_program);
+        if (!reason.isEmpty())
+            text += QStringLiteral(": ") + reason;
         color = Qt::darkYellow;
+        // The row it stopped in is where Start From Row takes it up again.
+        if (row >= 0 && m_table && row < m_table->rowCount()) {
+            m_table->selectRow(row);
+            text += QStringLiteral(" · ") + tr("Start From Row takes it up again at row %1").arg(row + 1);
+        }
         break;
     default:
         text = tr("%1 failed: %2").arg(m_program, reason);

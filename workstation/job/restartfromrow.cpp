@@ -73,6 +73,58 @@ int targetParam(uint16_t code)
     }
 }
 
+// Where the program's own lifts and travels disagree with the profile: a
+// move of Z alone from where the last cut ended to a travel of X and Y that
+// goes down as the profile has it, or a travel above the profile's travel
+// height. At most one of each.
+QStringList disagreements(const JobPath &path, const MachineProfile &profile)
+{
+    constexpr int kShown = 3;
+    constexpr double kSame = 1e-6;
+    QStringList out;
+    const QVector<JobPath::Piece> &pieces = path.pieces();
+    auto zAlone = [](const JobPath::Piece &p) {
+        return std::fabs(p.a[0] - p.b[0]) < kSame && std::fabs(p.a[1] - p.b[1]) < kSame && std::fabs(p.a[2] - p.b[2]) > kSame;
+    };
+    auto travel = [](const JobPath::Piece &p) {
+        return !p.cut && std::fabs(p.a[2] - p.b[2]) < kSame
+               && (std::fabs(p.a[0] - p.b[0]) > kSame || std::fabs(p.a[1] - p.b[1]) > kSame);
+    };
+    bool lowered = false;
+    bool above = false;
+    bool cutSeen = false;
+    double cutZ = 0;   // where the last cut ended
+    for (int i = 0; i < pieces.size() && out.size() < kShown; ++i) {
+        const JobPath::Piece &p = pieces.at(i);
+        if (p.cut) {
+            cutSeen = true;
+            cutZ = p.b[2];
+        }
+        if (!travel(p))
+            continue;
+        if (!above && profile.isAbove(p.a[2], profile.travelHeight())) {
+            above = true;
+            out << uiText("row %1 travels at Z %2, above the travel height Z %3 (%4)")
+                       .arg(p.row + 1)
+                       .arg(p.a[2], 0, 'g', 6)
+                       .arg(profile.travelHeight(), 0, 'g', 6)
+                       .arg(profile.upText());
+        }
+        // Leaving the work for a travel goes up.
+        if (!lowered && cutSeen && i > 0 && zAlone(pieces.at(i - 1)) && std::fabs(pieces.at(i - 1).a[2] - cutZ) < kSame
+            && profile.isAbove(pieces.at(i - 1).a[2], p.a[2])) {
+            lowered = true;
+            const JobPath::Piece &lift = pieces.at(i - 1);
+            out << uiText("row %1 moves Z from %2 to %3 before a travel: down, where %4")
+                       .arg(lift.row + 1)
+                       .arg(lift.a[2], 0, 'g', 6)
+                       .arg(lift.b[2], 0, 'g', 6)
+                       .arg(profile.upText());
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 bool RestartFromRow::fitsSlot(const QString &name)
@@ -145,7 +197,10 @@ RestartFromRow::Plan RestartFromRow::plan(const QVector<ProgramRow> &rows, int f
     plan.rowStart = beforePath.end();
     JobPath whole;
     whole.build(rows, options.programStart);
-    plan.travelHeight = std::max(options.hasTravelHeight ? options.travelHeight : whole.topZ(), plan.rowStart[2]);
+    const MachineProfile &profile = options.profile;
+    const JobPath::Point from = options.hasFrom ? options.from : options.programStart;
+    plan.travelHeight = profile.higher(profile.higher(profile.travelHeight(), from[2]), plan.rowStart[2]);
+    plan.profileDisagreements = disagreements(whole, profile);
 
     // The state the rows before set, by what each row sets.
     SettingsInForce inForce;

@@ -2,10 +2,12 @@
 #define RESTARTFROMROW_H
 
 #include "jobpath.h"
+#include "machineprofile.h"
 #include "programparts.h"
 #include "programrow.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 // The derived program that takes a job up again at a chosen row, after a
@@ -14,7 +16,10 @@
 //     in force at the row (the controller's defaults where they are none
 //     or have no speed);
 //  2. a lift of Z to the travel height, a travel of X and Y to where the
-//     row begins, each followed by "Wait Axis Done";
+//     row begins, each followed by "Wait Axis Done". The travel height is
+//     the machine profile's, raised (as the profile says up is) to where
+//     the tool stands and to the row's start when either is higher: the way
+//     back never goes deeper than where it begins;
 //  3. the outputs as the rows before set them (last "Local Output Op" of
 //     each output, last "Ex Output Op" of each module and output), so a
 //     tool switched by an output runs before it goes down;
@@ -36,8 +41,11 @@ public:
     struct Options
     {
         JobPath::Point programStart{};   // where the original run started
-        bool hasTravelHeight = false;    // else the highest Z of the start and the path
-        double travelHeight = 0;
+        // Where the tool stands when the way back begins (else the program's start).
+        bool hasFrom = false;
+        JobPath::Point from{};
+        // Which way is up, and the travel height.
+        MachineProfile profile;
     };
 
     struct Plan
@@ -51,6 +59,11 @@ public:
         double travelHeight = 0;
         QString name;
         QString problem;
+        // Where the program's own moves disagree with the machine profile (a
+        // "lift" before a travel that goes down as the profile has it, a
+        // travel above the profile's travel height): the operator is asked
+        // before anything moves.
+        QStringList profileDisagreements;
 
         bool isValid() const { return problem.isEmpty(); }
     };

@@ -14,6 +14,8 @@
 #include <QProgressDialog>
 #include <QPushButton>
 
+#include <cmath>
+
 Q_LOGGING_CATEGORY(lcStartFromRow, "trx.startfromrow", QtWarningMsg)
 #define TRACE qCDebug(lcStartFromRow).noquote() << QStringLiteral("[startfromrow:%1:%2]").arg(QLatin1String(__func__)).arg(__LINE__)
 
@@ -39,6 +41,9 @@ private:
 // The controller lists a stored program with its next status read; a
 // controller that does not within this time is taken as not holding it.
 constexpr int kListTimeoutMs = 10000;
+
+// Controller units an axis may have moved since the way back was confirmed.
+constexpr double kStandTolerance = 0.05;
 } // namespace
 
 StartFromRowAction::StartFromRowAction(ProgramPage *page, QObject *parent) : QObject(parent), m_page(page)
@@ -91,7 +96,7 @@ bool StartFromRowAction::ask(const RestartFromRow::Plan &plan, const QString &pa
 {
     if (m_confirm)
         return m_confirm(plan, path);
-    const QString text = willStart
+    QString text = willStart
         ? tr("Take the program up again at row %1? %2 is written next to it (the original file is not changed), "
              "downloaded to the controller and started: the tool lifts to Z %3, travels to the row's start and "
              "plunges (%4 rows of way back, dashed violet in the preview).")
@@ -105,6 +110,13 @@ bool StartFromRowAction::ask(const RestartFromRow::Plan &plan, const QString &pa
               .arg(plan.fromRow + 1)
               .arg(plan.reentryRows)
               .arg(plan.travelHeight, 0, 'g', 6);
+    if (!plan.profileDisagreements.isEmpty())
+        text += QStringLiteral("\n\n")
+                + tr("The program's own moves disagree with the machine profile (%1, travel height Z %2): %3. "
+                     "Check the profile on the Machine page before you go on.")
+                      .arg(m_page->machineProfile().upText())
+                      .arg(m_page->machineProfile().travelHeight(), 0, 'g', 6)
+                      .arg(plan.profileDisagreements.join(QStringLiteral("; ")));
     return QMessageBox::question(m_button ? m_button->window() : nullptr, tr("Start From Row"), text,
                                  QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel)
         == QMessageBox::Ok;
@@ -127,12 +139,24 @@ bool StartFromRowAction::prepare()
         return false;
     }
     RestartFromRow::Options options;
+    options.profile = m_page->machineProfile();
     PathPreview *preview = nullptr;
     for (int i = 0; m_page->tableAt(i) != nullptr; ++i) {
         if (m_page->tableAt(i) == table && m_page->previewAt(i)) {
             preview = m_page->previewAt(i);
             options.programStart = preview->path().startPoint();
         }
+    }
+    {
+        ProgramJobPanel *panel = jobPanel();
+        ControllerSession *session = panel ? panel->session() : nullptr;
+        if (session != nullptr && session->hasStatus()) {
+            const machine_status &status = session->lastStatus();
+            options.hasFrom = true;
+            options.from = {status.real_pos[0], status.real_pos[1], status.real_pos[2]};
+        }
+        m_from = options.from;
+        m_hasFrom = options.hasFrom;
     }
     m_plan = RestartFromRow::plan(table->rows(), row, table->objectName(), options);
     if (!m_plan.isValid()) {
@@ -204,6 +228,7 @@ void StartFromRowAction::launch(ProgramTable *derived)
     m_derived = derived;
     m_stored = derived->objectName() + QLatin1String(".elo");
     m_stopAsked = false;
+    m_linkDropped = false;
     m_run = new QObject(this);
     connect(session, &ControllerSession::transferProgress, m_run,
             [this](qint64 sent, qint64 total) { transferProgress(sent, total); });
@@ -213,9 +238,16 @@ void StartFromRowAction::launch(ProgramTable *derived)
         if (command == ControllerSession::Command::AllStop || command == ControllerSession::Command::StopProgram)
             stopAsked();
     });
+    // The start needs the link up throughout: a link that dropped may have
+    // hidden a stop or a move from elsewhere.
     connect(session, &ControllerSession::linkStateChanged, m_run, [this](ControllerSession::LinkState state) {
-        if (state == ControllerSession::LinkState::Closed && m_stage == Stage::Listing)
-            end(false, tr("%1 was not started: the connection to the controller was closed").arg(m_stored), Qt::red);
+        if (state == ControllerSession::LinkState::Connected)
+            return;
+        if (m_stage == Stage::Listing)
+            end(false, tr("%1 was not started: the link to the controller was down after its download").arg(m_stored),
+                Qt::red);
+        else if (m_stage == Stage::Downloading)
+            m_linkDropped = true;
     });
     connect(m_page, &ProgramPage::programStopRequested, m_run, [this] { stopAsked(); });
     connect(m_page, &ProgramPage::storedProgramsListed, m_run, [this](const QStringList &names) { listed(names); });
@@ -290,6 +322,11 @@ void StartFromRowAction::transferFinished(int type, int code, bool cancelled)
         return;
     // The page tells the download's outcome and has the list read again.
     m_page->downloadFinished(code, cancelled);
+    if (!cancelled && code == 0 && !m_stopAsked && m_linkDropped) {
+        end(false, tr("%1 was not started: the link to the controller was down during its download").arg(m_stored),
+            Qt::red);
+        return;
+    }
     if (cancelled || code != 0 || m_stopAsked) {
         end(false,
             m_stopAsked ? tr("%1 was not started: the download was ended").arg(m_stored)
@@ -322,10 +359,34 @@ void StartFromRowAction::listed(const QStringList &names)
         end(false, tr("%1 was not started: it cannot be chosen in the controller's program list").arg(m_stored), Qt::red);
         return;
     }
+    const QString unlike = machineUnlikeConfirmed();
+    if (!unlike.isEmpty()) {
+        end(false, tr("%1 was not started: %2").arg(m_stored, unlike), Qt::red);
+        return;
+    }
     const QString text = tr("%1 started: it takes %2 up again at row %3").arg(m_stored, m_original).arg(m_plan.fromRow + 1);
     m_stage = Stage::Idle;   // the start below is the last step
     panel->start();
     end(true, text, Qt::black);
+}
+
+QString StartFromRowAction::machineUnlikeConfirmed() const
+{
+    if (!m_session || !m_session->hasStatus() || !m_session->isLinkUp())
+        return tr("the controller's state is not known");
+    const machine_status &status = m_session->lastStatus();
+    if (!ControllerSession::standsIdle(status))
+        return tr("the controller is running a program or an axis is moving");
+    if (m_hasFrom) {
+        for (int axis = 0; axis < 3; ++axis) {
+            if (!(std::abs(status.real_pos[axis] - m_from[size_t(axis)]) <= kStandTolerance))
+                return tr("the axes have moved since the way back was confirmed (it starts from X %1 Y %2 Z %3)")
+                    .arg(m_from[0], 0, 'g', 6)
+                    .arg(m_from[1], 0, 'g', 6)
+                    .arg(m_from[2], 0, 'g', 6);
+        }
+    }
+    return QString();
 }
 
 void StartFromRowAction::end(bool started, const QString &text, const QColor &color)

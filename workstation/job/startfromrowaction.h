@@ -74,6 +74,9 @@ private:
     void transferFinished(int type, int code, bool cancelled);
     void stopAsked();
     void listed(const QStringList &names);
+    // Empty when the controller stands as it stood when the operator
+    // confirmed the way back (idle, the axes where they were); else why not.
+    QString machineUnlikeConfirmed() const;
     void end(bool started, const QString &text, const QColor &color);
 
     ProgramPage *m_page;
@@ -90,6 +93,9 @@ private:
     QObject *m_run = nullptr;            // holds the connections of one download and start
     QPointer<QProgressDialog> m_progress;
     QTimer m_listTimeout;
+    bool m_linkDropped = false;          // the link was down during the download
+    bool m_hasFrom = false;              // where the tool stood when the way back was confirmed
+    JobPath::Point m_from{};
 };
 
 #endif

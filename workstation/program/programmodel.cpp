@@ -400,7 +400,7 @@ void ProgramModel::noteSaved(const QString &dir, const ProgramRowStore::Records 
     m_savedRows = written;
 }
 
-bool ProgramModel::compile(QString *error)
+bool ProgramModel::compile(QString *error, const MachineProfile &profile)
 {
     m_compiledValid = false;
     if (m_fileDir.isEmpty()) {
@@ -409,7 +409,7 @@ bool ProgramModel::compile(QString *error)
         return false;
     }
     ProgramParts::Plan plan;
-    if (!ProgramParts::compileToFiles(*this, m_fileDir, m_name, m_partRows, &plan, error))
+    if (!ProgramParts::compileToFiles(*this, m_fileDir, m_name, m_partRows, &plan, error, profile))
         return false;
     m_compiledParts = plan.parts;
     m_compiledRevision = m_revision;

@@ -121,7 +121,9 @@ public:
     // Writes compiledPath() from the rows. Needs a directory. A program of
     // more rows than one stored program holds is written in parts beside it
     // (ProgramParts): compiledPath() holds the first.
-    bool compile(QString *error);
+    // profile: which way is up and the travel height, for where the parts of
+    // a long program end.
+    bool compile(QString *error, const MachineProfile &profile = MachineProfile());
     // A compile off the window's thread: the files are being written (not
     // compiled meanwhile), then were written from the snapshot taken with
     // takeSnapshot() at revision.

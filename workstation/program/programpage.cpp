@@ -675,7 +675,7 @@ void ProgramPage::compile()
         return;
     }
     QString error;
-    if (!program.compile(&error)) {
+    if (!program.compile(&error, m_profile)) {
         warn(uiText("Compile Fail, File Path：%1").arg(program.compiledPath()));
         warn(error);
         return;
@@ -691,6 +691,7 @@ void ProgramPage::compileInBackground(ProgramTable *table)
         ProgramRowStore rows;
         QString dir, name;
         int partRows = 0;
+        MachineProfile profile;
         bool ok = false;
         ProgramParts::Plan plan;
         QString error;
@@ -700,6 +701,7 @@ void ProgramPage::compileInBackground(ProgramTable *table)
     job->dir = program.fileDir();
     job->name = program.name();
     job->partRows = program.partRows();
+    job->profile = m_profile;
     const ProgramRowStore::Records snapshot = program.takeSnapshot();
     const uint64_t revision = program.revision();
     const QString path = program.compiledPath();
@@ -709,7 +711,7 @@ void ProgramPage::compileInBackground(ProgramTable *table)
     TRACE << "compile off the window's thread" << program.rowCount();
     QThread *thread = QThread::create([job] {
         job->ok = ProgramParts::compileToFiles(StoreRowSource(job->rows), job->dir, job->name, job->partRows,
-                                               &job->plan, &job->error);
+                                               &job->plan, &job->error, job->profile);
     });
     QPointer<ProgramTable> guarded(table);
     connect(thread, &QThread::finished, this, [this, thread, job, guarded, snapshot, revision, path] {
@@ -804,8 +806,15 @@ bool ProgramPage::downloadParts(ControllerSession *session, ProgramTable *table)
     const ProgramModel &program = table->program();
     const QDir dir(program.fileDir());
     QVector<PartChain::Part> parts;
-    for (const ProgramParts::Part &p : program.compiledParts())
-        parts.append({controllerName(p.name), dir.filePath(p.name), p.firstRow, p.rowCount});
+    for (const ProgramParts::Part &p : program.compiledParts()) {
+        PartChain::Part part{controllerName(p.name), dir.filePath(p.name), p.firstRow, p.rowCount, {}};
+        part.end.known = p.end.known;
+        for (size_t a = 0; a < 3; ++a) {
+            part.end.absolute[a] = p.end.axes[a].absolute;
+            part.end.value[a] = p.end.axes[a].value;
+        }
+        parts.append(part);
+    }
     delete m_chain;
     m_chain = new PartChain(session, parts, this);
     m_chainTable = table;
@@ -879,6 +888,12 @@ PartChain *ProgramPage::chainFor(const ControllerSession *session, const QString
     return controllerName(name) == m_chain->parts().first().name ? m_chain : nullptr;
 }
 
+bool ProgramPage::chainMatches(const ProgramTable *table) const
+{
+    return m_chain != nullptr && table != nullptr && m_chainTable == table && table->program().isCompiled()
+           && table->program().revision() == m_chainRevision;
+}
+
 void ProgramPage::startAutoRun(ControllerSession *session)
 {
     if (session == nullptr)
@@ -889,15 +904,15 @@ void ProgramPage::startAutoRun(ControllerSession *session)
     }
     const QString name = programToStart();
     if (!name.isEmpty() && chainFor(session, name) != nullptr) {
-        const bool unchanged = m_chainTable && m_chainTable->program().isCompiled()
-                               && m_chainTable->program().revision() == m_chainRevision;
-        if (!unchanged)
+        if (!chainMatches(m_chainTable))
             warn(uiText("Program %1 changed after its parts were downloaded: Download it again before Start").arg(name));
-        else if (!m_chain->start())
+        else if (m_chain->state() != PartChain::State::Ready)
             tell(uiText("Program %1 runs in %2 parts and they are not all on the controller: Download it again "
                         "before Start")
                      .arg(name)
                      .arg(m_chain->parts().size()));
+        else
+            m_chain->start();   // says why when it cannot start
         return;
     }
     if (ProgramTable *table = currentTable()) {

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QVector>
 
+#include "machineprofile.h"
 #include "programrow.h"
 
 #include <cstdint>
@@ -119,6 +120,14 @@ public:
     // The chain of parts Start runs for the stored program `name` on
     // session, or null when Start runs a whole program.
     PartChain *chainFor(const ControllerSession *session, const QString &name) const;
+    // Whether the chain's parts were downloaded from table's rows as they
+    // are now (compiled, unchanged since).
+    bool chainMatches(const ProgramTable *table) const;
+
+    // The machine the programs run on: where the parts of a long program
+    // end and where each part must leave the axes.
+    void setMachineProfile(const MachineProfile &profile) { m_profile = profile; }
+    const MachineProfile &machineProfile() const { return m_profile; }
 
     // The table of the current tab, or null.
     ProgramTable *currentTable() const;
@@ -206,6 +215,7 @@ private:
     // The last program downloaded in parts, its table and the revision of
     // its rows then.
     PartChain *m_chain = nullptr;
+    MachineProfile m_profile;
     QPointer<ProgramTable> m_chainTable;
     uint64_t m_chainRevision = 0;
 };

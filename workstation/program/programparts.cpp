@@ -99,7 +99,7 @@ struct Scan
     int exInputJump = -1;
 };
 
-Scan scan(const char *records, int n)
+Scan scan(const char *records, int n, const MachineProfile &profile)
 {
     Scan s;
     double z = 0;
@@ -117,7 +117,7 @@ Scan scan(const char *records, int n)
             const int mask = intAt(rec, 0);
             if (mask & 4) {
                 const double target = realAt(rec, 3);
-                lift = mask == 4 && zKnown && target > z;
+                lift = mask == 4 && zKnown && profile.isLiftToTravel(z, target);
                 z = target;
                 zKnown = true;
             }
@@ -126,8 +126,9 @@ Scan scan(const char *records, int n)
         case ProgramFunction::StartSingleRel: {
             const int mask = intAt(rec, 0);
             if (mask & 4) {
-                lift = mask == 4 && realAt(rec, 3) > 0;
-                z += realAt(rec, 3);
+                const double target = z + realAt(rec, 3);
+                lift = mask == 4 && zKnown && profile.isLiftToTravel(z, target);
+                z = target;
             }
             break;
         }
@@ -208,7 +209,8 @@ QString ProgramParts::partName(const QString &programName, int part)
     return QStringLiteral("%1_p%2.elo").arg(programName).arg(part + 1);
 }
 
-ProgramParts::Plan ProgramParts::plan(const QByteArray &records, const QString &programName, int partRows)
+ProgramParts::Plan ProgramParts::plan(const QByteArray &records, const QString &programName, int partRows,
+                                      const MachineProfile &profile)
 {
     Plan plan;
     partRows = std::max(1, std::min(partRows, int(ProgramCompiler::MaxRows)));
@@ -226,7 +228,7 @@ ProgramParts::Plan ProgramParts::plan(const QByteArray &records, const QString &
         whole.name = partName(programName, 0);
         plan.parts.append(whole);
     } else {
-        const Scan s = scan(data, n);
+        const Scan s = scan(data, n, profile);
         if (s.exInputJump >= 0)
             return refuse(s.exInputJump,
                           uiText("Row %1 (Ex Input Jump) jumps to a row the extension module names: a program of "
@@ -347,11 +349,19 @@ QByteArray ProgramParts::partRecords(const QByteArray &records, const Plan &plan
 }
 
 bool ProgramParts::compileToFiles(const ProgramRowSource &rows, const QString &dir, const QString &programName,
-                                  int partRows, Plan *planOut, QString *error)
+                                  int partRows, Plan *planOut, QString *error, const MachineProfile &profile)
 {
     QByteArray records;
     ProgramCompiler::encodeAll(rows, records);
-    const Plan p = plan(records, programName, partRows);
+    Plan p = plan(records, programName, partRows, profile);
+    if (p.isValid() && p.parts.size() > 1) {
+        QVector<int> ends;
+        for (const Part &part : qAsConst(p.parts))
+            ends.append(part.firstRow + part.rowCount);
+        const QVector<PartEnds::End> found = PartEnds::compute(records, ends);
+        for (int k = 0; k < p.parts.size(); ++k)
+            p.parts[k].end = found.at(k);
+    }
     if (planOut)
         *planOut = p;
     if (!p.isValid()) {

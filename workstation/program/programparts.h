@@ -1,6 +1,8 @@
 #ifndef PROGRAMPARTS_H
 #define PROGRAMPARTS_H
 
+#include "machineprofile.h"
+#include "partends.h"
 #include "programcompiler.h"
 
 #include <QByteArray>
@@ -23,7 +25,8 @@ class ProgramRowSource;
 //
 // Where a part ends: the controller finishes a part and stands still before
 // the next one starts, so a part ends, wherever it can, with the tool up: right
-// after a lift (a move of Z alone, upwards) and the waits that follow it. The
+// after a lift (a move of Z alone, up as the machine profile says, to its
+// travel height or above) and the waits that follow it. The
 // last such place that leaves the part within its size is taken; a stretch
 // without one ends at the last row that fits, and the part after it says so
 // (startsAtTravelHeight false). A part never ends between a jump, cycle or
@@ -51,6 +54,9 @@ public:
         QVector<int> repeated;          // rows repeated in front of them
         bool startsAtTravelHeight = true;
         QString name;                   // stored name, "<name>.elo" or "<name>_p<k>.elo"
+        // Where the axes stand once the part has run to its end (a program
+        // in more than one part only).
+        PartEnds::End end;
 
         int size() const { return repeated.size() + rowCount; }
     };
@@ -66,8 +72,9 @@ public:
 
     // records: the program compiled as one run of 20-byte records (indices
     // are not read). partRows: the most rows of one part (at most MaxRows).
+    // profile: which way is up and the travel height, for the lifts.
     static Plan plan(const QByteArray &records, const QString &programName,
-                     int partRows = ProgramCompiler::MaxRows);
+                     int partRows = ProgramCompiler::MaxRows, const MachineProfile &profile = MachineProfile());
     // The records of one part of a valid plan.
     static QByteArray partRecords(const QByteArray &records, const Plan &plan, int part);
     // "<name>.elo" for the first part (index 0), "<name>_p<k>.elo" for part k.
@@ -78,8 +85,10 @@ public:
     // writes. Part files of an earlier, longer compile beyond the new last
     // part are removed. False with the reason (nothing written) when the
     // program cannot be divided.
+    // The parts of a program in parts come with their ends (Part::end).
     static bool compileToFiles(const ProgramRowSource &rows, const QString &dir, const QString &programName,
-                               int partRows, Plan *plan, QString *error);
+                               int partRows, Plan *plan, QString *error,
+                               const MachineProfile &profile = MachineProfile());
 };
 
 #endif

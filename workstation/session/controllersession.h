@@ -158,6 +158,15 @@ public:
     // The link column of a status row: 0 disconnected, 1 connected,
     // 2 not answering, 3 lost, 4 reconnecting, 5 connecting.
     static int statusLinkCode(LinkState state) { return int(state); }
+    // Whether a status record shows the controller idle: no program in
+    // automatic mode, no axis running, paused or homing.
+    static bool standsIdle(const machine_status &status)
+    {
+        constexpr uint32_t automaticMode = 0x2;
+        constexpr uint32_t busy = TRX7150_AXIS_RUNNING | TRX7150_AXIS_PAUSED | TRX7150_AXIS_HOMING;
+        return !(status.device_status & automaticMode) && !(status.axis_status[0] & busy)
+               && !(status.axis_status[1] & busy) && !(status.axis_status[2] & busy);
+    }
 
 signals:
     // The library's result of the first open; a "no connection" (-5) that

@@ -4,6 +4,8 @@
 
 #include <QLoggingCategory>
 
+#include <cmath>
+
 Q_LOGGING_CATEGORY(lcPartChain, "trx.partchain", QtWarningMsg)
 #define TRACE qCDebug(lcPartChain).noquote() << QStringLiteral("[partchain:%1:%2]").arg(QLatin1String(__func__)).arg(__LINE__)
 
@@ -14,6 +16,19 @@ constexpr uint32_t kAutomaticMode = 0x2;
 constexpr uint32_t kAxisBusy = 0x1 | 0x2 | 0x80;
 constexpr uint32_t kAxisLimits = 0x7;
 constexpr int kProgramFile = 2;
+
+uint32_t limitBits(const machine_status &status)
+{
+    return (status.limit_neg & kAxisLimits) | ((status.limit_pos & kAxisLimits) << 3);
+}
+
+QString axisPlace(const std::array<double, 3> &p)
+{
+    return QStringLiteral("X %1 Y %2 Z %3")
+        .arg(p[0], 0, 'g', 6)
+        .arg(p[1], 0, 'g', 6)
+        .arg(p[2], 0, 'g', 6);
+}
 
 bool isListed(const machine_status &status, const QByteArray &name)
 {
@@ -41,7 +56,8 @@ PartChain::PartChain(ControllerSession *session, const QVector<Part> &parts, QOb
             return;
         m_endedByStop = true;
         end(m_current < 0 ? tr("Stopped while the parts were downloading: no part is started")
-                          : tr("Stopped during %1: no further part is started").arg(partText(m_current)));
+                          : tr("Stopped during %1: no further part is started").arg(partText(m_current)),
+            EndKind::Stopped);
     }, Qt::DirectConnection);
 }
 
@@ -59,11 +75,17 @@ void PartChain::setState(State state)
     emit stateChanged(state);
 }
 
-void PartChain::end(const QString &reason)
+int PartChain::programRows() const
+{
+    return m_parts.isEmpty() ? 0 : m_parts.last().firstRow + m_parts.last().rowCount;
+}
+
+void PartChain::end(const QString &reason, EndKind kind)
 {
     if (m_state == State::Completed || m_state == State::Ended)
         return;
     m_reason = reason;
+    m_endKind = kind;
     m_startPending = false;
     m_waitingForNext = false;
     setState(State::Ended);
@@ -108,7 +130,8 @@ void PartChain::transferFinished(int type, int code, bool cancelled)
         return;
     if (cancelled || code != 0) {
         const QString why = cancelled ? tr("the download was cancelled") : ControllerResult::wordsWithCode(code);
-        end(tr("%1 could not be downloaded (%2): no further part is started").arg(partText(part), why));
+        end(tr("%1 could not be downloaded (%2): no further part is started").arg(partText(part), why),
+            EndKind::Failed);
         return;
     }
     ++m_downloaded;
@@ -129,6 +152,20 @@ bool PartChain::start()
 {
     if (m_state != State::Ready || m_session == nullptr)
         return false;
+    // The parts' ends are counted from here: the controller's position must
+    // be known and every axis standing.
+    if (!m_session->hasStatus()) {
+        emit message(tr("%1 not started: no status has been read from the controller yet").arg(partText(0)), true);
+        return false;
+    }
+    const machine_status &status = m_session->lastStatus();
+    if (!ControllerSession::standsIdle(status)) {
+        emit message(tr("%1 not started: the controller is running a program or an axis is moving").arg(partText(0)),
+                     true);
+        return false;
+    }
+    for (size_t axis = 0; axis < 3; ++axis)
+        m_origin[axis] = status.real_pos[axis];
     setState(State::Running);
     startPart(0);
     return true;
@@ -140,6 +177,8 @@ void PartChain::startPart(int part)
     m_startPending = true;
     m_seenRunning = false;
     m_quietReads = 0;
+    m_limitMet = false;
+    m_limitsAtPartStart = m_session && m_session->hasStatus() ? limitBits(m_session->lastStatus()) : 0;
     const Part &p = m_parts.at(part);
     emit message(tr("%1 starts: %2, rows %3 to %4 of the program")
                      .arg(partText(part), QString::fromUtf8(p.name))
@@ -165,7 +204,8 @@ void PartChain::commandFinished(ControllerSession::Command command, int code)
     m_startPending = false;
     if (code != 0) {
         end(tr("%1 did not start (%2): no further part is started")
-                .arg(partText(m_current), ControllerResult::wordsWithCode(code)));
+                .arg(partText(m_current), ControllerResult::wordsWithCode(code)),
+            EndKind::Failed);
         return;
     }
     emit message(tr("%1 runs").arg(partText(m_current)), false);
@@ -179,7 +219,14 @@ void PartChain::commandFinished(ControllerSession::Command command, int code)
 
 void PartChain::statusUpdated(const machine_status &status)
 {
-    if (m_state != State::Running || m_startPending || m_waitingForNext)
+    if (m_state != State::Running || m_startPending)
+        return;
+    // A limit met while the part runs: the part cannot end as planned.
+    const uint32_t limits = limitBits(status);
+    if (limits & ~m_limitsAtPartStart)
+        m_limitMet = true;
+    m_limitsAtPartStart &= limits;
+    if (m_waitingForNext)
         return;
     if (status.device_status & kAutomaticMode) {
         m_seenRunning = true;
@@ -192,14 +239,50 @@ void PartChain::statusUpdated(const machine_status &status)
     }
     if (!m_seenRunning) {
         if (++m_quietReads >= UnseenReads)
-            end(tr("%1 was never seen running: no further part is started").arg(partText(m_current)));
+            end(tr("%1 was never seen running: no further part is started").arg(partText(m_current)),
+                EndKind::Failed);
         return;
     }
-    if ((status.limit_neg | status.limit_pos) & kAxisLimits) {
-        end(tr("%1 ended with a limit switch triggered: no further part is started").arg(partText(m_current)));
+    if (m_limitMet || (status.limit_neg | status.limit_pos) & kAxisLimits) {
+        end(tr("%1 ended with a limit switch triggered: no further part is started").arg(partText(m_current)),
+            EndKind::Stopped);
+        return;
+    }
+    const QString missed = missedEnd(m_current, status);
+    if (!missed.isEmpty()) {
+        const int row = m_rowReporter ? m_rowReporter() : -1;
+        const QString next = m_current + 1 < m_parts.size()
+            ? tr("%1 not started").arg(partText(m_current + 1))
+            : tr("%1 not finished").arg(partText(m_current));
+        end(row >= 0 ? tr("%1: the program ended at row %2 of %3 before its end (%4) — stopped from elsewhere?")
+                           .arg(next)
+                           .arg(row + 1)
+                           .arg(programRows())
+                           .arg(missed)
+                     : tr("%1: %2 ended before its end (%3) — stopped from elsewhere?")
+                           .arg(next, partText(m_current), missed),
+            m_parts.at(m_current).end.known ? EndKind::Stopped : EndKind::Failed);
         return;
     }
     partFinished(status);
+}
+
+QString PartChain::missedEnd(int part, const machine_status &status) const
+{
+    const End &e = m_parts.at(part).end;
+    if (!e.known)
+        return tr("where it ends cannot be worked out from its rows");
+    std::array<double, 3> planned{};
+    std::array<double, 3> there{};
+    bool off = false;
+    for (size_t axis = 0; axis < 3; ++axis) {
+        planned[axis] = e.absolute[axis] ? e.value[axis] : m_origin[axis] + e.value[axis];
+        there[axis] = status.real_pos[axis];
+        off = off || !(std::abs(there[axis] - planned[axis]) <= EndTolerance);
+    }
+    if (!off)
+        return QString();
+    return tr("the axes stand at %1, its end is %2").arg(axisPlace(there), axisPlace(planned));
 }
 
 void PartChain::partFinished(const machine_status &status)
@@ -214,7 +297,8 @@ void PartChain::partFinished(const machine_status &status)
     if (m_downloaded > part + 1) {
         if (!isListed(status, m_parts.at(part + 1).name)) {
             end(tr("%1 is not on the controller after its download: no further part is started")
-                    .arg(partText(part + 1)));
+                    .arg(partText(part + 1)),
+                EndKind::Failed);
             return;
         }
         startPart(part + 1);
@@ -230,5 +314,6 @@ void PartChain::linkStateChanged(ControllerSession::LinkState state)
     if (state != ControllerSession::LinkState::Connected && isBusy())
         end(m_current < 0 ? tr("The link to the controller is down: the download of the parts ends")
                           : tr("The link to the controller is down during %1: no further part is started")
-                                .arg(partText(m_current)));
+                                .arg(partText(m_current)),
+            m_current < 0 ? EndKind::Failed : EndKind::Stopped);
 }

@@ -108,11 +108,15 @@ void ParameterPage::readParameters()
 {
     if (!session())
         return;
+    m_readAsked = true;
     session()->readParameters();
 }
 
 void ParameterPage::showParameters(int code, const device_para &para)
 {
+    if (!m_readAsked)
+        return;
+    m_readAsked = false;
     if (code != 0) {
         emit debugMessage(ControllerResult::failure(deviceId(), ControllerSession::Command::ReadParameters, code),
                           kRed);

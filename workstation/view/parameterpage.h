@@ -39,6 +39,8 @@ private:
     device_para m_para{};
     device_para m_paraSent{};
     bool m_hasPara = false;
+    // Reads made for others (the machine profile's soft limits) are not shown.
+    bool m_readAsked = false;
 };
 
 #endif

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QRectF>
+#include <QSettings>
 #include <QShowEvent>
 
 #include "aboutpage.h"
@@ -19,6 +20,7 @@
 #include "drawpage.h"
 #include "interpolationpage.h"
 #include "iopage.h"
+#include "machinepage.h"
 #include "manualpage.h"
 #include "parameterpage.h"
 #include "programhostpage.h"
@@ -66,7 +68,11 @@ TRX7150View::TRX7150View(QWidget *parent)
         QObject::connect(page, &DevicePage::debugMessage, this, &TRX7150View::debugMessage);
         QObject::connect(page, &DevicePage::stopKept, this, &TRX7150View::showLinkState);
     }
-    QObject::connect(ui->paraTab, &ParameterPage::parametersShown, this, &TRX7150View::showParameters);
+    QObject::connect(ui->machineTab, &MachinePage::profileSaved, this, &TRX7150View::profileSaved);
+    QObject::connect(ui->machineTab, &MachinePage::softLimitsAsked, this, [this] {
+        if (m_session)
+            m_session->readParameters();
+    });
     QObject::connect(ui->autoTab, &ProgramHostPage::downloadStarted, this,
                      [this] { transferStarted(kProgramTransfer, 0); });
     QObject::connect(ui->aboutTab, &AboutPage::firmwareUpdateStarted, this,
@@ -108,7 +114,7 @@ TRX7150View::~TRX7150View()
 QList<DevicePage *> TRX7150View::pages() const
 {
     return {ui->jogTab, ui->interplyTab, ui->expandTab, ui->paraTab, ui->autoTab, ui->realtimecurveTab,
-            ui->aboutTab, ui->graphTab};
+            ui->aboutTab, ui->graphTab, ui->machineTab};
 }
 
 AxisPanel *TRX7150View::axisPanel(int axis) const
@@ -135,6 +141,7 @@ void TRX7150View::setPageTitles()
     ui->tw->setTabText(5, QObject::tr("RealtimeCurve"));
     ui->tw->setTabText(6, QObject::tr("About"));
     ui->tw->setTabText(7, QObject::tr("Draw"));
+    ui->tw->setTabText(8, QObject::tr("Machine"));
     ui->realtimecurveTab->setPageTitles();
 }
 
@@ -182,6 +189,13 @@ void TRX7150View::attachSession(ControllerSession *session)
     for (DevicePage *page : pages())
         page->setDevice(m_deviceId, session);
     if (session) {
+        // The profile kept for this controller; its soft limits are read
+        // from it as soon as the link is up.
+        QSettings settings;
+        m_profile = MachineProfile::load(settings, MachineProfile::key(session->address(), session->port()));
+        m_limitsAsked = false;
+        applyProfile();
+        QObject::connect(session, &ControllerSession::parametersRead, this, &TRX7150View::parametersRead);
         QObject::connect(session, &ControllerSession::statusUpdated, this, &TRX7150View::sessionStatus);
         QObject::connect(session, &ControllerSession::linkStateChanged, this, &TRX7150View::showLinkState);
         QObject::connect(session, &ControllerSession::commandFinished, this, &TRX7150View::commandFinished);
@@ -199,7 +213,8 @@ void TRX7150View::sessionRemoved(int id)
     if (m_transferType != 0)
         transferFinished(m_transferType, ControllerSession::kNotSent, true);
     attachSession(nullptr);
-    ui->graphTab->drawPage()->setSoftLimits(QRectF());
+    m_profile.clearSoftLimits();
+    applyProfile();
     emitLinkOnlyStatus();
 }
 
@@ -230,6 +245,11 @@ void TRX7150View::showLinkState()
     setMotionControlsEnabled(up);
     if (!up && m_registry && m_session)
         emitLinkOnlyStatus();
+    // The soft limits come from the controller once its link is up.
+    if (up && m_session && !m_limitsAsked) {
+        m_limitsAsked = true;
+        m_session->readParameters();
+    }
 }
 
 // Controls that start something need the link; stops stay usable, a stop
@@ -430,17 +450,39 @@ int TRX7150View::endRunningJog()
 
 // ---- transfers, stops and the link bar ------------------------------------------
 
-void TRX7150View::showParameters(const device_para &para)
+void TRX7150View::parametersRead(int code, const device_para &para)
 {
-    ui->autoTab->rehearsalPanel()->setSoftLimits(para.soft_limit_max, para.soft_limit_min);
+    if (code != 0)
+        return;   // the parameter page says why
+    m_profile.setSoftLimits(para.soft_limit_max, para.soft_limit_min);
+    applyProfile();
+}
+
+void TRX7150View::profileSaved(const MachineProfile &profile)
+{
+    const MachineProfile::SoftLimits limits = m_profile.softLimits();
+    m_profile = profile;
+    m_profile.setSoftLimits(limits);
+    if (m_session) {
+        QSettings settings;
+        m_profile.save(settings, MachineProfile::key(m_session->address(), m_session->port()));
+    }
+    applyProfile();
+}
+
+void TRX7150View::applyProfile()
+{
+    ui->machineTab->showProfile(m_profile);
+    ui->autoTab->programPage()->setMachineProfile(m_profile);
+    const MachineProfile::SoftLimits &limits = m_profile.softLimits();
+    if (limits.known)
+        ui->autoTab->rehearsalPanel()->setSoftLimits(limits.max.data(), limits.min.data());
     // The Draw page shows (and warns about) the machine's X/Y soft limits;
     // a range that is empty on either axis says nothing and is left out.
-    const bool limited = para.soft_limit_max[0] > para.soft_limit_min[0]
-        && para.soft_limit_max[1] > para.soft_limit_min[1];
-    ui->graphTab->drawPage()->setSoftLimits(
-        limited ? QRectF(QPointF(para.soft_limit_min[0], para.soft_limit_min[1]),
-                         QPointF(para.soft_limit_max[0], para.soft_limit_max[1]))
-                : QRectF());
+    const bool limited = limits.applies(0) && limits.applies(1);
+    ui->graphTab->drawPage()->setSoftLimits(limited ? QRectF(QPointF(limits.min[0], limits.min[1]),
+                                                             QPointF(limits.max[0], limits.max[1]))
+                                                    : QRectF());
 }
 
 void TRX7150View::transferStarted(int type, qint64 total)
@@ -530,6 +572,11 @@ void TRX7150View::commandFinished(ControllerSession::Command command, int code)
             emit debugMessage(ControllerResult::failure(m_deviceId, command, code), kRed);
         if (command == C::Stop || command == C::AllStop)
             showLinkState(); // a pending stop went out
+        break;
+    case C::WriteParameters:
+        // What the controller holds now, soft limits included.
+        if (code == 0 && m_session)
+            m_session->readParameters();
         break;
     case C::StopProgram:
         showLinkState(); // a pending program stop went out

@@ -5,6 +5,8 @@
 #include <QMetaType>
 #include <QPoint>
 #include <QPointer>
+
+#include "machineprofile.h"
 #include <QString>
 #include <QStringList>
 #include <QTime>
@@ -59,6 +61,8 @@ public:
     SpeedCurve *posCurve() const;
     // The session of this view's controller, or null while it has none.
     ControllerSession *session() const { return m_session; }
+    // The controller's machine profile as the pages use it.
+    const MachineProfile &machineProfile() const { return m_profile; }
 
     // Programs of the "Auto" page with edits that are not saved.
     QStringList unsavedPrograms() const;
@@ -102,7 +106,8 @@ private slots:
     void sessionRemoved(int id);
     void showLinkState();
     void commandFinished(ControllerSession::Command command, int code);
-    void showParameters(const device_para &para);
+    void parametersRead(int code, const device_para &para);
+    void profileSaved(const MachineProfile &profile);
     void showTransferProgress(qint64 sent, qint64 total);
     void transferFinished(int type, int code, bool cancelled);
 
@@ -124,11 +129,16 @@ private:
     void showReadoutsCurrent(bool current);
     void setMotionControlsEnabled(bool enabled);
     void emitLinkOnlyStatus();
+    // Hands the machine profile to every page that moves Z by itself or
+    // warns about the soft limits.
+    void applyProfile();
 
     Ui::TRX7150View *ui = nullptr;
     TRX7150 *m_registry = nullptr;
     QPointer<ControllerSession> m_session;
     int m_deviceId = 0;
+    MachineProfile m_profile;
+    bool m_limitsAsked = false;    // the soft limits were asked for since the session came
     int m_transferType = 0; // 1 firmware, 2 program while a transfer runs
     machine_status m_deferredRecord{};
     bool m_recordDeferred = false;
