@@ -1389,48 +1389,69 @@ void TestTrx7150View::stopWhileLinkIsDownIsSentWhenItReturns()
 
 // A field that cannot be read sends nothing: the field turns red, its
 // tooltip gives the reason and one Print line names it.
+// Every kind of numeric field, typed into as the operator types (select
+// all, then the keys): the field shows exactly the text typed, the command
+// is refused with the field named, and nothing goes to the controller.
 void TestTrx7150View::unreadableFieldsSendNothing_data()
 {
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("prepare"); // actions before the typing
     QTest::addColumn<QString>("setup");
     QTest::addColumn<QString>("actions");
     QTest::addColumn<QString>("name"); // accessible name in the message
 
     const struct
     {
-        const char *field, *setup, *actions, *name;
+        const char *kind, *field, *prepare, *setup, *actions, *name;
     } fields[] = {
-        {"leXTargetPos", "", "click:pbXAbsRun", "X target position"},
-        {"leYTargetSpeed", "", "click:pbYRelRun", "Y target speed"},
-        {"leZTargetAcc", "", "press:pbZF release:pbZF", "Z acceleration"},
-        {"leXHomeSpeed", "", "click:pbXHomeStart", "X home speed"},
-        {"leX2LineTargetPos_2", "cbX2Line_2=1;cbY2Line_2=1", "click:pb2LineStart_2", "Two-axis line first target"},
-        {"le3LineTargetDec_2", "", "click:pb3LineStart_2", "Three-axis line deceleration"},
-        {"le2ArcTargetCenterY_2", "cbX2Arc_2=1;cbY2Arc_2=1", "click:pb2ArcStart_2", "Arc second centre"},
+        {"position", "leXTargetPos", "", "", "click:pbXAbsRun", "X target position"},
+        {"speed", "leYTargetSpeed", "", "", "click:pbYRelRun", "Y target speed"},
+        {"acceleration", "leZTargetAcc", "", "", "press:pbZF release:pbZF", "Z acceleration"},
+        {"home speed", "leXHomeSpeed", "", "", "click:pbXHomeStart", "X home speed"},
+        {"home direction", "leYHomeDir", "", "", "click:pbYHomeStart", "Y home direction"},
+        {"home fall", "leZHomeFall", "", "", "click:pbZHomeStart", "Z home fall"},
+        {"line target", "leX2LineTargetPos_2", "", "cbX2Line_2=1;cbY2Line_2=1", "click:pb2LineStart_2",
+         "Two-axis line first target"},
+        {"line deceleration", "le3LineTargetDec_2", "", "", "click:pb3LineStart_2", "Three-axis line deceleration"},
+        {"arc centre", "le2ArcTargetCenterY_2", "", "cbX2Arc_2=1;cbY2Arc_2=1", "click:pb2ArcStart_2",
+         "Arc second centre"},
+        {"arc radius", "le2ArcTargetRadius_2", "", "cbX2Arc_2=1;cbY2Arc_2=1", "click:pb2ArcStart_2", "Arc radius"},
+        {"parameter signed", "leYLead", "click:pbUploadPara", "", "click:pbDownloadPara", "Y lead"},
+        {"parameter unsigned", "le232Bound", "click:pbUploadPara", "", "click:pbDownloadPara",
+         "Parameter RS-232 baud rate"},
+        {"parameter port", "lePort", "click:pbUploadPara", "", "click:pbDownloadPara", "Parameter port"},
     };
-    const char *texts[] = {"1O", "", "-", "1e99", "99999999", "12,5,0"};
+    // Texts no kind can read; letters and blanks inside were once turned
+    // away key by key, leaving "1" of "1O" or the old value of "abc".
+    const char *texts[] = {"1O", "abc", "1,2.3", "12 5", "", "-", "1e99", "12,5,0"};
     for (const auto &f : fields) {
         for (const char *text : texts)
-            QTest::newRow(qPrintable(QStringLiteral("%1 \"%2\"").arg(f.field, text)))
-                << f.field << text << f.setup << f.actions << f.name;
+            QTest::newRow(qPrintable(QStringLiteral("%1 \"%2\"").arg(f.kind, text)))
+                << f.field << text << f.prepare << f.setup << f.actions << f.name;
     }
     // Kind-specific ranges.
-    QTest::newRow("speed 0") << "leXTargetSpeed" << "0" << "" << "click:pbXAbsRun" << "X target speed";
-    QTest::newRow("home direction 3") << "leZHomeDir" << "3" << "" << "click:pbZHomeStart" << "Z home direction";
-    QTest::newRow("home direction abc") << "leXHomeDir" << "abc" << "" << "click:pbXHomeStart" << "X home direction";
-    QTest::newRow("arc radius -1") << "le2ArcTargetRadius_2" << "-1" << "cbX2Arc_2=1;cbY2Arc_2=1"
+    QTest::newRow("position 99999999") << "leXTargetPos" << "99999999" << "" << "" << "click:pbXAbsRun"
+                                       << "X target position";
+    QTest::newRow("speed 0") << "leXTargetSpeed" << "0" << "" << "" << "click:pbXAbsRun" << "X target speed";
+    QTest::newRow("home direction 3") << "leZHomeDir" << "3" << "" << "" << "click:pbZHomeStart" << "Z home direction";
+    QTest::newRow("home direction 1.5") << "leXHomeDir" << "1.5" << "" << "" << "click:pbXHomeStart"
+                                        << "X home direction";
+    QTest::newRow("arc radius -1") << "le2ArcTargetRadius_2" << "-1" << "" << "cbX2Arc_2=1;cbY2Arc_2=1"
                                    << "click:pb2ArcStart_2" << "Arc radius";
-    QTest::newRow("parameter lead 3000000000") << "leYLead" << "3000000000" << "leIp=127.0.0.1"
+    QTest::newRow("parameter lead 3000000000") << "leYLead" << "3000000000" << "click:pbUploadPara" << ""
                                                << "click:pbDownloadPara" << "Y lead";
-    QTest::newRow("parameter port abc") << "lePort" << "abc" << "leIp=127.0.0.1" << "click:pbDownloadPara"
-                                        << "Parameter port";
+    QTest::newRow("parameter id -1") << "leId" << "-1" << "click:pbUploadPara" << "" << "click:pbDownloadPara"
+                                     << "Parameter id";
+    QTest::newRow("parameter port 65536") << "lePort" << "65536" << "click:pbUploadPara" << ""
+                                          << "click:pbDownloadPara" << "Parameter port";
 }
 
 void TestTrx7150View::unreadableFieldsSendNothing()
 {
     QFETCH(QString, field);
     QFETCH(QString, text);
+    QFETCH(QString, prepare);
     QFETCH(QString, setup);
     QFETCH(QString, actions);
     QFETCH(QString, name);
@@ -1438,11 +1459,18 @@ void TestTrx7150View::unreadableFieldsSendNothing()
     auto view = makeView();
     view->show();
     QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+    perform(view.get(), prepare);
     apply(view.get(), setup);
     auto *edit = view->findChild<QLineEdit *>(field);
     QVERIFY(edit);
-    edit->setText(text);
-    edit->setModified(true);
+    // Typed over the whole field, as the operator does.
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    if (text.isEmpty())
+        QTest::keyClick(edit, Qt::Key_Backspace);
+    else
+        QTest::keyClicks(edit, text);
+    QCOMPARE(edit->text(), text);
+    m_messages.clear();
     m_server.clearRequests();
     perform(view.get(), actions);
     // A held jog refused is still released with a stop; nothing else goes out.
@@ -1450,7 +1478,10 @@ void TestTrx7150View::unreadableFieldsSendNothing()
         QVERIFY2(frame.size() >= 2 && frame.at(1) == 0x07, frame.toHex().constData());
     QCOMPARE(m_messages.size(), 1);
     QVERIFY2(m_messages.at(0).text.contains(name + QStringLiteral(": ")), qPrintable(m_messages.at(0).text));
+    QVERIFY(!m_messages.at(0).text.contains(QStringLiteral("Success")));
     QCOMPARE(m_messages.at(0).color, QColor(Qt::red));
+    // Refused, the field still shows what was typed, marked with the reason.
+    QCOMPARE(edit->text(), text);
     QVERIFY(!edit->toolTip().isEmpty());
     QVERIFY(edit->styleSheet().contains(QStringLiteral("background-color")));
     // Corrected, the mark goes.
