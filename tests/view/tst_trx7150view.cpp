@@ -119,6 +119,9 @@ private slots:
     void statusRecordIsShown_data();
     void statusRecordIsShown();
     void programListFollowsStatus();
+    void storedProgramChoice_data();
+    void storedProgramChoice();
+    void startAfterRestartActsOnNothing();
     void statusRowAndFailedRefresh();
     void registryIsKeptOnceGiven();
     void refreshShowsSimulatorState();
@@ -444,7 +447,8 @@ void TestTrx7150View::programListFollowsStatus()
     QCOMPARE(list->itemText(2), QString(30, QLatin1Char('a')));
     QCOMPARE(list->itemText(3), QStringLiteral("fourth.elo"));
 
-    // Three names with the third current, then two: two items, a valid current.
+    // Three names with the third current, then two: two items, and nothing
+    // chosen in place of the one gone.
     std::memset(record.file_name, 0, sizeof record.file_name);
     std::strcpy(record.file_name[0], "a.elo");
     std::strcpy(record.file_name[1], "b.elo");
@@ -455,7 +459,7 @@ void TestTrx7150View::programListFollowsStatus()
     std::memset(record.file_name[2], 0, sizeof record.file_name[2]);
     view->refreshMachineData(record);
     QCOMPARE(list->count(), 2);
-    QVERIFY(list->currentIndex() >= 0 && list->currentIndex() < 2);
+    QCOMPARE(list->currentIndex(), -1);
     QCOMPARE(list->itemText(1), QStringLiteral("b.elo"));
 
     // Repeated identical records keep the list as it is.
@@ -467,6 +471,139 @@ void TestTrx7150View::programListFollowsStatus()
     std::memset(record.file_name, 0, sizeof record.file_name);
     view->refreshMachineData(record);
     QCOMPARE(list->count(), 0);
+}
+
+// What the stored-program list offers Start and Del as the controller's
+// list changes: only what is listed, the operator's choice by its name,
+// parts shown with their program and never chosen for him.
+void TestTrx7150View::storedProgramChoice_data()
+{
+    QTest::addColumn<QString>("tab");            // a program tab open, gone back to after the read
+    QTest::addColumn<QStringList>("before");     // listed first (empty: a workstation just started)
+    QTest::addColumn<QString>("chosen");         // chosen by the operator from it
+    QTest::addColumn<QStringList>("after");      // listed next
+    QTest::addColumn<QString>("start");          // what Start and Del act on then
+    QTest::addColumn<QStringList>("shown");      // the list's texts then
+
+    const QStringList parts{"big_p3.elo", "big_p4.elo", "other.elo"};
+    const QStringList partsShown{"big_p3.elo (part 3 of big)", "big_p4.elo (part 4 of big)", "other.elo"};
+    QTest::newRow("restart, a stopped job's parts listed") << "" << QStringList{} << "" << parts << "" << partsShown;
+    QTest::newRow("restart, whole programs listed") << "" << QStringList{} << "" << QStringList{"a.elo", "b.elo"}
+                                                   << "" << QStringList{"a.elo", "b.elo"};
+    QTest::newRow("after a run in parts, the chosen program gone")
+        << "" << QStringList{"big.elo", "big_p2.elo"} << "big.elo" << parts << "" << partsShown;
+    QTest::newRow("the chosen program stays when one before it goes")
+        << "" << QStringList{"a.elo", "b.elo", "c.elo"} << "c.elo" << QStringList{"b.elo", "c.elo"} << "c.elo"
+        << QStringList{"b.elo", "c.elo"};
+    QTest::newRow("the chosen program stays when one comes before it")
+        << "" << QStringList{"b.elo"} << "b.elo" << QStringList{"a.elo", "b.elo"} << "b.elo"
+        << QStringList{"a.elo", "b.elo"};
+    QTest::newRow("a part the operator chose stays chosen")
+        << "" << QStringList{"big_p3.elo", "x.elo"} << "big_p3.elo" << parts << "big_p3.elo" << partsShown;
+    QTest::newRow("names only like parts") << "" << QStringList{} << ""
+                                           << QStringList{"x_p1.elo", "x_p.elo", "x_p02.elo", "x_p2.trx"} << ""
+                                           << QStringList{"x_p1.elo", "x_p.elo", "x_p02.elo", "x_p2.trx"};
+    QTest::newRow("the tab's program is offered") << "big" << QStringList{} << ""
+                                                 << QStringList{"big.elo", "big_p2.elo"} << "big.elo"
+                                                 << QStringList{"big.elo", "big_p2.elo (part 2 of big)"};
+    QTest::newRow("the tab's program not listed, its parts are") << "big" << QStringList{} << "" << parts << ""
+                                                               << partsShown;
+    QTest::newRow("a tab named like a part") << "big_p3" << QStringList{} << "" << parts << "" << partsShown;
+}
+
+void TestTrx7150View::storedProgramChoice()
+{
+    QFETCH(QString, tab);
+    QFETCH(QStringList, before);
+    QFETCH(QString, chosen);
+    QFETCH(QStringList, after);
+    QFETCH(QString, start);
+    QFETCH(QStringList, shown);
+
+    auto view = makeView(false);
+    auto *list = view->findChild<QComboBox *>("cbFileList");
+    auto *line = view->findChild<QLabel *>("lbChosenProgram");
+    auto *programs = view->findChild<QTabWidget *>("programTab");
+    QVERIFY(list && line && programs);
+    if (!tab.isEmpty()) {
+        view->createNewFile(tab);
+        view->createNewFile(QStringLiteral("elsewhere"));
+    }
+    const auto listed = [&view](const QStringList &names) {
+        machine_status record;
+        std::memset(&record, 0, sizeof record);
+        for (int i = 0; i < names.size(); ++i)
+            std::strcpy(record.file_name[i], names.at(i).toUtf8().constData());
+        view->refreshMachineData(record);
+    };
+    if (!before.isEmpty()) {
+        listed(before);
+        QCOMPARE(list->currentIndex(), -1);   // nothing chosen for the operator
+        list->setCurrentIndex(before.indexOf(chosen));
+    }
+    listed(after);
+    listed(after);   // read again and again: nothing changes
+    if (!tab.isEmpty())
+        programs->setCurrentIndex(0);
+    QStringList texts;
+    for (int i = 0; i < list->count(); ++i)
+        texts << list->itemText(i);
+    QCOMPARE(texts, shown);
+    QCOMPARE(list->currentIndex() >= 0 ? list->currentText() : QString(),
+             start.isEmpty() ? QString() : shown.at(after.indexOf(start)));
+    QCOMPARE(line->text(), start.isEmpty() ? QStringLiteral("No stored program chosen")
+                                           : QStringLiteral("Start and Del act on %1").arg(start));
+}
+
+// Programs left on the controller (a job in parts stopped in its third
+// part): a workstation started afresh lists them, Start sends nothing until
+// the operator chooses one, then sends that one.
+void TestTrx7150View::startAfterRestartActsOnNothing()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    // Sleep 1 ms, exit.
+    const unsigned char records[40] = {0x01, 0x03, 0, 0, 0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                       0x07, 0x03, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    const QStringList stored{"big_p3.elo", "big_p4.elo", "other.elo"};
+    for (const QString &name : stored) {
+        QFile file(dir.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(reinterpret_cast<const char *>(records), sizeof records);
+        file.close();
+        QCOMPARE(TRX7150_Download_File(kDeviceId, QFile::encodeName(file.fileName()).constData(), 2), 0);
+    }
+
+    auto view = makeView();
+    auto *list = view->findChild<QComboBox *>("cbFileList");
+    QVERIFY(list);
+    view->refreshData();
+    QTRY_VERIFY_WITH_TIMEOUT(list->findText(QStringLiteral("other.elo")) >= 0, kWaitMs);
+    QCOMPARE(list->currentIndex(), -1);
+    QVERIFY(list->findText(QStringLiteral("big_p3.elo (part 3 of big)")) >= 0);
+    m_messages.clear();
+    m_server.clearRequests();
+    perform(view.get(), QStringLiteral("click:pbStartAutoRun"));
+    for (const QByteArray &frame : commands())
+        QVERIFY2(frame.size() >= 2 && frame.at(1) != 0x15, frame.toHex().constData());
+    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(m_messages.at(0).text, QStringLiteral("No Stored Program Chosen, Nothing Started"));
+
+    // Chosen by the operator, it is the one started.
+    list->setCurrentIndex(list->findText(QStringLiteral("other.elo")));
+    m_server.clearRequests();
+    perform(view.get(), QStringLiteral("click:pbStartAutoRun"));
+    Frames starts;
+    for (const QByteArray &frame : commands()) {
+        if (frame.size() >= 2 && frame.at(1) == 0x15)
+            starts << frame;
+    }
+    QCOMPARE(starts.size(), 1);
+    QVERIFY(starts.at(0).contains("other.elo"));
+    QVERIFY(!starts.at(0).contains("big_p"));
+    TRX7150_Stop_Auto_Run(kDeviceId);
+    for (const QString &name : stored)
+        TRX7150_Delete_Script_File(kDeviceId, name.toUtf8().constData());
 }
 
 void TestTrx7150View::statusRowAndFailedRefresh()

@@ -122,6 +122,11 @@ public:
     // more rows than one stored program holds is written in parts beside it
     // (ProgramParts): compiledPath() holds the first.
     bool compile(QString *error);
+    // The rows are not to be compiled as they stand: the program counts as
+    // not compiled and the files an earlier compile left are removed (so
+    // that none of them can be downloaded as this program). Returns their
+    // paths.
+    QStringList discardCompiled();
     // A compile off the window's thread: the files are being written (not
     // compiled meanwhile), then were written from the snapshot taken with
     // takeSnapshot() at revision.
