@@ -575,6 +575,8 @@ void TestTrx7150View::startAfterRestartActsOnNothing()
     }
 
     auto view = makeView();
+    view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(view.get()));
     auto *list = view->findChild<QComboBox *>("cbFileList");
     QVERIFY(list);
     view->refreshData();

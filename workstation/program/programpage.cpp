@@ -75,7 +75,7 @@ ProgramPage::ProgramPage(QTabWidget *programTab, QComboBox *cbFileList, QWidget 
     }
     if (m_cbFileList != nullptr) {
         // Shown while nothing is chosen: Start and Del then act on nothing.
-        m_cbFileList->setPlaceholderText(uiText("Choose a stored program"));
+        retranslate();
         QObject::connect(m_cbFileList, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
                          &ProgramPage::updateProgramControls);
         // The list growing after a download (the program was stored)
@@ -911,6 +911,19 @@ QString ProgramPage::storedProgramText(const QString &storedName)
     if (!ProgramParts::partOf(storedName, &program, &part))
         return storedName;
     return uiText("%1 (part %2 of %3)").arg(storedName).arg(part + 1).arg(program);
+}
+
+void ProgramPage::retranslate()
+{
+    if (m_cbFileList != nullptr) {
+        m_cbFileList->setPlaceholderText(uiText("Choose a stored program"));
+        for (int i = 0; i < m_cbFileList->count(); ++i) {
+            const QVariant stored = m_cbFileList->itemData(i, kStoredNameRole);
+            if (stored.isValid())
+                m_cbFileList->setItemText(i, storedProgramText(stored.toString()));
+        }
+    }
+    updateProgramControls();
 }
 
 QString ProgramPage::storedNameAt(int index) const

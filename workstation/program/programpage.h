@@ -140,6 +140,9 @@ public:
     // How cbFileList shows a stored program: its name, and for a part of a
     // program in parts, which part of which program.
     static QString storedProgramText(const QString &storedName);
+    // The page's own texts in cbFileList and the program controls again,
+    // in the language now in force.
+    void retranslate();
 
 signals:
     void debugMessage(QString text, QColor color);

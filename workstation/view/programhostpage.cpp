@@ -92,8 +92,10 @@ void ProgramHostPage::setLinkUp(bool up, bool transferRunning)
 void ProgramHostPage::changeEvent(QEvent *event)
 {
     DevicePage::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange)
+    if (event->type() == QEvent::LanguageChange) {
         ui->retranslateUi(this);
+        m_programPage->retranslate();
+    }
 }
 
 void ProgramHostPage::showStoredPrograms(const QStringList &names)
