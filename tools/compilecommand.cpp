@@ -1,5 +1,6 @@
 #include "commands.h"
 
+#include "parameterhints.h"
 #include "programcompiler.h"
 #include "programmodel.h"
 
@@ -7,9 +8,26 @@
 #include <QFileInfo>
 #include <QTextStream>
 
+namespace {
+
+// Rows with values the functions cannot take named on stderr, at most this many.
+constexpr int kProblemsShown = 100;
+
+// A program that cannot be compiled leaves no compiled file beside it: what
+// an earlier compile wrote would otherwise be downloaded as this program.
+void removeStale(ProgramModel &program, QTextStream &err)
+{
+    for (const QString &removed : program.discardCompiled())
+        err << "compile: removed " << removed << " (written by an earlier compile of this program)\n";
+}
+
+} // namespace
+
 // trx7150-tool compile PROGRAM.trx: writes PROGRAM.elo beside the program,
 // the same bytes as "Compile" in the editor; a program of more rows than one
 // stored program holds is written in parts (PROGRAM.elo, PROGRAM_p2.elo, ...).
+// A malformed program, or one with values its functions cannot take, writes
+// nothing and exits 1, each problem named on stderr.
 int compileCommand(const QStringList &args)
 {
     QTextStream err(stderr);
@@ -44,7 +62,20 @@ int compileCommand(const QStringList &args)
     if (!problems.isEmpty()) {
         for (const QString &problem : problems)
             err << "compile: " << problem << "\n";
+        removeStale(program, err);
         err << "compile: " << path << " is malformed; nothing written\n";
+        return 1;
+    }
+    int invalid = 0;
+    const QVector<ParameterHints::Problem> values = ParameterHints::problems(program, kProblemsShown, &invalid);
+    if (invalid > 0) {
+        for (const ParameterHints::Problem &p : values)
+            err << "compile: " << path << ": row " << p.row + 1 << ", Para" << p.param + 1 << ": " << p.text << "\n";
+        if (invalid > values.size())
+            err << "compile: " << path << ": " << invalid - values.size() << " more values the functions cannot take\n";
+        removeStale(program, err);
+        err << "compile: " << path << ": " << invalid << (invalid == 1 ? " value" : " values")
+            << " the functions cannot take; nothing written\n";
         return 1;
     }
     if (!program.compile(&error)) {

@@ -186,6 +186,7 @@ void BM_LiveOverlay(benchmark::State &state)
     page.openRows(QStringLiteral("contours"), dir.path(), program());
     page.compile();
     list->addItem(QStringLiteral("contours.elo"));
+    list->setCurrentIndex(0);   // chosen, as the operator does
     // A session that is never started: the records come from here.
     ControllerSession session(0, QStringLiteral("127.0.0.1"), 9);
     ProgramJobPanel panel(&page, nullptr);

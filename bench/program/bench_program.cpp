@@ -294,7 +294,7 @@ void BM_OpenAfterWarmUp(benchmark::State &state)
 }
 BENCHMARK(BM_OpenAfterWarmUp)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// "Compile" as the operator presses it: save the .trx, then write the .elo.
+// "Compile" as the operator presses it: the rows shown written to the .elo.
 void BM_CompileInEditor(benchmark::State &state)
 {
     Editor editor(fixture().path);

@@ -3,10 +3,15 @@
 #include "programcompiler.h"
 #include "programfile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -21,6 +26,42 @@ bool writeRaw(const QString &path, const QByteArray &bytes)
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
+
+// What the command writes on stderr while it lives.
+class StderrLines
+{
+public:
+    StderrLines()
+    {
+        if (!m_file.open())
+            return;
+        std::fflush(stderr);
+        m_saved = dup(2);
+        dup2(m_file.handle(), 2);
+    }
+    ~StderrLines() { restore(); }
+    QStringList lines()
+    {
+        restore();
+        QFile written(m_file.fileName());
+        if (!written.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(written.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+private:
+    void restore()
+    {
+        if (m_saved < 0)
+            return;
+        std::fflush(stderr);
+        dup2(m_saved, 2);
+        close(m_saved);
+        m_saved = -1;
+    }
+    QTemporaryFile m_file;
+    int m_saved = -1;
+};
 
 TEST(CompileCommand, WritesEloBesideProgram)
 {
@@ -64,6 +105,36 @@ TEST(CompileCommand, WritesPartsOfALongProgram)
     EXPECT_EQ(readAll(dir.filePath("long_p2.elo")).size(), 10 * ProgramCompiler::RecordSize);
 }
 
+// A program compiled once, then given values its functions cannot take:
+// each is named on one line of stderr, nothing is written, and the files the
+// earlier compile left (the parts of a longer one included) are removed.
+TEST(CompileCommand, RefusedProgramNamesEachValueAndLeavesNoCompiledFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString trx = dir.filePath("demo.trx");
+    ASSERT_TRUE(writeRaw(trx, "row;2;device;TRX7150\r\n769;5;;;;;\r\n514;3;1;2;3;;\r\n"));
+    ASSERT_EQ(compileCommand({trx}), 0);
+    ASSERT_TRUE(QFile::exists(dir.filePath("demo.elo")));
+    ASSERT_TRUE(writeRaw(dir.filePath("demo_p2.elo"), "an earlier, longer compile"));
+    ASSERT_TRUE(writeRaw(dir.filePath("other.elo"), "another program's"));
+
+    const QByteArray invalid("row;3;device;TRX7150\r\n769;5;;;;;\r\n514;9;1;2;3;;\r\n514;3;ten;2;3;;\r\n");
+    ASSERT_TRUE(writeRaw(trx, invalid));
+    StderrLines err;
+    EXPECT_EQ(compileCommand({trx}), 1);
+    const QStringList lines = err.lines();
+    const QStringList expected{
+        QString("compile: %1: row 2, Para1: axis mask 9 is outside 1..7").arg(trx),
+        QString("compile: %1: row 3, Para2: \"ten\" is not a number").arg(trx),
+        QString("compile: removed %1 (written by an earlier compile of this program)").arg(dir.filePath("demo.elo")),
+        QString("compile: removed %1 (written by an earlier compile of this program)").arg(dir.filePath("demo_p2.elo")),
+        QString("compile: %1: 2 values the functions cannot take; nothing written").arg(trx)};
+    EXPECT_EQ(lines, expected) << lines.join('\n').toStdString();
+    EXPECT_EQ(QDir(dir.path()).entryList({"*.elo"}, QDir::Files), QStringList{"other.elo"});
+    EXPECT_EQ(readAll(trx), invalid);
+}
+
 struct BadInput
 {
     const char *name;
@@ -99,6 +170,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"notTrx", "a.txt", "row;0;device;TRX7150\r\n", {"%d/a.txt"}},
         BadInput{"badHeader", "a.trx", "hello\r\n", {"%d/a.trx"}},
         BadInput{"shortRow", "a.trx", "row;1;device;TRX7150\r\n257;1\r\n", {"%d/a.trx"}},
+        // Values the functions cannot take: an axis mask outside 1..7, a
+        // word in a number cell, a fraction in a whole-number cell.
+        BadInput{"axisMaskOutside", "a.trx", "row;1;device;TRX7150\r\n514;9;;;;;\r\n", {"%d/a.trx"}},
+        BadInput{"wordInNumberCell", "a.trx", "row;2;device;TRX7150\r\n769;1;;;;;\r\n514;3;ten;;;;\r\n",
+                 {"%d/a.trx"}},
+        BadInput{"fractionInWholeNumberCell", "a.trx", "row;1;device;TRX7150\r\n769;2.5;;;;;\r\n", {"%d/a.trx"}},
         // Too long for one stored program, and it cannot run in parts: its
         // first row ("Exit") would end it before the second part.
         BadInput{"exitBeforeTheLastPart", "a.trx",

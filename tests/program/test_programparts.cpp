@@ -311,6 +311,70 @@ TEST(PartRecords, FilesBesideTheProgram)
     EXPECT_FALSE(QFile::exists(folder.filePath("other.elo")));
 }
 
+// A program whose rows cannot all be compiled leaves no compiled file of
+// its own behind (every part, gaps included), and only its own.
+TEST(PartRecords, RefusedProgramRemovesWhatAnEarlierCompileLeft)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QDir folder(dir.path());
+    ProgramParts::Plan plan;
+    QString error;
+    ASSERT_TRUE(ProgramParts::compileToFiles(RowVectorSource(cuts(50)), dir.path(), "job", 20, &plan, &error));
+    const QStringList others{"job_p7.elo", "ajob_p2.elo", "job_x_p2.elo", "job_p2.trx", "jobs.elo"};
+    for (const QString &name : others) {
+        QFile f(folder.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+
+    const QVector<ProgramRow> invalid = with(with(cuts(50), 7, row(F::Start2LineInter, {"9", "1", "1"})), 9,
+                                             row(F::Start2LineInter, {"3", "x", "1"}));
+    EXPECT_FALSE(ProgramParts::compileToFiles(RowVectorSource(invalid), dir.path(), "job", 20, &plan, &error));
+    EXPECT_TRUE(error.startsWith("2 values the functions cannot take (the first: row 8, Para1: axes 9"))
+        << error.toStdString();
+    EXPECT_TRUE(plan.parts.isEmpty());
+    EXPECT_EQ(folder.entryList(QDir::Files, QDir::Name),
+              (QStringList{"ajob_p2.elo", "job_p2.trx", "job_x_p2.elo", "jobs.elo"}));
+
+    // A program that cannot be divided leaves none either.
+    ASSERT_TRUE(ProgramParts::compileToFiles(RowVectorSource(cuts(50)), dir.path(), "job", 20, &plan, &error));
+    EXPECT_FALSE(ProgramParts::compileToFiles(RowVectorSource(with(cuts(50), 5, row(F::Exit))), dir.path(), "job",
+                                              20, &plan, &error));
+    EXPECT_TRUE(folder.entryList({"job.elo", "job_p*.elo"}, QDir::Files).isEmpty());
+}
+
+struct PartNameCase
+{
+    const char *stored;
+    bool part;
+    const char *program;   // when part
+    int index;             // when part: 1 for "_p2"
+};
+
+class PartNames : public ::testing::TestWithParam<PartNameCase> {};
+
+TEST_P(PartNames, PartOfReadsWhatPartNameWrites)
+{
+    const PartNameCase c = GetParam();
+    QString program;
+    int index = -1;
+    EXPECT_EQ(ProgramParts::partOf(QString::fromUtf8(c.stored), &program, &index), c.part) << c.stored;
+    if (!c.part)
+        return;
+    EXPECT_EQ(program, QString::fromUtf8(c.program));
+    EXPECT_EQ(index, c.index);
+    EXPECT_EQ(ProgramParts::partName(program, index), QString::fromUtf8(c.stored));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, PartNames,
+    ::testing::Values(PartNameCase{"big_p2.elo", true, "big", 1}, PartNameCase{"big_p3.elo", true, "big", 2},
+                      PartNameCase{"a_b_p10.elo", true, "a_b", 9}, PartNameCase{"x_p2_p4.elo", true, "x_p2", 3},
+                      PartNameCase{"big.elo", false, "", 0}, PartNameCase{"big_p1.elo", false, "", 0},
+                      PartNameCase{"big_p02.elo", false, "", 0}, PartNameCase{"big_p.elo", false, "", 0},
+                      PartNameCase{"big_p3.trx", false, "", 0}, PartNameCase{"_p2.elo", false, "", 0},
+                      PartNameCase{"big_p3.elo.bak", false, "", 0}));
+
 // ---- The parts run one after the other do what the whole program does ------------------
 
 struct RunTrace

@@ -182,7 +182,7 @@ private slots:
 
     void parameterHints_data();
     void parameterHints();
-    void invalidCellsMarkedAndNamedByCompile();
+    void invalidCellsMarkedAndRefusedByCompile();
     void undoRedo_data();
     void undoRedo();
     void copyPasteBetweenTabs();
@@ -198,7 +198,7 @@ private slots:
     void openKeepsLineBreakAndSaveRefusesIt();
 
     void compileNeedsDirectory();
-    void compileSavesThenWritesRecords();
+    void compileWritesTheRowsShownAndLeavesTheFileAlone();
     void compileFailure();
 
     void downloadStaleRule_data();
@@ -206,7 +206,8 @@ private slots:
     void controllerCommandsWithoutController();
     void programToStart_data();
     void programToStart();
-    void downloadRefusesInvalidRows();
+    void compileRefusalLeavesNothingToDownload_data();
+    void compileRefusalLeavesNothingToDownload();
     void storedProgramsChangedAfterDownloadAndDelete();
     void failedDownloadToldFromTheListReadAfter_data();
     void failedDownloadToldFromTheListReadAfter();
@@ -705,7 +706,7 @@ void TstProgramPage::parameterHints()
     QCOMPARE(editor->placeholderText(), headers[1]);
 }
 
-void TstProgramPage::invalidCellsMarkedAndNamedByCompile()
+void TstProgramPage::invalidCellsMarkedAndRefusedByCompile()
 {
     ProgramTable *t = programWithRows("p", 3);
     t->setFunction(0, 0x202);
@@ -727,13 +728,14 @@ void TstProgramPage::invalidCellsMarkedAndNamedByCompile()
     m_messages.clear();
     m_page->compile();
     const QStringList said = texts();
-    QCOMPARE(said.size(), 5);
-    QVERIFY(said.at(0).startsWith("Save Success"));
+    QCOMPARE(said.size(), 4);
+    QCOMPARE(said.at(0), QString("Compile Refused: program p has 3 values the functions cannot take; nothing compiled"));
     QVERIFY2(said.at(1).startsWith("Row 1, Para1: axis mask 9"), qPrintable(said.at(1)));
     QVERIFY2(said.at(2).startsWith("Row 1, Para2: \"ten\""), qPrintable(said.at(2)));
     QVERIFY2(said.at(3).startsWith("Row 3, Para1: \"2.5\""), qPrintable(said.at(3)));
-    QCOMPARE(m_messages.at(1).color, QColor(Qt::red));
-    QCOMPARE(said.at(4), QString("Compile Success, Please Download"));
+    for (const Message &m : m_messages)
+        QCOMPARE(m.color, QColor(Qt::red));
+    QVERIFY(!QFile::exists(m_dir->filePath("p.elo")));
 }
 
 // ---- Undo, redo, the clipboard ---------------------------------------------------
@@ -1090,7 +1092,9 @@ void TstProgramPage::compileNeedsDirectory()
     QVERIFY(QDir(m_dir->path()).entryList(QDir::Files).isEmpty());
 }
 
-void TstProgramPage::compileSavesThenWritesRecords()
+// Compile compiles the rows shown; the program file changes only when the
+// operator saves.
+void TstProgramPage::compileWritesTheRowsShownAndLeavesTheFileAlone()
 {
     ProgramTable *t = programWithRows("p", 3);
     t->program().setFunction(0, 0x103);
@@ -1100,19 +1104,31 @@ void TstProgramPage::compileSavesThenWritesRecords()
     t->setCellText(0, 4, "200");
     t->program().setFunction(2, 0x302);
     m_page->saveCurrentFile(m_dir->path());
+    const QString trx = m_dir->filePath("p.trx");
+    const QByteArray saved = readAll(trx);
     t->setCellText(1, 5, "changed after the save");
     m_messages.clear();
 
     m_page->compile();
-    const QString trx = m_dir->filePath("p.trx");
-    QCOMPARE(texts(), (QStringList{QStringLiteral("Save Success, File Path：%1").arg(trx),
+    QCOMPARE(texts(), (QStringList{"Program p has changes that are not saved: compiled as shown, its file p.trx is "
+                                   "as it was saved",
                                    "Compile Success, Please Download"}));
-    QVERIFY(readAll(trx).contains("changed after the save"));
+    QCOMPARE(readAll(trx), saved);
+    QVERIFY(t->program().hasUnsavedChanges());
+    QCOMPARE(m_tabs->tabText(0), QString("p*"));
+    QVERIFY(t->program().isCompiled());
     const QByteArray elo = readAll(m_dir->filePath("p.elo"));
     QCOMPARE(elo.size(), 60);
     QCOMPARE(elo.left(20).toHex(' '), QByteArray("03 01 00 00 01 00 00 00 00 00 4a 42 00 00 48 43 00 00 48 43"));
     QCOMPARE(elo.mid(20, 4).toHex(' '), QByteArray("00 00 01 00"));
     QCOMPARE(elo.mid(40, 4).toHex(' '), QByteArray("02 03 02 00"));
+
+    // Saved when the operator says so; compiled again, nothing more is said.
+    m_page->saveCurrentFile(m_dir->path());
+    QVERIFY(readAll(trx).contains("changed after the save"));
+    m_messages.clear();
+    m_page->compile();
+    QCOMPARE(texts(), QStringList{"Compile Success, Please Download"});
 }
 
 void TstProgramPage::compileFailure()
@@ -1296,27 +1312,66 @@ void TstProgramPage::programToStart()
     }
 }
 
-void TstProgramPage::downloadRefusesInvalidRows()
+// A program compiled, then given values its functions cannot take: Compile
+// writes nothing, removes what the earlier compile left (every part of it),
+// leaves the program file as it was, and Download has nothing to send, even
+// once the edits are undone, until the program is compiled again.
+void TstProgramPage::compileRefusalLeavesNothingToDownload_data()
 {
+    QTest::addColumn<int>("partRows");
+    QTest::addColumn<QStringList>("compiled");
+    QTest::newRow("one file") << 0 << QStringList{"p.elo"};
+    QTest::newRow("in parts") << 3 << QStringList{"p.elo", "p_p2.elo", "p_p3.elo"};
+}
+
+void TstProgramPage::compileRefusalLeavesNothingToDownload()
+{
+    QFETCH(int, partRows);
+    QFETCH(QStringList, compiled);
     ProgramTable *t = programWithRows("p", 8);
+    if (partRows > 0)
+        t->program().setPartRows(partRows);
+    for (int r = 0; r < 8; ++r) {
+        t->setFunction(r, 0x301);
+        t->setCellText(r, 1, "1");
+    }
+    m_page->saveCurrentFile(m_dir->path());
+    m_page->compile();
+    const QDir dir(m_dir->path());
+    QCOMPARE(dir.entryList({"*.elo"}, QDir::Files, QDir::Name), compiled);
+    const QByteArray saved = readAll(dir.filePath("p.trx"));
+
     for (int r = 1; r < 8; ++r) {
         t->setFunction(r, 0x202);
         t->setCellText(r, 1, "9");   // axis mask outside 1..7
     }
-    m_page->saveCurrentFile(m_dir->path());
+    m_messages.clear();
     m_page->compile();
-    QVERIFY(t->program().isCompiled());   // the compile keeps its bytes
+    QStringList expected{"Compile Refused: program p has 7 values the functions cannot take; nothing compiled"};
+    for (int r = 2; r <= 8; ++r)
+        expected << QString("Row %1, Para1: axis mask 9 is outside 1..7").arg(r);
+    expected << QString("Removed what an earlier compile of p left, so that Download cannot send it: %1")
+                    .arg(compiled.join(", "));
+    QCOMPARE(texts(), expected);
+    QVERIFY(dir.entryList({"*.elo"}, QDir::Files).isEmpty());
+    QCOMPARE(readAll(dir.filePath("p.trx")), saved);
+    QVERIFY(!t->program().isCompiled());
     m_messages.clear();
     QVERIFY(!m_page->download(nullptr));
-    QStringList expected{"Download Refused: program p has 7 values the functions cannot take"};
-    for (int r = 2; r <= 6; ++r)
-        expected << QString("Row %1, Para1: axis mask 9 is outside 1..7").arg(r);
-    QCOMPARE(texts(), expected);
+    QCOMPARE(texts(), QStringList{"File Didn't Compile, Can't Download"});
 
-    // Mended and compiled again, it goes (here: nowhere, without a controller).
-    for (int r = 1; r < 8; ++r)
-        t->setCellText(r, 1, "1");
+    // Undone back to the rows compiled before: their files are gone, so
+    // they do not count as compiled.
+    while (t->undoStack()->canUndo() && t->program().hasUnsavedChanges())
+        t->undoStack()->undo();
+    QVERIFY(!t->program().hasUnsavedChanges());
+    m_messages.clear();
+    QVERIFY(!m_page->download(nullptr));
+    QCOMPARE(texts(), QStringList{"File Didn't Compile, Can't Download"});
+
+    // Compiled again, it goes (here: nowhere, without a controller).
     m_page->compile();
+    QCOMPARE(dir.entryList({"*.elo"}, QDir::Files, QDir::Name), compiled);
     m_messages.clear();
     QVERIFY(!m_page->download(nullptr));
     QVERIFY(m_messages.isEmpty());

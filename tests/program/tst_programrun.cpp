@@ -299,6 +299,7 @@ void TstProgramRun::pathInLocalEncodingNamesInUtf8()
     // Stored names go out as UTF-8, the encoding of the download's name.
     const QByteArray utf8("pr\xC3\xBC" "f.elo");
     files.addItem(QStringLiteral("prüf.elo"));
+    files.setCurrentIndex(0);   // nothing is chosen until the operator chooses
     server.clearRequests();
     page.startAutoRun(session.get());
     QVERIFY(session->waitForIdle());

@@ -326,6 +326,7 @@ void TestProgramJob::startFromRowWritesADerivedProgram()
     view.show();
     ProgramPage *page = ProgramPage::pageWithin(&view);
     page->openRows(QStringLiteral("square"), dir.path(), square());
+    page->saveCurrentFile(dir.path());   // Compile leaves the file to Save
     page->compile();
     ProgramTable *table = page->currentTable();
     QFile original(dir.filePath(QStringLiteral("square.trx")));

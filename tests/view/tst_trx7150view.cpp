@@ -119,6 +119,9 @@ private slots:
     void statusRecordIsShown_data();
     void statusRecordIsShown();
     void programListFollowsStatus();
+    void storedProgramChoice_data();
+    void storedProgramChoice();
+    void startAfterRestartActsOnNothing();
     void statusRowAndFailedRefresh();
     void registryIsKeptOnceGiven();
     void refreshShowsSimulatorState();
@@ -444,7 +447,8 @@ void TestTrx7150View::programListFollowsStatus()
     QCOMPARE(list->itemText(2), QString(30, QLatin1Char('a')));
     QCOMPARE(list->itemText(3), QStringLiteral("fourth.elo"));
 
-    // Three names with the third current, then two: two items, a valid current.
+    // Three names with the third current, then two: two items, and nothing
+    // chosen in place of the one gone.
     std::memset(record.file_name, 0, sizeof record.file_name);
     std::strcpy(record.file_name[0], "a.elo");
     std::strcpy(record.file_name[1], "b.elo");
@@ -455,7 +459,7 @@ void TestTrx7150View::programListFollowsStatus()
     std::memset(record.file_name[2], 0, sizeof record.file_name[2]);
     view->refreshMachineData(record);
     QCOMPARE(list->count(), 2);
-    QVERIFY(list->currentIndex() >= 0 && list->currentIndex() < 2);
+    QCOMPARE(list->currentIndex(), -1);
     QCOMPARE(list->itemText(1), QStringLiteral("b.elo"));
 
     // Repeated identical records keep the list as it is.
@@ -467,6 +471,141 @@ void TestTrx7150View::programListFollowsStatus()
     std::memset(record.file_name, 0, sizeof record.file_name);
     view->refreshMachineData(record);
     QCOMPARE(list->count(), 0);
+}
+
+// What the stored-program list offers Start and Del as the controller's
+// list changes: only what is listed, the operator's choice by its name,
+// parts shown with their program and never chosen for him.
+void TestTrx7150View::storedProgramChoice_data()
+{
+    QTest::addColumn<QString>("tab");            // a program tab open, gone back to after the read
+    QTest::addColumn<QStringList>("before");     // listed first (empty: a workstation just started)
+    QTest::addColumn<QString>("chosen");         // chosen by the operator from it
+    QTest::addColumn<QStringList>("after");      // listed next
+    QTest::addColumn<QString>("start");          // what Start and Del act on then
+    QTest::addColumn<QStringList>("shown");      // the list's texts then
+
+    const QStringList parts{"big_p3.elo", "big_p4.elo", "other.elo"};
+    const QStringList partsShown{"big_p3.elo (part 3 of big)", "big_p4.elo (part 4 of big)", "other.elo"};
+    QTest::newRow("restart, a stopped job's parts listed") << "" << QStringList{} << "" << parts << "" << partsShown;
+    QTest::newRow("restart, whole programs listed") << "" << QStringList{} << "" << QStringList{"a.elo", "b.elo"}
+                                                   << "" << QStringList{"a.elo", "b.elo"};
+    QTest::newRow("after a run in parts, the chosen program gone")
+        << "" << QStringList{"big.elo", "big_p2.elo"} << "big.elo" << parts << "" << partsShown;
+    QTest::newRow("the chosen program stays when one before it goes")
+        << "" << QStringList{"a.elo", "b.elo", "c.elo"} << "c.elo" << QStringList{"b.elo", "c.elo"} << "c.elo"
+        << QStringList{"b.elo", "c.elo"};
+    QTest::newRow("the chosen program stays when one comes before it")
+        << "" << QStringList{"b.elo"} << "b.elo" << QStringList{"a.elo", "b.elo"} << "b.elo"
+        << QStringList{"a.elo", "b.elo"};
+    QTest::newRow("a part the operator chose stays chosen")
+        << "" << QStringList{"big_p3.elo", "x.elo"} << "big_p3.elo" << parts << "big_p3.elo" << partsShown;
+    QTest::newRow("names only like parts") << "" << QStringList{} << ""
+                                           << QStringList{"x_p1.elo", "x_p.elo", "x_p02.elo", "x_p2.trx"} << ""
+                                           << QStringList{"x_p1.elo", "x_p.elo", "x_p02.elo", "x_p2.trx"};
+    QTest::newRow("the tab's program is offered") << "big" << QStringList{} << ""
+                                                 << QStringList{"big.elo", "big_p2.elo"} << "big.elo"
+                                                 << QStringList{"big.elo", "big_p2.elo (part 2 of big)"};
+    QTest::newRow("the tab's program not listed, its parts are") << "big" << QStringList{} << "" << parts << ""
+                                                               << partsShown;
+    QTest::newRow("a tab named like a part") << "big_p3" << QStringList{} << "" << parts << "" << partsShown;
+}
+
+void TestTrx7150View::storedProgramChoice()
+{
+    QFETCH(QString, tab);
+    QFETCH(QStringList, before);
+    QFETCH(QString, chosen);
+    QFETCH(QStringList, after);
+    QFETCH(QString, start);
+    QFETCH(QStringList, shown);
+
+    auto view = makeView(false);
+    auto *list = view->findChild<QComboBox *>("cbFileList");
+    auto *line = view->findChild<QLabel *>("lbChosenProgram");
+    auto *programs = view->findChild<QTabWidget *>("programTab");
+    QVERIFY(list && line && programs);
+    if (!tab.isEmpty()) {
+        view->createNewFile(tab);
+        view->createNewFile(QStringLiteral("elsewhere"));
+    }
+    const auto listed = [&view](const QStringList &names) {
+        machine_status record;
+        std::memset(&record, 0, sizeof record);
+        for (int i = 0; i < names.size(); ++i)
+            std::strcpy(record.file_name[i], names.at(i).toUtf8().constData());
+        view->refreshMachineData(record);
+    };
+    if (!before.isEmpty()) {
+        listed(before);
+        QCOMPARE(list->currentIndex(), -1);   // nothing chosen for the operator
+        list->setCurrentIndex(before.indexOf(chosen));
+    }
+    listed(after);
+    listed(after);   // read again and again: nothing changes
+    if (!tab.isEmpty())
+        programs->setCurrentIndex(0);
+    QStringList texts;
+    for (int i = 0; i < list->count(); ++i)
+        texts << list->itemText(i);
+    QCOMPARE(texts, shown);
+    QCOMPARE(list->currentIndex() >= 0 ? list->currentText() : QString(),
+             start.isEmpty() ? QString() : shown.at(after.indexOf(start)));
+    QCOMPARE(line->text(), start.isEmpty() ? QStringLiteral("No stored program chosen")
+                                           : QStringLiteral("Start and Del act on %1").arg(start));
+}
+
+// Programs left on the controller (a job in parts stopped in its third
+// part): a workstation started afresh lists them, Start sends nothing until
+// the operator chooses one, then sends that one.
+void TestTrx7150View::startAfterRestartActsOnNothing()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    // Sleep 1 ms, exit.
+    const unsigned char records[40] = {0x01, 0x03, 0, 0, 0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                       0x07, 0x03, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    const QStringList stored{"big_p3.elo", "big_p4.elo", "other.elo"};
+    for (const QString &name : stored) {
+        QFile file(dir.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(reinterpret_cast<const char *>(records), sizeof records);
+        file.close();
+        QCOMPARE(TRX7150_Download_File(kDeviceId, QFile::encodeName(file.fileName()).constData(), 2), 0);
+    }
+
+    auto view = makeView();
+    view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+    auto *list = view->findChild<QComboBox *>("cbFileList");
+    QVERIFY(list);
+    view->refreshData();
+    QTRY_VERIFY_WITH_TIMEOUT(list->findText(QStringLiteral("other.elo")) >= 0, kWaitMs);
+    QCOMPARE(list->currentIndex(), -1);
+    QVERIFY(list->findText(QStringLiteral("big_p3.elo (part 3 of big)")) >= 0);
+    m_messages.clear();
+    m_server.clearRequests();
+    perform(view.get(), QStringLiteral("click:pbStartAutoRun"));
+    for (const QByteArray &frame : commands())
+        QVERIFY2(frame.size() >= 2 && frame.at(1) != 0x15, frame.toHex().constData());
+    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(m_messages.at(0).text, QStringLiteral("No Stored Program Chosen, Nothing Started"));
+
+    // Chosen by the operator, it is the one started.
+    list->setCurrentIndex(list->findText(QStringLiteral("other.elo")));
+    m_server.clearRequests();
+    perform(view.get(), QStringLiteral("click:pbStartAutoRun"));
+    Frames starts;
+    for (const QByteArray &frame : commands()) {
+        if (frame.size() >= 2 && frame.at(1) == 0x15)
+            starts << frame;
+    }
+    QCOMPARE(starts.size(), 1);
+    QVERIFY(starts.at(0).contains("other.elo"));
+    QVERIFY(!starts.at(0).contains("big_p"));
+    TRX7150_Stop_Auto_Run(kDeviceId);
+    for (const QString &name : stored)
+        TRX7150_Delete_Script_File(kDeviceId, name.toUtf8().constData());
 }
 
 void TestTrx7150View::statusRowAndFailedRefresh()
@@ -1389,48 +1528,69 @@ void TestTrx7150View::stopWhileLinkIsDownIsSentWhenItReturns()
 
 // A field that cannot be read sends nothing: the field turns red, its
 // tooltip gives the reason and one Print line names it.
+// Every kind of numeric field, typed into as the operator types (select
+// all, then the keys): the field shows exactly the text typed, the command
+// is refused with the field named, and nothing goes to the controller.
 void TestTrx7150View::unreadableFieldsSendNothing_data()
 {
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("prepare"); // actions before the typing
     QTest::addColumn<QString>("setup");
     QTest::addColumn<QString>("actions");
     QTest::addColumn<QString>("name"); // accessible name in the message
 
     const struct
     {
-        const char *field, *setup, *actions, *name;
+        const char *kind, *field, *prepare, *setup, *actions, *name;
     } fields[] = {
-        {"leXTargetPos", "", "click:pbXAbsRun", "X target position"},
-        {"leYTargetSpeed", "", "click:pbYRelRun", "Y target speed"},
-        {"leZTargetAcc", "", "press:pbZF release:pbZF", "Z acceleration"},
-        {"leXHomeSpeed", "", "click:pbXHomeStart", "X home speed"},
-        {"leX2LineTargetPos_2", "cbX2Line_2=1;cbY2Line_2=1", "click:pb2LineStart_2", "Two-axis line first target"},
-        {"le3LineTargetDec_2", "", "click:pb3LineStart_2", "Three-axis line deceleration"},
-        {"le2ArcTargetCenterY_2", "cbX2Arc_2=1;cbY2Arc_2=1", "click:pb2ArcStart_2", "Arc second centre"},
+        {"position", "leXTargetPos", "", "", "click:pbXAbsRun", "X target position"},
+        {"speed", "leYTargetSpeed", "", "", "click:pbYRelRun", "Y target speed"},
+        {"acceleration", "leZTargetAcc", "", "", "press:pbZF release:pbZF", "Z acceleration"},
+        {"home speed", "leXHomeSpeed", "", "", "click:pbXHomeStart", "X home speed"},
+        {"home direction", "leYHomeDir", "", "", "click:pbYHomeStart", "Y home direction"},
+        {"home fall", "leZHomeFall", "", "", "click:pbZHomeStart", "Z home fall"},
+        {"line target", "leX2LineTargetPos_2", "", "cbX2Line_2=1;cbY2Line_2=1", "click:pb2LineStart_2",
+         "Two-axis line first target"},
+        {"line deceleration", "le3LineTargetDec_2", "", "", "click:pb3LineStart_2", "Three-axis line deceleration"},
+        {"arc centre", "le2ArcTargetCenterY_2", "", "cbX2Arc_2=1;cbY2Arc_2=1", "click:pb2ArcStart_2",
+         "Arc second centre"},
+        {"arc radius", "le2ArcTargetRadius_2", "", "cbX2Arc_2=1;cbY2Arc_2=1", "click:pb2ArcStart_2", "Arc radius"},
+        {"parameter signed", "leYLead", "click:pbUploadPara", "", "click:pbDownloadPara", "Y lead"},
+        {"parameter unsigned", "le232Bound", "click:pbUploadPara", "", "click:pbDownloadPara",
+         "Parameter RS-232 baud rate"},
+        {"parameter port", "lePort", "click:pbUploadPara", "", "click:pbDownloadPara", "Parameter port"},
     };
-    const char *texts[] = {"1O", "", "-", "1e99", "99999999", "12,5,0"};
+    // Texts no kind can read; letters and blanks inside were once turned
+    // away key by key, leaving "1" of "1O" or the old value of "abc".
+    const char *texts[] = {"1O", "abc", "1,2.3", "12 5", "", "-", "1e99", "12,5,0"};
     for (const auto &f : fields) {
         for (const char *text : texts)
-            QTest::newRow(qPrintable(QStringLiteral("%1 \"%2\"").arg(f.field, text)))
-                << f.field << text << f.setup << f.actions << f.name;
+            QTest::newRow(qPrintable(QStringLiteral("%1 \"%2\"").arg(f.kind, text)))
+                << f.field << text << f.prepare << f.setup << f.actions << f.name;
     }
     // Kind-specific ranges.
-    QTest::newRow("speed 0") << "leXTargetSpeed" << "0" << "" << "click:pbXAbsRun" << "X target speed";
-    QTest::newRow("home direction 3") << "leZHomeDir" << "3" << "" << "click:pbZHomeStart" << "Z home direction";
-    QTest::newRow("home direction abc") << "leXHomeDir" << "abc" << "" << "click:pbXHomeStart" << "X home direction";
-    QTest::newRow("arc radius -1") << "le2ArcTargetRadius_2" << "-1" << "cbX2Arc_2=1;cbY2Arc_2=1"
+    QTest::newRow("position 99999999") << "leXTargetPos" << "99999999" << "" << "" << "click:pbXAbsRun"
+                                       << "X target position";
+    QTest::newRow("speed 0") << "leXTargetSpeed" << "0" << "" << "" << "click:pbXAbsRun" << "X target speed";
+    QTest::newRow("home direction 3") << "leZHomeDir" << "3" << "" << "" << "click:pbZHomeStart" << "Z home direction";
+    QTest::newRow("home direction 1.5") << "leXHomeDir" << "1.5" << "" << "" << "click:pbXHomeStart"
+                                        << "X home direction";
+    QTest::newRow("arc radius -1") << "le2ArcTargetRadius_2" << "-1" << "" << "cbX2Arc_2=1;cbY2Arc_2=1"
                                    << "click:pb2ArcStart_2" << "Arc radius";
-    QTest::newRow("parameter lead 3000000000") << "leYLead" << "3000000000" << "leIp=127.0.0.1"
+    QTest::newRow("parameter lead 3000000000") << "leYLead" << "3000000000" << "click:pbUploadPara" << ""
                                                << "click:pbDownloadPara" << "Y lead";
-    QTest::newRow("parameter port abc") << "lePort" << "abc" << "leIp=127.0.0.1" << "click:pbDownloadPara"
-                                        << "Parameter port";
+    QTest::newRow("parameter id -1") << "leId" << "-1" << "click:pbUploadPara" << "" << "click:pbDownloadPara"
+                                     << "Parameter id";
+    QTest::newRow("parameter port 65536") << "lePort" << "65536" << "click:pbUploadPara" << ""
+                                          << "click:pbDownloadPara" << "Parameter port";
 }
 
 void TestTrx7150View::unreadableFieldsSendNothing()
 {
     QFETCH(QString, field);
     QFETCH(QString, text);
+    QFETCH(QString, prepare);
     QFETCH(QString, setup);
     QFETCH(QString, actions);
     QFETCH(QString, name);
@@ -1438,11 +1598,18 @@ void TestTrx7150View::unreadableFieldsSendNothing()
     auto view = makeView();
     view->show();
     QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+    perform(view.get(), prepare);
     apply(view.get(), setup);
     auto *edit = view->findChild<QLineEdit *>(field);
     QVERIFY(edit);
-    edit->setText(text);
-    edit->setModified(true);
+    // Typed over the whole field, as the operator does.
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    if (text.isEmpty())
+        QTest::keyClick(edit, Qt::Key_Backspace);
+    else
+        QTest::keyClicks(edit, text);
+    QCOMPARE(edit->text(), text);
+    m_messages.clear();
     m_server.clearRequests();
     perform(view.get(), actions);
     // A held jog refused is still released with a stop; nothing else goes out.
@@ -1450,7 +1617,10 @@ void TestTrx7150View::unreadableFieldsSendNothing()
         QVERIFY2(frame.size() >= 2 && frame.at(1) == 0x07, frame.toHex().constData());
     QCOMPARE(m_messages.size(), 1);
     QVERIFY2(m_messages.at(0).text.contains(name + QStringLiteral(": ")), qPrintable(m_messages.at(0).text));
+    QVERIFY(!m_messages.at(0).text.contains(QStringLiteral("Success")));
     QCOMPARE(m_messages.at(0).color, QColor(Qt::red));
+    // Refused, the field still shows what was typed, marked with the reason.
+    QCOMPARE(edit->text(), text);
     QVERIFY(!edit->toolTip().isEmpty());
     QVERIFY(edit->styleSheet().contains(QStringLiteral("background-color")));
     // Corrected, the mark goes.

@@ -419,6 +419,12 @@ bool ProgramModel::compile(QString *error, const MachineProfile &profile)
     return true;
 }
 
+QStringList ProgramModel::discardCompiled()
+{
+    m_compiledValid = false;
+    return ProgramParts::removeCompiledFiles(m_fileDir, m_name);
+}
+
 void ProgramModel::noteCompiled(const QString &path, const ProgramRowStore::Records &compiled, uint64_t revision,
                                 const QVector<ProgramParts::Part> &parts)
 {

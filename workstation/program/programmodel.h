@@ -124,6 +124,11 @@ public:
     // profile: which way is up and the travel height, for where the parts of
     // a long program end.
     bool compile(QString *error, const MachineProfile &profile = MachineProfile());
+    // The rows are not to be compiled as they stand: the program counts as
+    // not compiled and the files an earlier compile left are removed (so
+    // that none of them can be downloaded as this program). Returns their
+    // paths.
+    QStringList discardCompiled();
     // A compile off the window's thread: the files are being written (not
     // compiled meanwhile), then were written from the snapshot taken with
     // takeSnapshot() at revision.

@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QUndoStack>
 #include <QLoggingCategory>
 #include <QPointer>
@@ -56,6 +57,8 @@ constexpr int kBackgroundSaveRows = 200000;
 const char kPageProperty[] = "trxProgramPage";
 // Rows with values the functions cannot take that a refused download lists.
 constexpr int kRefusedRowsShown = 5;
+// The stored name of an entry of the stored-program list (its text may say more).
+constexpr int kStoredNameRole = Qt::UserRole;
 
 } // namespace
 
@@ -71,6 +74,8 @@ ProgramPage::ProgramPage(QTabWidget *programTab, QComboBox *cbFileList, QWidget 
         m_programTab->setProperty(kPageProperty, QVariant::fromValue<QObject *>(this));
     }
     if (m_cbFileList != nullptr) {
+        // Shown while nothing is chosen: Start and Del then act on nothing.
+        retranslate();
         QObject::connect(m_cbFileList, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
                          &ProgramPage::updateProgramControls);
         // The list growing after a download (the program was stored)
@@ -660,16 +665,35 @@ void ProgramPage::compile()
         warn(chainBusyText());
         return;
     }
-    saveTable(table, program.fileDir());
-    // Values the functions cannot take compile as 0; each is named (and
-    // Download refuses the program until they are mended).
+    // The rows shown are compiled, all of them: not while a file is still
+    // being read into the table. The program file stays as it was until the
+    // operator saves it.
+    if (table->property("busy").toBool()) {
+        warn(uiText("Program %1 is still being read or written; try again when it is done").arg(table->objectName()));
+        return;
+    }
+    // A value a function cannot take would run as 0: nothing is compiled,
+    // each value is named, and what an earlier compile left goes (Download
+    // must not send it as this program).
     constexpr int kShown = 100;
     int total = 0;
     const QVector<ParameterHints::Problem> problems = ParameterHints::problems(program, kShown, &total);
-    for (const ParameterHints::Problem &p : problems)
-        warn(uiText("Row %1, Para%2: %3").arg(p.row + 1).arg(p.param + 1).arg(p.text));
-    if (total > kShown)
-        warn(uiText("%1 more values the functions cannot take").arg(total - kShown));
+    if (total > 0) {
+        warn(uiText("Compile Refused: program %1 has %2 values the functions cannot take; nothing compiled")
+                 .arg(table->objectName())
+                 .arg(total));
+        for (const ParameterHints::Problem &p : problems)
+            warn(uiText("Row %1, Para%2: %3").arg(p.row + 1).arg(p.param + 1).arg(p.text));
+        if (total > kShown)
+            warn(uiText("%1 more values the functions cannot take").arg(total - kShown));
+        QStringList removed = program.discardCompiled();
+        for (QString &path : removed)
+            path = QFileInfo(path).fileName();
+        if (!removed.isEmpty())
+            warn(uiText("Removed what an earlier compile of %1 left, so that Download cannot send it: %2")
+                     .arg(table->objectName(), removed.join(QStringLiteral(", "))));
+        return;
+    }
     if (program.rowCount() >= m_backgroundCompileRows) {
         compileInBackground(table);
         return;
@@ -750,6 +774,9 @@ void ProgramPage::reportCompiled(ProgramTable *table)
                          .arg(parts.at(k).firstRow + 1));
         }
     }
+    if (program.hasUnsavedChanges())
+        tell(uiText("Program %1 has changes that are not saved: compiled as shown, its file %2 is as it was saved")
+                 .arg(table->objectName(), QFileInfo(program.programPath()).fileName()));
     tell(uiText("Compile Success, Please Download"));
 }
 
@@ -864,8 +891,70 @@ void ProgramPage::downloadFinished(int code, bool cancelled)
     emit storedProgramsChanged();
 }
 
+void ProgramPage::listStoredPrograms(const QStringList &names)
+{
+    if (m_cbFileList == nullptr)
+        return;
+    QStringList listed;
+    for (int i = 0; i < m_cbFileList->count(); ++i)
+        listed << storedNameAt(i);
+    if (listed == names)
+        return;   // the list is read again and again: an open list stays as it is
+    const QString chosen = programToStart();
+    {
+        const QSignalBlocker quiet(m_cbFileList);
+        m_cbFileList->clear();
+        for (const QString &name : names)
+            m_cbFileList->addItem(storedProgramText(name), name);
+        // The choice follows its program, not its place in the list; gone,
+        // nothing is chosen rather than whatever took its place.
+        m_cbFileList->setCurrentIndex(chosen.isEmpty() ? -1 : indexOfStored(chosen));
+    }
+    updateProgramControls();
+}
+
+QString ProgramPage::storedProgramText(const QString &storedName)
+{
+    QString program;
+    int part = 0;
+    if (!ProgramParts::partOf(storedName, &program, &part))
+        return storedName;
+    return uiText("%1 (part %2 of %3)").arg(storedName).arg(part + 1).arg(program);
+}
+
+void ProgramPage::retranslate()
+{
+    if (m_cbFileList != nullptr) {
+        m_cbFileList->setPlaceholderText(uiText("Choose a stored program"));
+        for (int i = 0; i < m_cbFileList->count(); ++i) {
+            const QVariant stored = m_cbFileList->itemData(i, kStoredNameRole);
+            if (stored.isValid())
+                m_cbFileList->setItemText(i, storedProgramText(stored.toString()));
+        }
+    }
+    updateProgramControls();
+}
+
+QString ProgramPage::storedNameAt(int index) const
+{
+    if (m_cbFileList == nullptr || index < 0 || index >= m_cbFileList->count())
+        return QString();
+    const QVariant stored = m_cbFileList->itemData(index, kStoredNameRole);
+    return stored.isValid() ? stored.toString() : m_cbFileList->itemText(index);
+}
+
+int ProgramPage::indexOfStored(const QString &storedName) const
+{
+    for (int i = 0; m_cbFileList != nullptr && i < m_cbFileList->count(); ++i) {
+        if (storedNameAt(i) == storedName)
+            return i;
+    }
+    return -1;
+}
+
 void ProgramPage::storedProgramsRead(const QStringList &names)
 {
+    listStoredPrograms(names);
     emit storedProgramsListed(names);
     if (m_offerAfterDownload) {
         m_offerAfterDownload = false;
@@ -926,9 +1015,10 @@ void ProgramPage::startAutoRun(ControllerSession *session)
         }
     }
     if (name.isEmpty()) {
-        if (ProgramTable *table = currentTable())
-            tell(uiText("Program %1 Is Not On The Controller, Download It First")
-                     .arg(table->objectName() + QLatin1String(".elo")));
+        ProgramTable *table = currentTable();
+        const QString tabProgram = table ? table->objectName() + QLatin1String(".elo") : QString();
+        if (table != nullptr && indexOfStored(tabProgram) < 0)
+            tell(uiText("Program %1 Is Not On The Controller, Download It First").arg(tabProgram));
         else
             tell(uiText("No Stored Program Chosen, Nothing Started"));
         return;
@@ -938,7 +1028,7 @@ void ProgramPage::startAutoRun(ControllerSession *session)
 
 QString ProgramPage::programToStart() const
 {
-    return m_cbFileList == nullptr ? QString() : m_cbFileList->currentText();
+    return m_cbFileList == nullptr ? QString() : storedNameAt(m_cbFileList->currentIndex());
 }
 
 void ProgramPage::offerCurrentProgram()
@@ -946,7 +1036,9 @@ void ProgramPage::offerCurrentProgram()
     ProgramTable *table = currentTable();
     if (table != nullptr && m_cbFileList != nullptr) {
         // Stored under the name the download sends: the program's ".elo".
-        const int listed = m_cbFileList->findText(table->objectName() + QLatin1String(".elo"), Qt::MatchExactly);
+        // A name shaped like a part is left for the operator to choose.
+        const QString stored = table->objectName() + QLatin1String(".elo");
+        const int listed = ProgramParts::partOf(stored) ? -1 : indexOfStored(stored);
         if (listed >= 0)
             m_cbFileList->setCurrentIndex(listed);
     }
@@ -1002,8 +1094,7 @@ void ProgramPage::deleteStoredProgram(ControllerSession *session)
 
 QByteArray ProgramPage::chosenStoredName() const
 {
-    const QString name = m_cbFileList == nullptr ? QString() : m_cbFileList->currentText();
-    return controllerName(name);
+    return controllerName(programToStart());
 }
 
 QByteArray ProgramPage::controllerName(const QString &storedName)

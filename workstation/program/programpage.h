@@ -88,7 +88,11 @@ public:
     // on the controller once storedProgramsRead() brings the list.
     void downloadFinished(int code, bool cancelled);
     // The controller's stored programs as just read; the view calls it after
-    // every read of the list.
+    // every read of the list. cbFileList then lists exactly these, a part of
+    // a program in parts with its program ("big_p3.elo (part 3 of big)").
+    // The program chosen stays chosen while it is listed; otherwise nothing
+    // is chosen until the operator chooses (nothing is ever chosen for him
+    // from the list alone, after a restart say).
     void storedProgramsRead(const QStringList &names);
     // Buttons and a line that name the program Start and Del act on; the
     // page keeps their texts up to date (each may be null).
@@ -139,9 +143,15 @@ public:
     // The stored program "Start" and "Del" act on: the one chosen in
     // cbFileList (empty when none is).
     QString programToStart() const;
-    // Chooses in cbFileList the current tab's program when it is listed; the
-    // operator may choose another afterwards.
+    // Chooses in cbFileList the current tab's program when it is listed (a
+    // part never); the operator may choose another afterwards.
     void offerCurrentProgram();
+    // How cbFileList shows a stored program: its name, and for a part of a
+    // program in parts, which part of which program.
+    static QString storedProgramText(const QString &storedName);
+    // The page's own texts in cbFileList and the program controls again,
+    // in the language now in force.
+    void retranslate();
 
 signals:
     void debugMessage(QString text, QColor color);
@@ -199,6 +209,12 @@ private:
     // The name chosen in cbFileList, as the controller stores it (UTF-8);
     // empty when nothing is chosen.
     QByteArray chosenStoredName() const;
+    // The stored name of entry index of cbFileList (empty when there is
+    // none), and the entry of a stored name (-1 when it is not listed).
+    QString storedNameAt(int index) const;
+    int indexOfStored(const QString &storedName) const;
+    // Makes cbFileList list names, keeping the choice while it is listed.
+    void listStoredPrograms(const QStringList &names);
 
     QTabWidget *m_programTab;
     QComboBox *m_cbFileList;

@@ -1,6 +1,7 @@
 #include "programparts.h"
 
 #include "functiontable.h"
+#include "parameterhints.h"
 #include "programfunction.h"
 #include "programrowsource.h"
 #include "settingsinforce.h"
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLoggingCategory>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cstring>
@@ -209,6 +211,46 @@ QString ProgramParts::partName(const QString &programName, int part)
     return QStringLiteral("%1_p%2.elo").arg(programName).arg(part + 1);
 }
 
+bool ProgramParts::partOf(const QString &storedName, QString *programName, int *part)
+{
+    static const QRegularExpression shape(QStringLiteral("^(.+)_p([1-9][0-9]{0,8})\\.elo$"));
+    const QRegularExpressionMatch match = shape.match(storedName);
+    if (!match.hasMatch())
+        return false;
+    const int k = match.captured(2).toInt();
+    if (k < 2)
+        return false;
+    if (programName)
+        *programName = match.captured(1);
+    if (part)
+        *part = k - 1;
+    return true;
+}
+
+QStringList ProgramParts::removeCompiledFiles(const QString &dir, const QString &programName)
+{
+    QStringList removed;
+    if (dir.isEmpty() || programName.isEmpty())
+        return removed;
+    const QDir folder(dir);
+    const auto drop = [&folder, &removed](const QString &name) {
+        const QString path = folder.filePath(name);
+        if (QFile::exists(path) && QFile::remove(path))
+            removed << path;
+    };
+    drop(partName(programName, 0));
+    // Every part, gaps included: a name pattern would take the program's
+    // own name as a pattern.
+    const QStringList compiled = folder.entryList({QStringLiteral("*_p*.elo")}, QDir::Files, QDir::Name);
+    for (const QString &name : compiled) {
+        QString owner;
+        if (partOf(name, &owner) && owner == programName)
+            drop(name);
+    }
+    TRACE << "removed" << removed;
+    return removed;
+}
+
 ProgramParts::Plan ProgramParts::plan(const QByteArray &records, const QString &programName, int partRows,
                                       const MachineProfile &profile)
 {
@@ -351,6 +393,21 @@ QByteArray ProgramParts::partRecords(const QByteArray &records, const Plan &plan
 bool ProgramParts::compileToFiles(const ProgramRowSource &rows, const QString &dir, const QString &programName,
                                   int partRows, Plan *planOut, QString *error, const MachineProfile &profile)
 {
+    if (planOut)
+        *planOut = Plan();
+    // A value a function cannot take would run as 0.
+    int invalid = 0;
+    const QVector<ParameterHints::Problem> first = ParameterHints::problems(rows, 1, &invalid);
+    if (!first.isEmpty()) {
+        removeCompiledFiles(dir, programName);
+        if (error)
+            *error = uiText("%1 values the functions cannot take (the first: row %2, Para%3: %4); nothing compiled")
+                         .arg(invalid)
+                         .arg(first.first().row + 1)
+                         .arg(first.first().param + 1)
+                         .arg(first.first().text);
+        return false;
+    }
     QByteArray records;
     ProgramCompiler::encodeAll(rows, records);
     Plan p = plan(records, programName, partRows, profile);
@@ -365,6 +422,7 @@ bool ProgramParts::compileToFiles(const ProgramRowSource &rows, const QString &d
     if (planOut)
         *planOut = p;
     if (!p.isValid()) {
+        removeCompiledFiles(dir, programName);
         if (error)
             *error = p.problem;
         return false;
@@ -372,10 +430,12 @@ bool ProgramParts::compileToFiles(const ProgramRowSource &rows, const QString &d
     const QDir folder(dir);
     for (int k = 0; k < p.parts.size(); ++k) {
         const QString path = folder.filePath(p.parts.at(k).name);
-        if (p.parts.size() == 1) {
-            if (!WholeFile::write(path, records, error))
-                return false;
-        } else if (!WholeFile::write(path, partRecords(records, p, k), error)) {
+        const bool written = p.parts.size() == 1 ? WholeFile::write(path, records, error)
+                                                 : WholeFile::write(path, partRecords(records, p, k), error);
+        if (!written) {
+            // Parts of this compile beside parts of an earlier one would
+            // run as one program.
+            removeCompiledFiles(dir, programName);
             return false;
         }
     }

@@ -79,12 +79,23 @@ public:
     static QByteArray partRecords(const QByteArray &records, const Plan &plan, int part);
     // "<name>.elo" for the first part (index 0), "<name>_p<k>.elo" for part k.
     static QString partName(const QString &programName, int part);
+    // The other way: "<name>_p<k>.elo" (k from 2, as partName writes it)
+    // is part k of <name>; programName gets <name> and part the index k - 1.
+    // False for any other name ("<name>.elo" names a whole program and a
+    // first part alike).
+    static bool partOf(const QString &storedName, QString *programName = nullptr, int *part = nullptr);
+    // Removes what a compile of programName left in dir: "<name>.elo" and
+    // every "<name>_p<k>.elo". Returns the paths removed.
+    static QStringList removeCompiledFiles(const QString &dir, const QString &programName);
 
     // Compiles rows into dir: one file per part, named by partName. A program
     // that fits one part writes exactly what ProgramCompiler::compileToFile
     // writes. Part files of an earlier, longer compile beyond the new last
-    // part are removed. False with the reason (nothing written) when the
-    // program cannot be divided.
+    // part are removed. False with the reason, nothing written and the files
+    // of an earlier compile removed (so that none of them can be downloaded
+    // as this program), when a row holds a value its function cannot take
+    // (ParameterHints), when the program cannot be divided, or when a file
+    // cannot be written.
     // The parts of a program in parts come with their ends (Part::end).
     static bool compileToFiles(const ProgramRowSource &rows, const QString &dir, const QString &programName,
                                int partRows, Plan *plan, QString *error,

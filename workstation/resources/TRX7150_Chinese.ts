@@ -2398,6 +2398,30 @@ Write the program all the same?</source>
         <source>Nothing written: %1</source>
         <translation>未写入任何内容：%1</translation>
     </message>
+    <message>
+        <source>Compile Refused: program %1 has %2 values the functions cannot take; nothing compiled</source>
+        <translation>拒绝编译：程序 %1 有 %2 个功能无法接受的参数值；未编译任何内容</translation>
+    </message>
+    <message>
+        <source>Removed what an earlier compile of %1 left, so that Download cannot send it: %2</source>
+        <translation>已删除 %1 先前编译留下的文件，下载不会再发送它们：%2</translation>
+    </message>
+    <message>
+        <source>Program %1 has changes that are not saved: compiled as shown, its file %2 is as it was saved</source>
+        <translation>程序 %1 有未保存的修改：已按表格所示编译，其文件 %2 仍为上次保存的内容</translation>
+    </message>
+    <message>
+        <source>%1 (part %2 of %3)</source>
+        <translation>%1（%3 的第 %2 部分）</translation>
+    </message>
+    <message>
+        <source>Choose a stored program</source>
+        <translation>选择已存储的程序</translation>
+    </message>
+    <message>
+        <source>%1 values the functions cannot take (the first: row %2, Para%3: %4); nothing compiled</source>
+        <translation>%1 个功能无法接受的参数值（第一个：第 %2 行，参数%3：%4）；未编译任何内容</translation>
+    </message>
 </context>
 <context>
     <name>RehearsalPanel</name>

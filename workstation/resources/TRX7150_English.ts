@@ -2398,6 +2398,30 @@ Write the program all the same?</translation>
         <source>Nothing written: %1</source>
         <translation>Nothing written: %1</translation>
     </message>
+    <message>
+        <source>Compile Refused: program %1 has %2 values the functions cannot take; nothing compiled</source>
+        <translation>Compile Refused: program %1 has %2 values the functions cannot take; nothing compiled</translation>
+    </message>
+    <message>
+        <source>Removed what an earlier compile of %1 left, so that Download cannot send it: %2</source>
+        <translation>Removed what an earlier compile of %1 left, so that Download cannot send it: %2</translation>
+    </message>
+    <message>
+        <source>Program %1 has changes that are not saved: compiled as shown, its file %2 is as it was saved</source>
+        <translation>Program %1 has changes that are not saved: compiled as shown, its file %2 is as it was saved</translation>
+    </message>
+    <message>
+        <source>%1 (part %2 of %3)</source>
+        <translation>%1 (part %2 of %3)</translation>
+    </message>
+    <message>
+        <source>Choose a stored program</source>
+        <translation>Choose a stored program</translation>
+    </message>
+    <message>
+        <source>%1 values the functions cannot take (the first: row %2, Para%3: %4); nothing compiled</source>
+        <translation>%1 values the functions cannot take (the first: row %2, Para%3: %4); nothing compiled</translation>
+    </message>
 </context>
 <context>
     <name>RehearsalPanel</name>

@@ -3,8 +3,6 @@
 #include <QLineEdit>
 #include <QVariant>
 
-#include "fieldvalidator.h"
-
 namespace {
 
 const char kKindProperty[] = "trxFieldKind";
@@ -38,7 +36,9 @@ void unmark(QLineEdit *edit)
 void FieldCheck::setUp(QLineEdit *edit, FieldKind kind)
 {
     edit->setProperty(kKindProperty, int(kind));
-    edit->setValidator(new FieldValidator(kind, edit));
+    // No validator: a validator that turns keystrokes away leaves a text
+    // other than the one typed ("1O" shows "1" and would be read as 1).
+    // What was typed stays as typed and is judged when it is used.
     QObject::connect(edit, &QLineEdit::textChanged, edit, [edit] { unmark(edit); });
 }
 

@@ -19,8 +19,9 @@ class QLineEdit;
 class FieldCheck
 {
 public:
-    // Gives `edit` its kind: a validator, and the red mark cleared as soon
-    // as the operator changes the text.
+    // Gives `edit` its kind, and the red mark cleared as soon as the
+    // operator changes the text. The field takes any keystroke: it always
+    // shows exactly what was typed, and is read only when a command uses it.
     static void setUp(QLineEdit *edit, FieldKind kind);
     static FieldKind kindOf(const QLineEdit *edit);
     static bool isMarked(const QLineEdit *edit);

@@ -92,22 +92,15 @@ void ProgramHostPage::setLinkUp(bool up, bool transferRunning)
 void ProgramHostPage::changeEvent(QEvent *event)
 {
     DevicePage::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange)
+    if (event->type() == QEvent::LanguageChange) {
         ui->retranslateUi(this);
+        m_programPage->retranslate();
+    }
 }
 
 void ProgramHostPage::showStoredPrograms(const QStringList &names)
 {
-    QComboBox *const list = ui->cbFileList;
-    if (!names.isEmpty()) {
-        list->setMaxCount(names.size());
-        list->insertItems(list->count(), names);
-        for (int i = 0; i < names.size(); ++i)
-            list->setItemText(i, names.at(i));
-    } else {
-        list->setMaxCount(0);
-        list->clear();
-    }
+    // The page keeps the list (ui->cbFileList) and what is chosen in it.
     m_programPage->storedProgramsRead(names);
 }
 
