@@ -95,6 +95,11 @@ private:
         int code = -1;
         QString out;
         QString err;
+        // For failure messages.
+        QString report() const
+        {
+            return QStringLiteral("exit %1\n--- stdout:\n%2--- stderr:\n%3").arg(code).arg(out, err);
+        }
     };
     Run runTool(const QStringList &args);
     QStringList expand(const QString &line) const;
@@ -413,7 +418,7 @@ void TstToolCommands::command()
 
     const Run run = runTool(expand(command));
     m_sim->setPaused(false);
-    const QString report = QStringLiteral("exit %1\n--- stdout:\n%2--- stderr:\n%3").arg(run.code).arg(run.out, run.err);
+    const QString report = run.report();
     QVERIFY2(run.code == code, qPrintable(report));
     QVERIFY2(QRegularExpression(out, QRegularExpression::DotMatchesEverythingOption).match(run.out).hasMatch(),
              qPrintable(report));
@@ -525,7 +530,7 @@ void TstToolCommands::numbers()
     std::string error;
     QVERIFY2(m_sim->start("127.0.0.1", 0, &error), error.c_str());
     const Run run = runTool(expand(command));
-    const QString report = QStringLiteral("exit %1\n--- stdout:\n%2--- stderr:\n%3").arg(run.code).arg(run.out, run.err);
+    const QString report = run.report();
     const auto requests = m_sim->requests();
     m_sim.reset();
     if (!err.isEmpty()) {
