@@ -7,11 +7,6 @@
 #include <QJsonDocument>
 #include <QTextStream>
 
-#include <cstdio>
-
-#include <fcntl.h>
-#include <unistd.h>
-
 ControllerLink::ControllerLink(const CommandLine &commandLine) : m_commandLine(commandLine)
 {
 }
@@ -25,10 +20,10 @@ ControllerLink::~ControllerLink()
 int ControllerLink::open()
 {
     m_commandLine.applyTimeout();
-    const int32_t code = connectQuietly();
+    const int32_t code = connect();
     if (code == 0)
         return 0;
-    return finish(fail(code, "TRX7150_Open_Device"));
+    return finish(noConnection(code));
 }
 
 int32_t ControllerLink::reopen()
@@ -37,30 +32,26 @@ int32_t ControllerLink::reopen()
         TRX7150_Close_Device(id());
         m_open = false;
     }
-    return connectQuietly();
+    return connect();
 }
 
-int32_t ControllerLink::connectQuietly()
+int32_t ControllerLink::connect()
 {
-    // The library prints its connection diagnostics ("Select Success") on
-    // standard output, which belongs to the command's report: they go to
-    // /dev/null while it connects.
-    std::fflush(stdout);
-    const int saved = dup(STDOUT_FILENO);
-    const int devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (saved >= 0 && devNull >= 0)
-        dup2(devNull, STDOUT_FILENO);
-    if (devNull >= 0)
-        ::close(devNull);
     const int32_t code = TRX7150_Open_Device(id(), m_commandLine.host().toLatin1().constData(),
                                              m_commandLine.port());
-    std::fflush(stdout);
-    if (saved >= 0) {
-        dup2(saved, STDOUT_FILENO);
-        ::close(saved);
-    }
     m_open = code == 0;
     return code;
+}
+
+int ControllerLink::noConnection(int32_t code)
+{
+    fail(code, "TRX7150_Open_Device");
+    // The code's common words speak of requests; for a connection attempt
+    // -5 means refused, unreachable or unanswered.
+    if (code == TRX7150_ERR_SEND)
+        m_error.insert(QStringLiteral("words"),
+                       QStringLiteral("no connection: refused, unreachable or no answer within 1 s"));
+    return ExitNoConnection;
 }
 
 int ControllerLink::check(int32_t code, const char *call)
@@ -79,10 +70,10 @@ int ControllerLink::fail(int32_t code, const char *call)
     return exitCodeForFailure(code);
 }
 
-int ControllerLink::refuse(const QString &problem)
+int ControllerLink::refuse(const QString &problem, int exitCode)
 {
     m_problem = problem;
-    return ExitUnusableInput;
+    return exitCode;
 }
 
 int ControllerLink::finish(int exitCode)

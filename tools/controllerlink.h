@@ -1,6 +1,8 @@
 #ifndef TRX7150_TOOL_CONTROLLERLINK_H
 #define TRX7150_TOOL_CONTROLLERLINK_H
 
+#include "resultcodes.h"
+
 #include <QJsonObject>
 #include <QStringList>
 
@@ -21,8 +23,8 @@ public:
     ControllerLink(const ControllerLink &) = delete;
     ControllerLink &operator=(const ControllerLink &) = delete;
 
-    // Applies --timeout and connects. 0, or the exit code after reporting
-    // the failure.
+    // Applies --timeout and connects. 0, or after reporting the failure
+    // ExitNoConnection.
     int open();
     // Closes and connects again (after a failure has broken the
     // connection); the library's result, nothing reported.
@@ -35,9 +37,12 @@ public:
     // Reports code (negative, or a connection attempt's error number) as
     // the failure of call; returns its exit code.
     int fail(int32_t code, const char *call);
+    // Reports code, the result of a failed TRX7150_Open_Device (negative,
+    // or the attempt's error number); returns ExitNoConnection.
+    int noConnection(int32_t code);
     // Reports a problem found in the controller's answers (not a library
-    // failure); returns ExitUnusableInput.
-    int refuse(const QString &problem);
+    // failure); returns exitCode.
+    int refuse(const QString &problem, int exitCode = ExitUnusableInput);
 
     void set(const QString &key, const QJsonValue &value) { m_object.insert(key, value); }
     void line(const QString &text) { m_lines << text; }
@@ -45,7 +50,7 @@ public:
     int finish(int exitCode = 0);
 
 private:
-    int32_t connectQuietly();
+    int32_t connect();
 
     const CommandLine &m_commandLine;
     QJsonObject m_object;

@@ -3,7 +3,11 @@
 #include "commands.h"
 #include "trxversion.h"
 
+#include "trx7150dll.h"
+
 #include <QCoreApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTextStream>
 
 namespace {
@@ -59,11 +63,17 @@ const Command controllerCommands[] = {
      stopCommand},
     {"home", "HOST:PORT AXIS [--speed S] [--acc A] [--fall F] [--direction 1|2] [--wait]",
      "home AXIS (defaults: speed 50, acceleration 200, fall 5, direction 1)", homeCommand},
-    {"output", "HOST:PORT OUTPUT on|off", "switch output OUTPUT (0-255)", outputCommand},
+    {"output", "HOST:PORT OUTPUT on|off",
+     "switch output OUTPUT (0-127: the numbers the controller's reply can confirm;\n"
+     "      the controller's own outputs are OUT0-OUT3, 0-3)",
+     outputCommand},
     {"params", "get HOST:PORT | set HOST:PORT FIELD=VALUE...",
      "read or change the controller's parameters (fields: id, rs232_baud, rs485_baud,\n"
      "      ip, port, div, lead, soft_limit_max, soft_limit_min, home_time; three values\n"
-     "      X,Y,Z as div=1600,1600,800 or one as div.z=800)",
+     "      X,Y,Z as div=1600,1600,800 or one as div.z=800); set reads the parameters,\n"
+     "      changes the fields given, writes them only when the whole record passes the\n"
+     "      workstation's checks (ip a dotted IPv4 address, port 1-65535), then reads\n"
+     "      them back and compares",
      paramsCommand},
     {"download", "HOST:PORT FILE [--firmware] [--progress]",
      "store a compiled program (FILE.elo, name at most 29 bytes) on the controller, or\n"
@@ -99,23 +109,34 @@ void printHelp()
            "  --version       print the version and exit\n"
            "  --json          (controller commands) one JSON object on standard output, with\n"
            "                  \"command\", \"controller\", \"ok\" and, on failure, \"error\"\n"
+           "                  (bad arguments too; the line on standard error stays)\n"
            "  --timeout MS    (controller commands) wait at most MS milliseconds for each reply\n"
            "                  (TRX7150_REPLY_TIMEOUT_MS; default 3000)\n\n"
-           "Every argument is checked before anything is sent.\n\n"
+           "Every argument is checked before anything is sent. Numbers are decimal (010 is\n"
+           "ten); hexadecimal, exponents and trailing characters are refused. Standard\n"
+           "output carries only the command's report.\n\n"
            "exit codes:\n"
            "  0    done\n"
-           "  1    the input could not be used (file missing or unreadable, no such stored program)\n"
+           "  1    the input could not be used (file missing or unreadable, no such stored\n"
+           "       program, parameters read that fail their checks: nothing written)\n"
            "  2    bad arguments (one line on standard error, nothing sent)\n"
-           "  3    the connection to HOST:PORT failed\n"
+           "  3    the connection to HOST:PORT failed (refused, no answer, unreachable)\n"
+           "  4    params set: the parameters read back differ from those written (named)\n"
            "  10+N a library call failed with result -N: 15 not connected or not sent,\n"
            "       16 no complete reply, 17 the reply did not echo the request, 21 an argument\n"
            "       does not fit, 22 not supported, 23 busy\n"
            "  130  interrupted (Ctrl-C or SIGTERM) after stopping what the command started\n";
 }
 
-int badArguments(const QString &problem)
+int badArguments(const QString &problem, const QStringList &args = {})
 {
     QTextStream(stderr) << "trx7150-tool: " << problem << " (see trx7150-tool --help)\n";
+    if (args.contains(QLatin1String("--json"))) {
+        const QJsonObject object{{QStringLiteral("command"), args.value(0)},
+                                 {QStringLiteral("ok"), false},
+                                 {QStringLiteral("error"), QJsonObject{{QStringLiteral("words"), problem}}}};
+        QTextStream(stdout) << QJsonDocument(object).toJson(QJsonDocument::Compact) << "\n";
+    }
     return 2;
 }
 
@@ -137,6 +158,10 @@ const Command *findCommand(const QString &name)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    // Standard output is the command's report alone: the library's
+    // connection diagnostics are not wanted there (failures are reported
+    // by the commands, in words).
+    TRX7150_Set_Diagnostics(TRX7150_DIAGNOSTICS_OFF);
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty())
         return badArguments(QStringLiteral("no command given"));
@@ -159,5 +184,5 @@ int main(int argc, char *argv[])
     }
     if (name.startsWith(QLatin1Char('-')))
         return badArguments(QStringLiteral("unknown option '%1'").arg(name));
-    return badArguments(QStringLiteral("unknown command '%1'").arg(name));
+    return badArguments(QStringLiteral("unknown command '%1'").arg(name), app.arguments().mid(1));
 }

@@ -28,6 +28,9 @@ constexpr int kStopImmediate = 0;
 constexpr int kStopRounds = 5;
 constexpr int kPollMs = 50;
 constexpr double kMaxSeconds = 24 * 3600;
+// The library confirms an output by the reply's echo of its number as a
+// signed byte: 128 and above could be sent but never confirmed.
+constexpr int kMaxOutput = 127;
 
 const char *const kAxes[3] = {"X", "Y", "Z"};
 
@@ -100,8 +103,9 @@ int jogCommand(const QStringList &args)
     int axis = 0;
     float speed = 0, acc = kDefaultAcceleration, dec = kDefaultAcceleration, seconds = 0;
     if (!cl.axis(cl.positional(1), &axis) || !cl.real(QStringLiteral("SPEED"), cl.positional(2), &speed)
-        || !cl.realOption(QStringLiteral("--acc"), &acc, true) || !cl.realOption(QStringLiteral("--dec"), &dec, true)
-        || !cl.realOption(QStringLiteral("--for"), &seconds, true))
+        || !cl.realOption(QStringLiteral("--acc"), &acc, CommandLine::Real::Positive)
+        || !cl.realOption(QStringLiteral("--dec"), &dec, CommandLine::Real::Positive)
+        || !cl.realOption(QStringLiteral("--for"), &seconds, CommandLine::Real::Positive))
         return cl.bad();
     if (speed == 0)
         return cl.bad(QStringLiteral("SPEED must not be 0 (a negative speed jogs the other way)"));
@@ -156,7 +160,8 @@ int moveCommand(const QStringList &args)
     if (!cl.axis(cl.positional(1), &axis)
         || !cl.real(absolute ? QStringLiteral("POSITION") : QStringLiteral("DISTANCE"), cl.positional(2), &target)
         || !cl.positiveReal(QStringLiteral("SPEED"), cl.positional(3), &speed)
-        || !cl.realOption(QStringLiteral("--acc"), &acc, true) || !cl.realOption(QStringLiteral("--dec"), &dec, true))
+        || !cl.realOption(QStringLiteral("--acc"), &acc, CommandLine::Real::Positive)
+        || !cl.realOption(QStringLiteral("--dec"), &dec, CommandLine::Real::Positive))
         return cl.bad();
 
     watchInterruptions();
@@ -211,7 +216,7 @@ int stopCommand(const QStringList &args)
         opened = link.reopen();
     }
     if (opened != 0)
-        return link.finish(link.fail(opened, "TRX7150_Open_Device"));
+        return link.finish(link.noConnection(opened));
     // Every axis asked for gets its stop, even when one of them fails.
     int firstFailure = 0;
     QStringList stopped;
@@ -239,10 +244,12 @@ int homeCommand(const QStringList &args)
     int axis = 0;
     float speed = kHomeSpeed, acc = kDefaultAcceleration, fall = kHomeFall;
     qint64 direction = 1;
-    if (!cl.axis(cl.positional(1), &axis) || !cl.realOption(QStringLiteral("--speed"), &speed, true)
-        || !cl.realOption(QStringLiteral("--acc"), &acc, true) || !cl.realOption(QStringLiteral("--fall"), &fall, false)
+    if (!cl.axis(cl.positional(1), &axis)
+        || !cl.realOption(QStringLiteral("--speed"), &speed, CommandLine::Real::Positive)
+        || !cl.realOption(QStringLiteral("--acc"), &acc, CommandLine::Real::Positive)
+        || !cl.realOption(QStringLiteral("--fall"), &fall, CommandLine::Real::NonNegative)
         || (cl.hasValue(QStringLiteral("--direction"))
-            && !cl.integer(QStringLiteral("--direction"), cl.value(QStringLiteral("--direction")), 1, 2, &direction)))
+            && !cl.count(QStringLiteral("--direction"), cl.value(QStringLiteral("--direction")), 1, 2, &direction)))
         return cl.bad();
 
     watchInterruptions();
@@ -269,7 +276,7 @@ int outputCommand(const QStringList &args)
     if (!cl.parse(args, 3, 3))
         return cl.bad();
     qint64 output = 0;
-    if (!cl.integer(QStringLiteral("OUTPUT"), cl.positional(1), 0, 255, &output))
+    if (!cl.count(QStringLiteral("OUTPUT"), cl.positional(1), 0, kMaxOutput, &output))
         return cl.bad();
     const QString level = cl.positional(2).toLower();
     bool on = false;

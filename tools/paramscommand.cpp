@@ -3,37 +3,22 @@
 
 #include "commandline.h"
 #include "controllerlink.h"
+#include "parameterrecord.h"
+#include "resultcodes.h"
 #include "trx7150dll.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
 
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <cstring>
-#include <functional>
 #include <limits>
 
 namespace {
 
 const char *const kAxes[3] = {"x", "y", "z"};
-
-const char *const kAxisFields[] = {"div", "lead", "soft_limit_max", "soft_limit_min", "home_time"};
-
-int32_t *axisValues(device_para &p, int field)
-{
-    switch (field) {
-    case 0: return p.div;
-    case 1: return p.lead;
-    case 2: return p.soft_limit_max;
-    case 3: return p.soft_limit_min;
-    default: return p.home_time;
-    }
-}
-
-QString ipText(const device_para &p)
-{
-    return QString::fromLatin1(p.ip, int(strnlen(p.ip, sizeof p.ip)));
-}
 
 void report(ControllerLink &link, device_para p)
 {
@@ -47,13 +32,13 @@ void report(ControllerLink &link, device_para p)
     link.line(QStringLiteral("rs485_baud %1").arg(p.rs485_baud));
     link.line(QStringLiteral("ip %1").arg(ipText(p)));
     link.line(QStringLiteral("port %1").arg(p.port));
-    for (int f = 0; f < 5; ++f) {
+    for (int f = 0; f < kAxisFieldCount; ++f) {
         const int32_t *v = axisValues(p, f);
         QJsonObject perAxis;
         for (int a = 0; a < 3; ++a)
             perAxis.insert(QString::fromLatin1(kAxes[a]).toUpper(), v[a]);
-        link.set(QString::fromLatin1(kAxisFields[f]), perAxis);
-        link.line(QStringLiteral("%1 %2 %3 %4").arg(QLatin1String(kAxisFields[f])).arg(v[0]).arg(v[1]).arg(v[2]));
+        link.set(QString::fromLatin1(kAxisFieldNames[f]), perAxis);
+        link.line(QStringLiteral("%1 %2 %3 %4").arg(QLatin1String(kAxisFieldNames[f])).arg(v[0]).arg(v[1]).arg(v[2]));
     }
 }
 
@@ -67,14 +52,14 @@ bool apply(CommandLine &cl, const QString &assignment, device_para &p)
     const QString value = assignment.mid(eq + 1);
     qint64 v = 0;
     if (name == QLatin1String("id") || name == QLatin1String("rs232_baud") || name == QLatin1String("rs485_baud")) {
-        if (!cl.integer(name, value, 0, std::numeric_limits<uint32_t>::max(), &v))
+        if (!cl.count(name, value, 0, std::numeric_limits<uint32_t>::max(), &v))
             return false;
         (name == QLatin1String("id") ? p.id : name == QLatin1String("rs232_baud") ? p.rs232_baud : p.rs485_baud)
             = uint32_t(v);
         return true;
     }
     if (name == QLatin1String("port")) {
-        if (!cl.integer(name, value, 0, 65535, &v))
+        if (!cl.count(name, value, 1, 65535, &v))
             return false;
         p.port = int32_t(v);
         return true;
@@ -88,8 +73,8 @@ bool apply(CommandLine &cl, const QString &assignment, device_para &p)
         std::memcpy(p.ip, text.constData(), size_t(text.size()));
         return true;
     }
-    for (int f = 0; f < 5; ++f) {
-        const QString field = QString::fromLatin1(kAxisFields[f]);
+    for (int f = 0; f < kAxisFieldCount; ++f) {
+        const QString field = QString::fromLatin1(kAxisFieldNames[f]);
         int32_t *values = axisValues(p, f);
         if (name == field) {
             const QStringList parts = value.split(QLatin1Char(','));
@@ -139,8 +124,10 @@ int paramsCommand(const QStringList &args)
         return link.finish();
     }
     if (verb != QLatin1String("set")) {
-        return CommandLine("params", "").bad(verb.isEmpty() ? QStringLiteral("usage: trx7150-tool params get|set HOST:PORT ...")
-                                                            : QStringLiteral("expected get or set, not \"%1\"").arg(verb));
+        CommandLine cl("params", "");
+        cl.takeJsonFrom(args);
+        return cl.bad(verb.isEmpty() ? QStringLiteral("usage: trx7150-tool params get|set HOST:PORT ...")
+                                     : QStringLiteral("expected get or set, not \"%1\"").arg(verb));
     }
     CommandLine cl("params set", "HOST:PORT FIELD=VALUE... [--json] [--timeout MS]");
     if (!cl.parse(args.mid(1), 2, 64))
@@ -160,11 +147,27 @@ int paramsCommand(const QStringList &args)
         return link.finish(failed);
     for (const QString &assignment : assignments)
         apply(cl, assignment, p);
+    // The fields not given go back as they were read: a reply that was not
+    // the controller's record must not become its parameters.
+    const QStringList problems = parameterProblems(p);
+    if (!problems.isEmpty()) {
+        link.set(QStringLiteral("written"), false);
+        return link.finish(link.refuse(QStringLiteral("nothing written: the parameters to write fail their checks "
+                                                      "(%1); give those fields in the same command")
+                                           .arg(problems.join(QStringLiteral("; ")))));
+    }
     if (const int failed = link.check(TRX7150_Set_Device_Para(link.id(), &p), "TRX7150_Set_Device_Para"))
         return link.finish(failed);
     device_para readBack{};
     if (const int failed = link.check(TRX7150_Get_Device_Para(link.id(), &readBack), "TRX7150_Get_Device_Para"))
         return link.finish(failed);
     report(link, readBack);
+    const QStringList differing = differingFields(p, readBack);
+    if (!differing.isEmpty()) {
+        link.set(QStringLiteral("differing"), QJsonArray::fromStringList(differing));
+        return link.finish(link.refuse(QStringLiteral("written, but read back different in %1")
+                                           .arg(differing.join(QStringLiteral(", "))),
+                                       ExitNotKept));
+    }
     return link.finish();
 }

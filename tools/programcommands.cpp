@@ -106,10 +106,8 @@ int downloadCommand(const QStringList &args)
         problem = QStringLiteral("not readable");
     else if (info.size() > 0x7fffffff)
         problem = QStringLiteral("larger than 2147483647 bytes");
-    if (!problem.isEmpty()) {
-        QTextStream(stderr) << "trx7150-tool download: " << path << ": " << problem << "\n";
-        return ExitUnusableInput;
-    }
+    if (!problem.isEmpty())
+        return cl.fail(ExitUnusableInput, QStringLiteral("%1: %2").arg(path, problem));
 
     watchInterruptions();
     ControllerLink link(cl);
@@ -129,14 +127,13 @@ int downloadCommand(const QStringList &args)
         // The controller drops an incomplete transfer.
         link.set(QStringLiteral("cancelled"), true);
         link.set(QStringLiteral("sent"), progress.lastSent);
-        QTextStream(stderr) << "trx7150-tool download: cancelled after " << qMax(0, progress.lastSent) << " of "
-                            << info.size() << " bytes; nothing is stored\n";
-        return link.finish(ExitInterrupted);
+        return link.finish(link.refuse(QStringLiteral("cancelled after %1 of %2 bytes; nothing is stored")
+                                           .arg(qMax(0, progress.lastSent))
+                                           .arg(info.size()),
+                                       ExitInterrupted));
     }
-    if (code == TRX7150_ERR_FILE) {
-        QTextStream(stderr) << "trx7150-tool download: " << path << ": could not be read in full\n";
-        return link.finish(ExitUnusableInput);
-    }
+    if (code == TRX7150_ERR_FILE)
+        return link.finish(link.refuse(QStringLiteral("%1: could not be read in full").arg(path)));
     if (const int failed = link.check(code, "TRX7150_Download_File"))
         return link.finish(failed);
     link.line(QStringLiteral("%1: %2 bytes sent").arg(info.fileName()).arg(info.size()));

@@ -14,9 +14,10 @@ QString resultWords(int code);
 // Exit codes of the controller commands.
 enum ToolExit {
     ExitDone = 0,
-    ExitUnusableInput = 1,   // a file could not be used
+    ExitUnusableInput = 1,   // a file, or an answer of the controller, could not be used
     ExitBadArguments = 2,
     ExitNoConnection = 3,    // the connection attempt failed
+    ExitNotKept = 4,         // the controller answered, but does not hold what was written
     ExitFailedBase = 10,     // + N: a library call returned -N
     ExitInterrupted = 130,   // SIGINT or SIGTERM (after stopping what the command started)
 };

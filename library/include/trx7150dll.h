@@ -105,7 +105,8 @@
  *        file name (after the last '/') of 30 characters or more, file
  *        larger than 2^31-1 bytes, program name longer than 1022
  *        characters, Modbus register count outside 1..125 (function 03) or
- *        1..123 (function 16), the limits of the Modbus protocol
+ *        1..123 (function 16), the limits of the Modbus protocol;
+ *        Set_Diagnostics: a target other than TRX7150_DIAGNOSTICS_*
  *   -12  not supported by the controller (Stop_Run, MB01): nothing is sent
  *   -13  TRX7150_ERR_BUSY: called from inside a progress callback while a
  *        transfer holds the id (see Threads); nothing is sent. Every export
@@ -114,10 +115,12 @@
  * Checks happen in this order: null pointers (-8), argument bounds (-10,
  * -11), the file (-9), the turn on the id (-13), then the exchange (-5,
  * -6), then the reply (-1, -7).
- * Diagnostic lines on standard output (Open only): "Select Success",
- * "Select Fail", "Connect Timeout", "Socket Set FIONBIO Fail", and on any
- * connection failure "add device failed" (nothing else open) or
- * "add device failed: <code>".
+ * Diagnostic lines (Open only): "Select Success", "Select Fail",
+ * "Connect Timeout", "Socket Set FIONBIO Fail", and on any connection
+ * failure "add device failed" (nothing else open) or
+ * "add device failed: <code>". They go to standard output unless the caller
+ * sends them to standard error or switches them off with
+ * TRX7150_Set_Diagnostics.
  */
 #ifndef TRX7150DLL_H
 #define TRX7150DLL_H
@@ -405,6 +408,24 @@ TRX7150_API int32_t TRX7150_MB16_Operation(int32_t id, int32_t slave, int32_t st
 /* Not supported by the controller protocol: sends nothing, returns -12
  * ERR_NOT_SUPPORTED. */
 TRX7150_API int32_t TRX7150_MB01_Operation(int32_t id);
+
+/* ---- Diagnostics ---------------------------------------------------------- */
+
+/* Where the diagnostic lines of TRX7150_Open_Device go (see the top of this
+ * header). */
+#define TRX7150_DIAGNOSTICS_OFF     0  /* not written at all */
+#define TRX7150_DIAGNOSTICS_STDOUT  1  /* standard output (the default) */
+#define TRX7150_DIAGNOSTICS_STDERR  2  /* standard error */
+
+/* Sets where the diagnostic lines go, for the whole process and every id,
+ * from the next line written on. A program whose standard output is its
+ * own report (JSON, a table) calls it once, before the first
+ * TRX7150_Open_Device. Never waits and sends nothing; may be called from any
+ * thread at any time.
+ * Returns 0 (TRX7150_OK), or -11 ERR_ARGUMENT_TOO_LARGE when where is not
+ * one of the three TRX7150_DIAGNOSTICS_* values (the setting is then
+ * unchanged). */
+TRX7150_API int32_t TRX7150_Set_Diagnostics(int32_t where);
 
 #ifdef __cplusplus
 }

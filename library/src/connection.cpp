@@ -36,11 +36,13 @@ int32_t TRX7150_Open_Device(int32_t id, const char *address, int32_t port)
     const int code = connect_device(address, port, &fd);
     if (code != 0) {
         device_list.withdraw(entry);
-        if (othersOpen)
-            std::printf("add device failed: %d\n", code);
-        else
-            std::printf("add device failed\n");
-        std::fflush(stdout);
+        if (othersOpen) {
+            char line[40];
+            std::snprintf(line, sizeof line, "add device failed: %d", code);
+            diagnostic(line);
+        } else {
+            diagnostic("add device failed");
+        }
         return code;
     }
     device_list.publish(entry, fd);

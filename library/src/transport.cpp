@@ -18,11 +18,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-void diagnostic(const char *line)
-{
-    std::printf("%s\n", line);
-    std::fflush(stdout);
-}
+// Where diagnostic() writes: one of TRX7150_DIAGNOSTICS_*, for the whole
+// process.
+std::atomic<int32_t> diagnosticsTarget{TRX7150_DIAGNOSTICS_STDOUT};
 
 // Milliseconds left until `deadline`, rounded up, never negative.
 int remainingMs(Clock::time_point deadline)
@@ -56,6 +54,18 @@ int waitFor(int fd, short events, Clock::time_point deadline)
 }
 
 } // namespace
+
+void diagnostic(const char *line)
+{
+    std::FILE *stream = nullptr;
+    switch (diagnosticsTarget.load()) {
+    case TRX7150_DIAGNOSTICS_STDOUT: stream = stdout; break;
+    case TRX7150_DIAGNOSTICS_STDERR: stream = stderr; break;
+    default: return;
+    }
+    std::fprintf(stream, "%s\n", line);
+    std::fflush(stream);
+}
 
 device_node::device_node(int32_t deviceId, const char *addressText, int32_t devicePort)
     : id(deviceId), port(devicePort)
@@ -224,3 +234,12 @@ int32_t exchange(device_node *node, const uint8_t *request, std::size_t requestL
 }
 
 } // namespace trx
+
+extern "C" int32_t TRX7150_Set_Diagnostics(int32_t where)
+{
+    if (where != TRX7150_DIAGNOSTICS_OFF && where != TRX7150_DIAGNOSTICS_STDOUT
+        && where != TRX7150_DIAGNOSTICS_STDERR)
+        return TRX7150_ERR_ARGUMENT_TOO_LARGE;
+    trx::diagnosticsTarget.store(where);
+    return TRX7150_OK;
+}

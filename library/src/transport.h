@@ -67,6 +67,10 @@ constexpr int kDefaultReplyTimeoutMs = 3000;
 constexpr int kConnectTimeoutMs = 1000;
 constexpr int kSendBufferSize = 1024;
 
+// Writes one line of the connection diagnostics where
+// TRX7150_Set_Diagnostics sends them (standard output unless changed).
+void diagnostic(const char *line);
+
 // A connected blocking socket in *socketOut and 0, or the failure code:
 // -3 non-blocking mode failed, -4 wait failed or blocking mode failed,
 // -5 time-out or no completed connection (refused or unreachable during the

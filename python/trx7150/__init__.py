@@ -16,9 +16,9 @@ through the dynamic loader.
 
 from .controller import (ALL_AXES, JOG_DISTANCE, Controller, FileKind, MoveMode, StopMode,
                          axis_number, plane_mask)
-from .errors import (CODE_NAMES, EXCEPTIONS, ArgumentTooLargeError, BusyError, ConnectError,
-                     DownloadCancelled, EchoError, FileError, NotSupportedError, NullPointerError,
-                     OpenError, ReplyError, RS485LengthError, SendError, SocketModeError,
+from .errors import (CODE_NAMES, EXCEPTIONS, ArgumentTooLargeError, BusyError, ClosedError,
+                     ConnectError, DownloadCancelled, EchoError, FileError, NotSupportedError,
+                     NullPointerError, OpenError, ReplyError, RS485LengthError, SendError, SocketModeError,
                      SocketStartupError, SocketVersionError, TRX7150Error, code_name, code_words,
                      error_for)
 from .records import AxisState, DevicePara, MachineStatus, VersionInfo
@@ -33,6 +33,7 @@ __all__ = [
     "TRX7150Error", "ConnectError", "SocketStartupError", "SocketVersionError", "SocketModeError",
     "OpenError", "SendError", "ReplyError", "EchoError", "NullPointerError", "FileError",
     "RS485LengthError", "ArgumentTooLargeError", "NotSupportedError", "BusyError",
-    "DownloadCancelled", "CODE_NAMES", "EXCEPTIONS", "code_name", "code_words", "error_for",
+    "DownloadCancelled", "ClosedError", "CODE_NAMES", "EXCEPTIONS", "code_name", "code_words",
+    "error_for",
     "load_library",
 ]

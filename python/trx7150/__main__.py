@@ -8,11 +8,9 @@ arguments.
 from __future__ import annotations
 
 import argparse
-import contextlib
 import json
-import os
 import sys
-from typing import Iterator, List, Optional, Tuple
+from typing import List, Optional, Tuple
 
 from .controller import Controller
 from .errors import TRX7150Error
@@ -26,21 +24,6 @@ def host_port(text: str) -> Tuple[str, int]:
     return host, int(port)
 
 
-@contextlib.contextmanager
-def _quiet_stdout() -> Iterator[None]:
-    """The library prints connection diagnostics on the process's standard
-    output; the command's output is the status alone."""
-    sys.stdout.flush()
-    saved = os.dup(1)
-    try:
-        with open(os.devnull, "wb") as null:
-            os.dup2(null.fileno(), 1)
-        yield
-    finally:
-        os.dup2(saved, 1)
-        os.close(saved)
-
-
 def main(argv: Optional[List[str]] = None) -> int:
     parser = argparse.ArgumentParser(prog="python3 -m trx7150",
                                      description="Reads a TRX7150 controller's status.")
@@ -51,9 +34,7 @@ def main(argv: Optional[List[str]] = None) -> int:
     args = parser.parse_args(argv)
     host, port = args.address
     try:
-        with _quiet_stdout():
-            controller = Controller(args.id, host, port)
-        with controller:
+        with Controller(args.id, host, port) as controller:
             status = controller.status()
     except TRX7150Error as error:
         print("trx7150: %s:%d: %s (%s)" % (host, port, error.words, error.name), file=sys.stderr)

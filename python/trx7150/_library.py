@@ -13,6 +13,11 @@ from .records import CDevicePara, CMachineStatus, CVersionInfo
 SONAME = "libTRX7150-Dll.so.1"
 ENVIRONMENT_VARIABLE = "TRX7150_LIBRARY"
 
+#: TRX7150_Set_Diagnostics targets (trx7150dll.h).
+DIAGNOSTICS_OFF = 0
+DIAGNOSTICS_STDOUT = 1
+DIAGNOSTICS_STDERR = 2
+
 #: int32_t (*)(int32_t id, int32_t sent, int32_t total, void *user)
 PROGRESS_CALLBACK = ctypes.CFUNCTYPE(ctypes.c_int32, ctypes.c_int32, ctypes.c_int32,
                                      ctypes.c_int32, ctypes.c_void_p)
@@ -56,6 +61,7 @@ _PROTOTYPES = {
     "TRX7150_MB06_Operation": (_i32, _i32, _i32, _i32, _p_u8, _p_i32),
     "TRX7150_MB16_Operation": (_i32, _i32, _i32, _i32, ctypes.POINTER(ctypes.c_uint16), _p_u8, _p_i32),
     "TRX7150_MB01_Operation": (_i32,),
+    "TRX7150_Set_Diagnostics": (_i32,),
 }
 
 _lock = threading.Lock()
@@ -89,6 +95,10 @@ def load(path: Optional[str] = None) -> ctypes.CDLL:
     ``libTRX7150-Dll.so.1`` of the prefix the package is installed in
     (PREFIX/lib), else the installed one through the dynamic loader.
     Raises OSError naming what was tried when nothing loads.
+
+    The library's connection diagnostics ("Select Success", ...) are
+    switched off: the process's standard output carries only what the
+    caller prints (failures are raised as exceptions with their words).
     """
     global _library
     with _lock:
@@ -110,6 +120,7 @@ def load(path: Optional[str] = None) -> ctypes.CDLL:
             function = getattr(library, name)
             function.argtypes = argtypes
             function.restype = ctypes.c_int32
+        library.TRX7150_Set_Diagnostics(DIAGNOSTICS_OFF)
         if path is None:
             _library = library
         return library

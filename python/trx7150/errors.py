@@ -77,10 +77,10 @@ class TRX7150Error(Exception):
     ``words`` a line of text, ``function`` the export that gave it.
     """
 
-    def __init__(self, code: int, function: str = "") -> None:
+    def __init__(self, code: int, function: str = "", words: Optional[str] = None) -> None:
         self.code = code
         self.name = code_name(code)
-        self.words = code_words(code)
+        self.words = words or code_words(code)
         self.function = function
         where = function + ": " if function else ""
         super().__init__("%s%s (%s, %d)" % (where, self.words, self.name, code))
@@ -148,6 +148,15 @@ class NotSupportedError(TRX7150Error):
 class BusyError(TRX7150Error):
     """TRX7150_ERR_BUSY (-13): called from a progress callback on an id
     held by a transfer; nothing was sent."""
+
+
+class ClosedError(SendError):
+    """The Controller was closed (close(), or the end of its ``with``
+    block): the call sent nothing. Its code is the library's answer for
+    an id that is not open, TRX7150_ERR_SEND (-5)."""
+
+    def __init__(self, function: str = "") -> None:
+        super().__init__(-5, function, "the controller was closed; nothing was sent")
 
 
 class DownloadCancelled(SendError):

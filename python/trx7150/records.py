@@ -5,6 +5,8 @@ from __future__ import annotations
 
 import ctypes
 import enum
+import socket
+from collections.abc import Sequence
 from dataclasses import dataclass, field
 from typing import Tuple
 
@@ -184,34 +186,48 @@ class DevicePara:
                    ip=_decode_name(bytes(raw.ip)), port=int(raw.port), **values)
 
     def to_c(self) -> CDevicePara:
-        """The packed record; raises ValueError for a value that does not
-        fit its field (nothing is then sent)."""
-        ip = self.ip.encode("ascii", errors="strict")
-        if len(ip) >= IP_BYTES:
-            raise ValueError("ip %r is longer than %d characters" % (self.ip, IP_BYTES - 1))
+        """The packed record, after the checks the workstation applies
+        before it writes parameters: TypeError for a field of the wrong
+        type (numbers must be int, ip str, each per-axis field three
+        ints), ValueError for a value out of its range (port 1-65535, ip a
+        dotted IPv4 address of at most 15 characters, the others 32-bit
+        unsigned or signed). Nothing is sent when it raises."""
         raw = CDevicePara()
         for name in ("id", "rs232_baud", "rs485_baud"):
-            value = int(getattr(self, name))
-            if not 0 <= value <= 0xFFFFFFFF:
-                raise ValueError("%s %d does not fit 32 unsigned bits" % (name, value))
-            setattr(raw, name, value)
-        raw.ip = ip
-        raw.port = _int32("port", self.port)
+            setattr(raw, name, _whole(name, getattr(self, name), 0, 0xFFFFFFFF))
+        raw.ip = _ip_bytes(self.ip)
+        raw.port = _whole("port", self.port, 1, 65535)
         for name in self._TRIPLES:
-            values = tuple(getattr(self, name))
+            values = getattr(self, name)
+            if isinstance(values, (str, bytes)) or not isinstance(values, Sequence):
+                raise TypeError("%s must be three integers (X, Y, Z), not %r" % (name, values))
             if len(values) != 3:
                 raise ValueError("%s needs three values (X, Y, Z), not %r" % (name, values))
             target = getattr(raw, name)
             for i, value in enumerate(values):
-                target[i] = _int32(name, value)
+                target[i] = _whole("%s[%d]" % (name, i), value, -2**31, 2**31 - 1)
         return raw
 
 
-def _int32(name: str, value: int) -> int:
-    value = int(value)
-    if not -2**31 <= value < 2**31:
-        raise ValueError("%s %d does not fit 32 signed bits" % (name, value))
-    return value
+def _whole(name: str, value: object, low: int, high: int) -> int:
+    if isinstance(value, bool) or not isinstance(value, int):
+        raise TypeError("%s must be an integer, not %r" % (name, value))
+    if not low <= value <= high:
+        raise ValueError("%s must be %d to %d, not %d" % (name, low, high, value))
+    return int(value)
+
+
+def _ip_bytes(ip: object) -> bytes:
+    if not isinstance(ip, str):
+        raise TypeError("ip must be text, not %r" % (ip,))
+    text = ip.encode("ascii", errors="replace")
+    if not 0 < len(text) < IP_BYTES:
+        raise ValueError("ip must have 1 to %d characters, not %r" % (IP_BYTES - 1, ip))
+    try:
+        socket.inet_pton(socket.AF_INET, ip)
+    except (OSError, ValueError):
+        raise ValueError("ip must be a dotted IPv4 address, not %r" % (ip,)) from None
+    return text
 
 
 @dataclass(frozen=True)

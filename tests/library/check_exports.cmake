@@ -1,6 +1,6 @@
 # Lists the dynamic symbols the library defines and checks that they are
-# exactly the 32 TRX7150_ functions: the controller's 31 and the setter
-# of the download progress callback.
+# exactly the 33 TRX7150_ functions: the controller's 31, the setter of
+# the download progress callback and the diagnostics switch.
 find_program(NM nm REQUIRED)
 execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY}
   OUTPUT_VARIABLE symbols RESULT_VARIABLE rc)
@@ -16,7 +16,7 @@ foreach(line IN LISTS lines)
     message(SEND_ERROR "unexpected exported symbol: ${line}")
   endif()
 endforeach()
-if(NOT exports EQUAL 32)
-  message(FATAL_ERROR "expected 32 TRX7150_ exports, found ${exports}")
+if(NOT exports EQUAL 33)
+  message(FATAL_ERROR "expected 33 TRX7150_ exports, found ${exports}")
 endif()
-message(STATUS "32 TRX7150_ exports, nothing else")
+message(STATUS "33 TRX7150_ exports, nothing else")

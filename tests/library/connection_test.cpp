@@ -193,6 +193,54 @@ INSTANTIATE_TEST_SUITE_P(
         OpenCase{"SameAddressOpen", OpenCase::SameAddress, true, -5, ""}),
     [](const ::testing::TestParamInfo<OpenCase> &info) { return std::string(info.param.name); });
 
+// Where the diagnostic lines of an open go: the same lines, on the stream
+// chosen, and nothing on the other one.
+struct DiagnosticsCase {
+    const char *name;
+    int32_t where;
+    bool onStdout;
+    bool onStderr;
+};
+
+class Diagnostics : public Connection, public ::testing::WithParamInterface<DiagnosticsCase> {};
+
+TEST_P(Diagnostics, GoWhereTheCallerSaid)
+{
+    const DiagnosticsCase &c = GetParam();
+    ScriptedPeer peer;
+    BoundPort refused;
+    ASSERT_EQ(TRX7150_Set_Diagnostics(c.where), 0);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(openOn(1, peer), 0);
+    EXPECT_EQ(TRX7150_Open_Device(2, "127.0.0.1", refused.port()), -5);
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string lines = "Select Success\nadd device failed: -5\n";
+    EXPECT_EQ(out, c.onStdout ? lines : "");
+    EXPECT_EQ(err, c.onStderr ? lines : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Targets, Diagnostics,
+    ::testing::Values(DiagnosticsCase{"Stdout", TRX7150_DIAGNOSTICS_STDOUT, true, false},
+                      DiagnosticsCase{"Stderr", TRX7150_DIAGNOSTICS_STDERR, false, true},
+                      DiagnosticsCase{"Off", TRX7150_DIAGNOSTICS_OFF, false, false}),
+    [](const ::testing::TestParamInfo<DiagnosticsCase> &info) { return std::string(info.param.name); });
+
+TEST_F(Connection, UnknownDiagnosticsTargetIsRefusedAndChangesNothing)
+{
+    ASSERT_EQ(TRX7150_Set_Diagnostics(TRX7150_DIAGNOSTICS_STDERR), 0);
+    for (const int32_t where : {-1, 3, 1 << 20})
+        EXPECT_EQ(TRX7150_Set_Diagnostics(where), TRX7150_ERR_ARGUMENT_TOO_LARGE) << where;
+    ScriptedPeer peer;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(openOn(1, peer), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Select Success\n");
+}
+
 TEST_F(Connection, UnansweredConnectTimesOutAfterAboutOneSecond)
 {
     FullBacklog silent;

@@ -13,8 +13,9 @@
 
 namespace trxtest {
 
-// Closes whatever a test left open, so one test's connections never reach
-// the next when the executable runs them in one process.
+// Closes whatever a test left open and puts the diagnostics back on
+// standard output, so one test's connections and settings never reach the
+// next when the executable runs them in one process.
 class LibraryTest : public ::testing::Test
 {
 protected:
@@ -22,6 +23,7 @@ protected:
     {
         for (int32_t id : trx::device_list.ids())
             TRX7150_Close_Device(id);
+        TRX7150_Set_Diagnostics(TRX7150_DIAGNOSTICS_STDOUT);
     }
 
     static int32_t openOn(int32_t id, const ScriptedPeer &peer)

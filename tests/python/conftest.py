@@ -141,6 +141,79 @@ def scripted_peer():
         peer.close()
 
 
+class RecordingProxy:
+    """A loopback relay in front of a controller that keeps every byte the
+    library sends through it, to tell what reached the controller."""
+
+    def __init__(self, target):
+        self._target = (target.host, target.port)
+        self._listener = socket.socket()
+        self._listener.bind(("127.0.0.1", 0))
+        self._listener.listen(4)
+        self.host, self.port = self._listener.getsockname()
+        self._lock = threading.Lock()
+        self._sent = bytearray()
+        self._sockets = []
+        threading.Thread(target=self._accept, daemon=True).start()
+
+    def _accept(self):
+        while True:
+            try:
+                client, _ = self._listener.accept()
+            except OSError:
+                return
+            server = socket.create_connection(self._target)
+            self._sockets += [client, server]
+            threading.Thread(target=self._pump, args=(client, server, True), daemon=True).start()
+            threading.Thread(target=self._pump, args=(server, client, False), daemon=True).start()
+
+    def _pump(self, source, sink, record):
+        try:
+            while True:
+                chunk = source.recv(65536)
+                if not chunk:
+                    break
+                if record:
+                    with self._lock:
+                        self._sent += chunk
+                sink.sendall(chunk)
+        except OSError:
+            pass
+        finally:
+            try:
+                sink.shutdown(socket.SHUT_WR)
+            except OSError:
+                pass
+
+    def sent(self):
+        """Every byte the library has sent so far, in order."""
+        with self._lock:
+            return bytes(self._sent)
+
+    def close(self):
+        self._listener.close()
+        for s in self._sockets:
+            try:
+                s.shutdown(socket.SHUT_RDWR)
+            except OSError:
+                pass
+            s.close()
+
+
+@pytest.fixture
+def recording_proxy():
+    proxies = []
+
+    def make(target):
+        proxy = RecordingProxy(target)
+        proxies.append(proxy)
+        return proxy
+
+    yield make
+    for proxy in proxies:
+        proxy.close()
+
+
 def compiled_program(path, rows):
     """Writes 20-byte program records (code, row, four 32-bit integers)."""
     with open(path, "wb") as f:

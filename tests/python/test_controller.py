@@ -1,8 +1,14 @@
 """The Python package against the simulator and a scripted peer."""
 
+import dataclasses
+import itertools
 import os
+import subprocess
+import sys
+import textwrap
 import threading
 import time
+import tracemalloc
 
 import pytest
 
@@ -61,26 +67,79 @@ def test_jog_moves_until_stop(controller, axis, speed, sign):
     assert [p for i, p in enumerate(positions) if i != index] == [0.0, 0.0]
 
 
-@pytest.mark.parametrize("call", [
-    lambda c: c.jog("W", 20),
-    lambda c: c.jog(3, 20),
-    lambda c: c.jog("X", 0),
-    lambda c: c.jog("X", float("nan")),
-    lambda c: c.move("X", "10", 20),
-    lambda c: c.move(True, 10, 20),
-    lambda c: c.home("X", direction=3),
-    lambda c: c.line_2axis("XX", 1, 2, 10),
-    lambda c: c.set_parameters(trx7150.DevicePara(ip="192.168.100.200.1")),
-    lambda c: c.write_485(bytes(1019)),
-    lambda c: c.start_program("a\0b"),
-], ids=["axis-letter", "axis-number", "zero-speed", "nan", "text-position", "bool-axis",
-        "direction", "plane", "ip-too-long", "rs485-too-long", "name-with-zero"])
-def test_bad_arguments_are_refused_before_anything_is_sent(controller, call):
-    with pytest.raises((ValueError, TypeError)):
-        call(controller)
-    # Nothing moved and the connection is in step.
-    status = controller.status()
-    assert status.positions == (0.0, 0.0, 0.0) and not any(status.speeds)
+VERSION_REQUEST = bytes([0x01, 0x17])
+
+#: A parameter record that passes every check.
+GOOD_PARA = trx7150.DevicePara(
+    id=1, rs232_baud=115200, rs485_baud=9600, ip="10.0.0.2", port=8088, div=(3200,) * 3,
+    lead=(5,) * 3, soft_limit_max=(1000,) * 3, soft_limit_min=(-1000,) * 3, home_time=(60,) * 3)
+
+
+def para(**fields):
+    return dataclasses.replace(GOOD_PARA, **fields)
+
+
+# (id, call on the controller and a program path, exception)
+BAD_ARGUMENTS = [
+    ("axis-letter", lambda c, p: c.jog("W", 20), ValueError),
+    ("axis-number", lambda c, p: c.jog(3, 20), ValueError),
+    ("zero-speed", lambda c, p: c.jog("X", 0), ValueError),
+    ("nan", lambda c, p: c.jog("X", float("nan")), ValueError),
+    ("text-position", lambda c, p: c.move("X", "10", 20), TypeError),
+    ("bool-axis", lambda c, p: c.move(True, 10, 20), ValueError),
+    ("direction", lambda c, p: c.home("X", direction=3), ValueError),
+    ("bool-direction", lambda c, p: c.home("X", direction=True), TypeError),
+    ("plane", lambda c, p: c.line_2axis("XX", 1, 2, 10), ValueError),
+    ("output-128", lambda c, p: c.set_output(128, True), ValueError),
+    ("name-with-zero", lambda c, p: c.start_program("a\0b"), ValueError),
+    ("progress-number", lambda c, p: c.download(p, progress=5), TypeError),
+    ("kind", lambda c, p: c.download(p, kind=3), ValueError),
+    ("para-none", lambda c, p: c.set_parameters(None), TypeError),
+    ("para-dict", lambda c, p: c.set_parameters({"port": 8088}), TypeError),
+    ("para-port-0", lambda c, p: c.set_parameters(para(port=0)), ValueError),
+    ("para-ip-too-long", lambda c, p: c.set_parameters(para(ip="192.168.100.200.1")), ValueError),
+    ("para-ip-empty", lambda c, p: c.set_parameters(para(ip="")), ValueError),
+    ("para-ip-not-an-address", lambda c, p: c.set_parameters(para(ip="10.0.0")), ValueError),
+    ("para-ip-none", lambda c, p: c.set_parameters(para(ip=None)), TypeError),
+    ("para-real-id", lambda c, p: c.set_parameters(para(id=1.5)), TypeError),
+    ("para-negative-id", lambda c, p: c.set_parameters(para(id=-1)), ValueError),
+    ("para-text-triple", lambda c, p: c.set_parameters(para(div="123")), TypeError),
+    ("para-two-values", lambda c, p: c.set_parameters(para(lead=(1, 2))), ValueError),
+    ("para-wide-value", lambda c, p: c.set_parameters(para(home_time=(0, 2**31, 0))), ValueError),
+    ("rs485-length-as-int", lambda c, p: c.write_485(5), TypeError),
+    ("rs485-huge-int", lambda c, p: c.write_485(200_000_000), TypeError),
+    ("rs485-text", lambda c, p: c.write_485("hello"), TypeError),
+    ("rs485-too-long", lambda c, p: c.write_485(bytes(1019)), ValueError),
+    ("rs485-view-too-long", lambda c, p: c.write_485(memoryview(bytearray(4000))), ValueError),
+    ("registers-ten-million",
+     lambda c, p: c.modbus_write_registers(1, 0, itertools.repeat(1, 10**7)), ValueError),
+    ("registers-none", lambda c, p: c.modbus_write_registers(1, 0, []), ValueError),
+    ("registers-real", lambda c, p: c.modbus_write_registers(1, 0, [1.5]), TypeError),
+    ("registers-text", lambda c, p: c.modbus_write_registers(1, 0, "12"), TypeError),
+]
+
+
+@pytest.mark.parametrize("call,exception", [case[1:] for case in BAD_ARGUMENTS],
+                         ids=[case[0] for case in BAD_ARGUMENTS])
+def test_bad_arguments_are_refused_before_anything_is_sent(simulator, device_id, recording_proxy,
+                                                           tmp_path, call, exception):
+    proxy = recording_proxy(simulator)
+    program = compiled_program(tmp_path / "p.elo", [(EXIT,)])
+    with trx7150.Controller(device_id, proxy.host, proxy.port) as c:
+        before = len(proxy.sent())
+        tracemalloc.start()
+        try:
+            with pytest.raises(exception):
+                call(c, program)
+            _, peak = tracemalloc.get_traced_memory()
+        finally:
+            tracemalloc.stop()
+        # No allocation sized by the argument.
+        assert peak < 1 << 20
+        # The connection is in step, and the version request after the call
+        # is all that reached the controller.
+        assert c.version().library_version == 20220329
+        assert proxy.sent()[before:] == VERSION_REQUEST
 
 
 def test_parameters_round_trip(controller):
@@ -129,15 +188,50 @@ def test_cancelled_download_stores_nothing(simulator, controller, device_id, tmp
         assert again.programs() == ()
 
 
-def test_exception_in_progress_abandons_and_is_raised(controller, tmp_path):
-    path = tmp_path / "p.elo"
-    path.write_bytes(bytes(3000))
+# (the callback's answer, at which call) -> whether the program is stored.
+# 2500 bytes: calls at 0 (start frame), 1000, 2000 and 2500 (the last).
+PROGRESS_ANSWERS = [
+    ("raise", 0, False),
+    ("raise", 1000, False),
+    ("raise", 2500, True),
+    ("cancel", 1000, False),
+    ("cancel", 2500, True),
+]
+
+
+@pytest.mark.parametrize("answer,at,stored", PROGRESS_ANSWERS,
+                         ids=["%s-at-%d" % case[:2] for case in PROGRESS_ANSWERS])
+def test_what_progress_answers_and_whether_the_program_is_stored(simulator, device_id, tmp_path,
+                                                                  answer, at, stored):
+    """An exception from the callback is raised again with ``stored``; at
+    the last call the file is already delivered, so what the callback
+    answers there cannot undo it."""
+    path = tmp_path / "told.elo"
+    path.write_bytes(bytes(2500))
 
     def progress(sent, total):
-        raise KeyError("from the callback")
+        if sent == at:
+            if answer == "raise":
+                raise KeyError("from the callback")
+            return False
+        return None
 
-    with pytest.raises(KeyError):
-        controller.download(path, progress=progress)
+    c = trx7150.Controller(device_id, simulator.host, simulator.port)
+    try:
+        if answer == "raise":
+            with pytest.raises(KeyError) as caught:
+                c.download(path, progress=progress)
+            assert caught.value.stored is stored
+        elif stored:
+            c.download(path, progress=progress)
+        else:
+            with pytest.raises(trx7150.DownloadCancelled):
+                c.download(path, progress=progress)
+    finally:
+        c.close()
+    # An abandoned transfer leaves the connection broken: read on a new one.
+    with trx7150.Controller(device_id, simulator.host, simulator.port) as again:
+        assert ("told.elo" in again.programs()) is stored
 
 
 def test_program_list_start_stop_delete(controller, tmp_path):
@@ -265,10 +359,95 @@ def test_calls_after_close_fail_and_close_twice_is_harmless(simulator, device_id
     c = trx7150.Controller(device_id, simulator.host, simulator.port)
     c.close()
     c.close()
-    with pytest.raises(trx7150.ReplyError):  # status on an unknown id is -6
-        c.status()
+    assert c.closed
+    for call in (c.status, c.version):
+        with pytest.raises(trx7150.ClosedError) as caught:
+            call()
+        assert isinstance(caught.value, trx7150.SendError)
+        assert (caught.value.code, caught.value.name) == (-5, "TRX7150_ERR_SEND")
+
+
+CLOSED_CALLS = [
+    ("version", lambda c, p: c.version()),
+    ("status", lambda c, p: c.status()),
+    ("jog", lambda c, p: c.jog("Z", 50)),
+    ("move", lambda c, p: c.move("Z", 5, 50)),
+    ("output", lambda c, p: c.set_output(1, True)),
+    ("parameters", lambda c, p: c.set_parameters(GOOD_PARA)),
+    ("download", lambda c, p: c.download(p)),
+    ("stop-all", lambda c, p: c.stop_all()),
+]
+
+
+@pytest.mark.parametrize("call", [case[1] for case in CLOSED_CALLS],
+                         ids=[case[0] for case in CLOSED_CALLS])
+def test_a_closed_controller_never_reaches_the_one_opened_under_its_id(
+        simulator, second_simulator, device_id, recording_proxy, tmp_path, call):
+    old = trx7150.Controller(device_id, simulator.host, simulator.port)
+    old.close()
+    proxy = recording_proxy(second_simulator)
+    program = compiled_program(tmp_path / "p.elo", [(EXIT,)])
+    with trx7150.Controller(device_id, proxy.host, proxy.port) as new:
+        before = len(proxy.sent())
+        with pytest.raises(trx7150.ClosedError):
+            call(old, program)
+        # The second controller's own answer, and nothing of the old call.
+        assert new.version().serial_number == 71500001
+        assert proxy.sent()[before:] == VERSION_REQUEST
+        assert new.status().positions == (0.0, 0.0, 0.0) and new.axis_is_stopped("Z")
+
+
+def test_an_id_stays_taken_until_the_last_call_on_it_returns(simulator, second_simulator,
+                                                             device_id, tmp_path):
+    """Closed from inside its own download's callback, a Controller keeps
+    its id until that download has returned."""
+    path = tmp_path / "held.elo"
+    path.write_bytes(bytes(2500))
+    c = trx7150.Controller(device_id, simulator.host, simulator.port)
+    inside = []
+
+    def progress(sent, total):
+        if sent == 0:
+            c.close()
+            try:
+                trx7150.Controller(device_id, second_simulator.host, second_simulator.port).close()
+                inside.append("opened")
+            except trx7150.OpenError as error:
+                inside.append(error.name)
+
     with pytest.raises(trx7150.SendError):
-        c.version()
+        c.download(path, progress=progress)
+    assert inside == ["TRX7150_ERR_OPEN"]
+    with trx7150.Controller(device_id, second_simulator.host, second_simulator.port) as again:
+        assert again.version().serial_number == 71500001
+
+
+def test_two_live_controllers_never_share_an_id(simulator, second_simulator, device_id):
+    with trx7150.Controller(device_id, simulator.host, simulator.port) as first:
+        with pytest.raises(trx7150.OpenError):
+            trx7150.Controller(device_id, second_simulator.host, second_simulator.port)
+        assert first.version().serial_number == 4242
+
+
+def test_connecting_prints_nothing_on_standard_output(simulator):
+    """The library's connection diagnostics ("Select Success", "add device
+    failed") stay off a script's standard output."""
+    script = textwrap.dedent("""
+        import sys
+        import trx7150
+        host, port, refused = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+        with trx7150.Controller(1, host, port) as c:
+            print("serial", c.version().serial_number)
+        try:
+            trx7150.Controller(2, host, refused)
+        except trx7150.SendError:
+            print("refused")
+    """)
+    with socket_without_listener() as refused:
+        run = subprocess.run([sys.executable, "-c", script, simulator.host, str(simulator.port),
+                              str(refused)], capture_output=True, text=True, timeout=60)
+    assert run.returncode == 0, run.stderr
+    assert run.stdout == "serial 4242\nrefused\n"
 
 
 def test_other_controllers_work_inside_a_progress_callback(second_simulator, controller, device_id,
@@ -297,11 +476,15 @@ def test_download_from_its_own_callback_is_busy(controller, tmp_path):
 def test_crossed_downloads_from_callbacks_do_not_wait_for_each_other(simulator, second_simulator,
                                                                      device_id, tmp_path):
     """Each transfer's callback starts a download on the other controller
-    while that one is transferring: both are refused at once."""
+    while that one is transferring: both are refused at once. Neither
+    transfer goes on before both callbacks have had their answer, so both
+    calls meet the other transfer whatever the timing; a call that waited
+    for the other transfer would never reach the second barrier."""
     big = tmp_path / "big.elo"
     big.write_bytes(bytes(3000))
     small = compiled_program(tmp_path / "small.elo", [(EXIT,)])
     both_started = threading.Barrier(2, timeout=10)
+    both_answered = threading.Barrier(2, timeout=10)
     controllers = [trx7150.Controller(device_id, simulator.host, simulator.port),
                    trx7150.Controller(device_id + 1, second_simulator.host, second_simulator.port)]
     outcomes = [None, None]
@@ -317,6 +500,7 @@ def test_crossed_downloads_from_callbacks_do_not_wait_for_each_other(simulator, 
                     outcomes[mine] = "downloaded"
                 except trx7150.BusyError:
                     outcomes[mine] = "busy"
+                both_answered.wait()
         controllers[mine].download(big, progress=progress)
 
     threads = [threading.Thread(target=transfer, args=(i,), daemon=True) for i in range(2)]

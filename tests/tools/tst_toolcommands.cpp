@@ -12,8 +12,16 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+#include <array>
+#include <cstring>
 #include <functional>
 #include <memory>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using trxsim::Controller;
 
@@ -34,16 +42,39 @@ enum class After {
     ProgramRunning,
     ProgramNotRunning,
     ProgramGone,
+    NoParametersWritten, // no set-parameters request reached the controller
 };
 
-enum class Before { Nothing, Paused, XMoving };
+enum class Before {
+    Nothing,
+    Paused,
+    XMoving,
+    ZeroPort,        // the controller's parameters hold port 0
+    GarbageIp,       // ... an ip field that is no address text
+    ReadBackDiffers, // the second parameter read answers another id
+};
+
+// Offsets in the 92-byte parameter record.
+constexpr int kParaIp = 12;
+constexpr int kParaPort = 28;
 
 bool waitFor(const std::function<bool()> &condition)
 {
     return QTest::qWaitFor(condition, 10000);
 }
 
+// Where a number went: the first request with command code `code`, its
+// field at `offset` (-1: only that the request was sent).
+struct Sent {
+    enum Type { Byte, Int32, Float };
+    int code = -1;
+    int offset = -1;
+    Type type = Byte;
+    double value = 0;
+};
+
 } // namespace
+Q_DECLARE_METATYPE(Sent)
 Q_DECLARE_METATYPE(After)
 Q_DECLARE_METATYPE(Before)
 
@@ -53,14 +84,22 @@ class TstToolCommands : public QObject
 
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void command_data();
     void command();
+    void numbers_data();
+    void numbers();
 
 private:
     struct Run {
         int code = -1;
         QString out;
         QString err;
+        // For failure messages.
+        QString report() const
+        {
+            return QStringLiteral("exit %1\n--- stdout:\n%2--- stderr:\n%3").arg(code).arg(out, err);
+        }
     };
     Run runTool(const QStringList &args);
     QStringList expand(const QString &line) const;
@@ -68,11 +107,23 @@ private:
 
     QTemporaryDir m_dir;
     std::unique_ptr<trxsim::SimulatorServer> m_sim;
+    // A loopback port bound and not listening: connections are refused.
+    int m_refusedSocket = -1;
+    quint16 m_refusedPort = 0;
 };
 
 void TstToolCommands::initTestCase()
 {
     QVERIFY(m_dir.isValid());
+    m_refusedSocket = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    QVERIFY(m_refusedSocket >= 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    QVERIFY(bind(m_refusedSocket, reinterpret_cast<sockaddr *>(&address), size) == 0);
+    QVERIFY(getsockname(m_refusedSocket, reinterpret_cast<sockaddr *>(&address), &size) == 0);
+    m_refusedPort = ntohs(address.sin_port);
     // slow.elo: sleep 60 s, then exit (rows of 20 bytes: code, row, four values).
     QFile program(m_dir.filePath(QStringLiteral("slow.elo")));
     QVERIFY(program.open(QIODevice::WriteOnly));
@@ -82,6 +133,12 @@ void TstToolCommands::initTestCase()
     program.close();
     QFile named(m_dir.filePath(QStringLiteral("a-program-name-of-thirty-bytes")));
     QVERIFY(named.open(QIODevice::WriteOnly));
+}
+
+void TstToolCommands::cleanupTestCase()
+{
+    if (m_refusedSocket >= 0)
+        close(m_refusedSocket);
 }
 
 TstToolCommands::Run TstToolCommands::runTool(const QStringList &args)
@@ -111,6 +168,7 @@ QStringList TstToolCommands::expand(const QString &line) const
         if (a == QLatin1String("@"))
             a = QStringLiteral("127.0.0.1:%1").arg(m_sim->port());
         a.replace(QLatin1String("{dir}"), m_dir.path());
+        a.replace(QLatin1String("{refused}"), QString::number(m_refusedPort));
         if (a == QLatin1String("''"))
             a.clear();
     }
@@ -153,6 +211,13 @@ bool TstToolCommands::check(After after)
         return on([](Controller &c) { return c.programRunning() && c.runningProgram() == "slow.elo"; });
     case After::ProgramNotRunning:
         return on([](Controller &c) { return !c.programRunning(); });
+    case After::NoParametersWritten: {
+        for (const auto &request : m_sim->requests()) {
+            if (request.size() > 1 && request[1] == 0x13)
+                return false;
+        }
+        return true;
+    }
     case After::ProgramGone:
         return on([](Controller &c) {
             for (const auto &p : c.programs()) {
@@ -232,6 +297,25 @@ void TstToolCommands::command_data()
     QTest::newRow("delete") << stored << B << "delete @ slow.elo" << 0 << "^slow.elo deleted\n$" << any
                             << After::ProgramGone;
 
+    // Parameters are written only when the whole record passes its checks,
+    // and are read back and compared.
+    QTest::newRow("params set: port 0 read") << none << Before::ZeroPort << "params set @ div.x=1600 --json" << 1
+                                             << "\"error\":\\{\"words\":\"nothing written: [^\"]*port: 0 is outside 1 "
+                                                "to 65535"
+                                             << "nothing written: .*port: 0 is outside 1 to 65535"
+                                             << After::NoParametersWritten;
+    QTest::newRow("params set: no address read") << none << Before::GarbageIp << "params set @ lead.z=4" << 1 << "^$"
+                                                 << "nothing written: .*ip: \"\\\\x01\\\\x02abc\" is not a dotted IPv4 "
+                                                    "address"
+                                                 << After::NoParametersWritten;
+    QTest::newRow("params set: the fields given mend the record") << none << Before::ZeroPort
+                                                                  << "params set @ port=8088" << 0 << "\nport 8088\n"
+                                                                  << any << After::Nothing;
+    QTest::newRow("params set: read back differs") << none << Before::ReadBackDiffers
+                                                   << "params set @ div.x=1600 --json" << 4
+                                                   << "\"differing\":\\[\"id\"\\].*\"id\":2," 
+                                                   << "written, but read back different in id$" << After::Nothing;
+
     // Failures: exit codes that follow the result.
     QTest::newRow("start unknown program") << stored << B << "start @ other.elo --json" << 1
                                            << "\"error\":\\{\"words\":\"no program \\\\\"other.elo\\\\\" is stored"
@@ -239,6 +323,18 @@ void TstToolCommands::command_data()
                                            << After::ProgramNotRunning;
     QTest::newRow("download missing file") << none << B << "download @ {dir}/none.elo" << 1 << "^$"
                                            << "none.elo: no such file" << After::NothingSent;
+    // A refused connection: exit 3, and standard output holds the report
+    // alone (the library's connection diagnostics stay off it).
+    QTest::newRow("refused connection --json") << none << B << "status 127.0.0.1:{refused} --json" << 3
+                                               << "\"call\":\"TRX7150_Open_Device\",\"code\":-5,"
+                                                  "\"name\":\"TRX7150_ERR_SEND\""
+                                               << "TRX7150_Open_Device: no connection" << After::NothingSent;
+    QTest::newRow("refused connection of a stop") << none << B << "stop 127.0.0.1:{refused} all" << 3 << "^$"
+                                                  << "TRX7150_Open_Device: no connection" << After::NothingSent;
+    QTest::newRow("bad argument --json") << none << B << "output @ 0x10 on --json" << 2
+                                         << "\"error\":\\{\"words\":\"OUTPUT: \\\\\"0x10\\\\\" is hexadecimal"
+                                         << "^trx7150-tool output: OUTPUT: \"0x10\" is hexadecimal[^\n]*\n$"
+                                         << After::NothingSent;
     QTest::newRow("silent controller --timeout") << none << Before::Paused << "status @ --timeout 200 --json" << 16
                                                  << "\"error\":\\{\"call\":\"TRX7150_Get_Machine_Status\",\"code\":-6,"
                                                     "\"name\":\"TRX7150_ERR_REPLY\"" << "TRX7150_ERR_REPLY"
@@ -250,28 +346,28 @@ void TstToolCommands::command_data()
         const char *command;
         const char *err;
     } bad[] = {
-        {"unreadable speed", "jog @ X abc", "jog: SPEED must be a number, not \"abc\""},
-        {"empty speed", "jog @ X ''", "jog: SPEED must be a number"},
+        {"unreadable speed", "jog @ X abc", "jog: SPEED: \"abc\" is not a number"},
+        {"empty speed", "jog @ X ''", "jog: SPEED: empty"},
         {"zero speed", "jog @ X 0", "jog: SPEED must not be 0"},
         {"unknown axis", "jog @ W 20", "jog: the axis must be X, Y or Z, not \"W\""},
         {"missing speed", "jog @ X", "jog: usage: trx7150-tool jog HOST:PORT AXIS SPEED"},
-        {"bad --acc", "jog @ X 20 --acc fast", "jog: --acc must be a number"},
-        {"bad --for", "jog @ X 20 --for -1", "jog: --for must be greater than 0"},
-        {"negative move speed", "move @ X 5 -3", "move: SPEED must be greater than 0"},
-        {"nan distance", "move @ X nan 5", "move: DISTANCE nan is out of range"},
-        {"huge distance", "move @ X 1e40 5", "move: DISTANCE 1e40 is out of range"},
+        {"bad --acc", "jog @ X 20 --acc fast", "jog: --acc: \"fast\" is not a number"},
+        {"bad --for", "jog @ X 20 --for -1", "jog: --for: must be above 0"},
+        {"negative move speed", "move @ X 5 -3", "move: SPEED: must be above 0"},
+        {"nan distance", "move @ X nan 5", "move: DISTANCE: \"nan\" is not a number"},
+        {"huge distance", "move @ X 20000000 5", "move: DISTANCE: 20000000 is outside -10000000 to 10000000"},
         {"no port", "status 127.0.0.1", "status: expected HOST:PORT"},
         {"host name", "status localhost:8088", "status: expected HOST:PORT"},
         {"port out of range", "status 127.0.0.1:70000", "status: expected HOST:PORT"},
         {"bad level", "output @ 1 maybe", "output: the level must be on or off"},
-        {"output out of range", "output @ 300 on", "output: OUTPUT must be 0 to 255"},
+        {"output out of range", "output @ 300 on", "output: OUTPUT must be 0 to 127, not 300"},
         {"unknown field", "params set @ speed=3", "params set: unknown field \"speed\""},
-        {"unreadable field", "params set @ div.x=abc", "params set: div.x must be a whole number"},
+        {"unreadable field", "params set @ div.x=abc", "params set: div.x: \"abc\" is not a whole number"},
         {"two of three", "params set @ lead=1,2", "params set: lead needs three values"},
         {"bad ip", "params set @ ip=10.0.0.300", "params set: ip must be a dotted IPv4 address"},
         {"params verb", "params frob @", "params: expected get or set, not \"frob\""},
         {"bad timeout", "status @ --timeout 0", "status: --timeout must be 1 to"},
-        {"unreadable timeout", "status @ --timeout soon", "status: --timeout must be a whole number"},
+        {"unreadable timeout", "status @ --timeout soon", "status: --timeout: \"soon\" is not a whole number"},
         {"unknown option", "stop @ X --fast", "stop: unknown option --fast"},
         {"stop nothing", "stop @ Q", "stop: the axis must be X, Y or Z, not \"Q\" \\(or all\\)"},
         {"long program name", "start @ a-program-name-of-thirty-bytes", "start: a program name has 1 to 29 bytes"},
@@ -304,13 +400,25 @@ void TstToolCommands::command()
     }
     if (before == Before::XMoving)
         QVERIFY(check(After::XMovingUp));
+    if (before == Before::ZeroPort || before == Before::GarbageIp) {
+        m_sim->withController([before](Controller &c) {
+            std::array<uint8_t, 92> record = c.paraRecord();
+            if (before == Before::ZeroPort)
+                std::fill_n(record.begin() + kParaPort, 4, uint8_t(0));
+            else
+                std::copy_n("\x01\x02" "abc\0", 6, record.begin() + kParaIp);
+            c.setParaRecord(record);
+        });
+    }
+    if (before == Before::ReadBackDiffers)
+        m_sim->injectFault(trxsim::SimulatorServer::Fault::WrongEcho, 0x12, 1, 1);
     m_sim->clearRequests();
     if (before == Before::Paused)
         m_sim->setPaused(true);
 
     const Run run = runTool(expand(command));
     m_sim->setPaused(false);
-    const QString report = QStringLiteral("exit %1\n--- stdout:\n%2--- stderr:\n%3").arg(run.code).arg(run.out, run.err);
+    const QString report = run.report();
     QVERIFY2(run.code == code, qPrintable(report));
     QVERIFY2(QRegularExpression(out, QRegularExpression::DotMatchesEverythingOption).match(run.out).hasMatch(),
              qPrintable(report));
@@ -329,6 +437,137 @@ void TstToolCommands::command()
     }
     QVERIFY2(check(after), qPrintable(report));
     m_sim.reset();
+}
+
+// Numbers on the command line are decimal: what each command that takes a
+// number sends for a text it accepts, and the reason it gives (exit 2,
+// nothing sent) for one it refuses.
+void TstToolCommands::numbers_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<Sent>("sent");    // for an accepted number: where it went
+    QTest::addColumn<QString>("err");  // for a refused one: the reason (regular expression)
+
+    const auto accepted = [](const char *command, Sent sent) {
+        QTest::newRow(command) << QString::fromLatin1(command) << sent << QString();
+    };
+    const auto refused = [](const char *command, const char *reason) {
+        QTest::newRow(command) << QString::fromLatin1(command) << Sent{} << QString::fromLatin1(reason);
+    };
+    const char *const hex = "is hexadecimal: write the number in decimal";
+    const char *const exponent = "has an exponent: write the number out in full";
+
+    // output: the number is the request's byte 2.
+    accepted("output @ 010 on", {0x0B, 2, Sent::Byte, 10});
+    accepted("output @ 127 off", {0x0B, 2, Sent::Byte, 127});
+    refused("output @ 0x10 on", hex);
+    refused("output @ 1e3 on", exponent);
+    refused("output @ 128 on", "OUTPUT must be 0 to 127, not 128");
+    refused("output @ 255 on", "OUTPUT must be 0 to 127, not 255");
+    refused("output @ -0 on", "OUTPUT must be 0 to 127 without a sign, not \"-0\"");
+    refused("output @ +1 on", "without a sign");
+    refused("output @ 3abc on", "OUTPUT: \"3abc\" is not a whole number");
+    refused("output @ 1.0 on", "OUTPUT: \"1.0\" is not a whole number");
+
+    // jog and move: position, speed, acceleration as floats from byte 3.
+    accepted("jog @ X 010", {0x04, 7, Sent::Float, 10});
+    accepted("jog @ X 20 --acc 0050", {0x04, 11, Sent::Float, 50});
+    accepted("move @ X 010.5 5", {0x04, 3, Sent::Float, 10.5});
+    accepted("move @ X -0 5", {0x04, 3, Sent::Float, 0});
+    refused("jog @ X 0x10", hex);
+    refused("jog @ X -0x10", hex);
+    refused("jog @ X 1e3", exponent);
+    refused("jog @ X 20mm", "SPEED: \"20mm\" is not a number");
+    refused("jog @ X 20 --acc 1E2", exponent);
+    refused("jog @ X 20 --dec -0", "--dec: must be above 0");
+    refused("jog @ X 20 --for 0x1", hex);
+    refused("move @ X 1.5.5 5", "DISTANCE: \"1.5.5\" is not a number");
+    refused("move @ X 5 -0", "SPEED: must be above 0");
+    refused("move @ X inf 5", "DISTANCE: \"inf\" is not a number");
+
+    // home: speed from byte 3, direction byte 15.
+    accepted("home @ X --direction 02", {0x06, 15, Sent::Byte, 2});
+    accepted("home @ X --speed 007.5", {0x06, 3, Sent::Float, 7.5});
+    refused("home @ X --direction 0x1", hex);
+    refused("home @ X --direction -0", "without a sign");
+    refused("home @ X --direction 1e0", exponent);
+    refused("home @ X --direction 1.0", "is not a whole number");
+    refused("home @ X --speed 5e1", exponent);
+    refused("home @ X --fall -1", "--fall: -1 is outside 0 to");
+
+    // params set: the record from byte 2 (div.x at 34, port at 30).
+    accepted("params set @ div.x=010", {0x13, 34, Sent::Int32, 10});
+    accepted("params set @ div=010,020,030", {0x13, 42, Sent::Int32, 30});
+    accepted("params set @ port=08088", {0x13, 30, Sent::Int32, 8088});
+    accepted("params set @ soft_limit_min.y=-050", {0x13, 74, Sent::Int32, -50});
+    refused("params set @ div.x=0x10", hex);
+    refused("params set @ div.x=1e3", exponent);
+    refused("params set @ div.x=10junk", "div.x: \"10junk\" is not a whole number");
+    refused("params set @ lead=1,2,0x3", hex);
+    refused("params set @ id=-0", "id must be 0 to 4294967295 without a sign");
+    refused("params set @ rs232_baud=+9600", "without a sign");
+    refused("params set @ port=0", "port must be 1 to 65535, not 0");
+    refused("params set @ port=65536", "port must be 1 to 65535, not 65536");
+    refused("params set @ port=-0", "without a sign");
+
+    // --timeout and the port of HOST:PORT.
+    accepted("status @ --timeout 010", {0x03, -1, Sent::Byte, 0});
+    refused("status @ --timeout 0x10", hex);
+    refused("status @ --timeout 1e3", exponent);
+    refused("status @ --timeout -0", "without a sign");
+    refused("status 127.0.0.1:0x1F90", "expected HOST:PORT .*\\(port: \"0x1F90\" is hexadecimal");
+    refused("status 127.0.0.1:8e3", "expected HOST:PORT .*has an exponent");
+    refused("status 127.0.0.1:+8088", "expected HOST:PORT .*without a sign");
+}
+
+void TstToolCommands::numbers()
+{
+    QFETCH(QString, command);
+    QFETCH(Sent, sent);
+    QFETCH(QString, err);
+
+    m_sim.reset(new trxsim::SimulatorServer);
+    std::string error;
+    QVERIFY2(m_sim->start("127.0.0.1", 0, &error), error.c_str());
+    const Run run = runTool(expand(command));
+    const QString report = run.report();
+    const auto requests = m_sim->requests();
+    m_sim.reset();
+    if (!err.isEmpty()) {
+        QVERIFY2(run.code == 2, qPrintable(report));
+        QVERIFY2(run.out.isEmpty(), qPrintable(report));
+        QVERIFY2(QRegularExpression(QStringLiteral("^trx7150-tool [^\n]*") + err + QStringLiteral("[^\n]*\n$"))
+                     .match(run.err)
+                     .hasMatch(),
+                 qPrintable(report));
+        QVERIFY2(requests.empty(), qPrintable(report));
+        return;
+    }
+    QVERIFY2(run.code == 0, qPrintable(report));
+    const auto request = std::find_if(requests.begin(), requests.end(), [&sent](const std::vector<uint8_t> &r) {
+        return r.size() > 1 && r[1] == sent.code;
+    });
+    QVERIFY2(request != requests.end(), qPrintable(report));
+    if (sent.offset < 0)
+        return;
+    const std::vector<uint8_t> &bytes = *request;
+    QVERIFY(bytes.size() >= size_t(sent.offset) + 4 || sent.type == Sent::Byte);
+    double value = 0;
+    if (sent.type == Sent::Byte) {
+        value = bytes.at(size_t(sent.offset));
+    } else {
+        uint32_t word = 0;
+        for (int i = 3; i >= 0; --i)
+            word = (word << 8) | bytes.at(size_t(sent.offset + i));
+        if (sent.type == Sent::Int32) {
+            value = int32_t(word);
+        } else {
+            float f = 0;
+            std::memcpy(&f, &word, sizeof f);
+            value = f;
+        }
+    }
+    QCOMPARE(value, sent.value);
 }
 
 QTEST_GUILESS_MAIN(TstToolCommands)
