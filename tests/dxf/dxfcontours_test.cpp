@@ -463,7 +463,7 @@ TEST_P(CutPathPlacementTest, PathLandsWhereAsked)
     options.offsetX = at.offsetX;
     options.offsetY = at.offsetY;
     // A plate with a hole, and a disc whose tabs cut away its top and bottom.
-    import(rect(10, 20, 60, 40) + circle(35, 30, 0, 5) + circle(90, 30, 0, 10), options);
+    import(rect(10, 20, 60, 40) + circle(35, 30, 0, 5) + circle(90, 30, 0, 15), options);
     const Box b = reachedBox(program);
     ASSERT_LT(b.x0, b.x1);
     if (at.placement == DxfImportOptions::Placement::LowerLeft) {
