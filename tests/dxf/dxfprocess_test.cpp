@@ -124,6 +124,25 @@ TEST_F(ImportTest, ObjectsBeyondTheFloatRangeAreLeftOut)
     EXPECT_FALSE(readFile(trx).contains("inf"));
 }
 
+// What is left out is not cut, and does not move the placement either.
+TEST_F(ImportTest, ObjectsBeyondTheFloatRangeDoNotMoveThePlacement)
+{
+    const QString dxf = path("huge.dxf");
+    ASSERT_TRUE(writeFile(dxf, drawing(line(-1e39, 0, 0, 0, 0, 0) + circle(0, 0, 0, 1e300)
+                                       + line(5, 5, 0, 10, 5, 0) + point(7, 9, 0))));
+    const QString trx = path("huge.trx");
+    DxfImportOptions options;
+    options.placement = DxfImportOptions::Placement::LowerLeft;
+    process.importDrawing(dxf, trx, &converter, options);
+    EXPECT_EQ(process.lastRowCount(), 7 + 8 + 8 + 4);
+    const QByteArray program = readFile(trx);
+    EXPECT_TRUE(program.contains("\r\n514;3;0;0;0;;\r\n521;0;1;2;;;\r\n514;4;0;0;10;;\r\n"
+                                 "521;0;1;2;;;\r\n515;3;5;0;0;;\r\n"))
+        << program.constData();
+    EXPECT_TRUE(program.contains("\r\n514;3;2;4;0;;\r\n")) << program.constData();
+    EXPECT_FALSE(program.contains("inf")) << program.constData();
+}
+
 TEST_F(ImportTest, DrawingWithoutSupportedEntitiesIsReportedAndGivesTheBareProgram)
 {
     const QString dxf = path("text.dxf");

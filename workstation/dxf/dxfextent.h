@@ -15,9 +15,15 @@
 class DxfExtent
 {
 public:
+    // An object of which any point lies beyond the float range (one that
+    // the program leaves out) is left out.
     void add(const DxfObj &o);
-    // A point; one that is not finite is left out.
-    void add(double x, double y);
+    // A point; false, and the point left out, when it is not a number or
+    // lies beyond the float range.
+    bool add(double x, double y);
+    // A box that holds the object, found without trigonometry (an arc by
+    // its whole circle): enough for the drawing's size.
+    void addCovering(const DxfObj &o);
 
     bool isEmpty() const { return !(m_x0 <= m_x1); }
     // The box; a null rectangle when nothing was added.
@@ -26,9 +32,6 @@ public:
     double size() const;
 
 private:
-    // The point of the object's circle at the angle.
-    void addOnCircle(const DxfObj &o, double degrees);
-
     double m_x0 = INFINITY, m_y0 = INFINITY, m_x1 = -INFINITY, m_y1 = -INFINITY;
 };
 

@@ -167,21 +167,16 @@ QString DxfProcess::programNameProblem(const QString &trxPath, QString *shorterP
 QRectF DxfProcess::extent(const DxfObj *objs, int count)
 {
     DxfExtent e;
-    for (int i = 0; i < count; ++i) {
-        if (DxfToTrx::isConvertible(objs[i]))
-            e.add(objs[i]);
-    }
+    for (int i = 0; i < count; ++i)
+        e.add(objs[i]);
     return e.rect();
 }
 
 QRectF DxfProcess::extent(const DxfPackedList &objs)
 {
     DxfExtent e;
-    for (const DxfPackedObj &packed : objs) {
-        const DxfObj o = packed.unpack();
-        if (DxfToTrx::isConvertible(o))
-            e.add(o);
-    }
+    for (const DxfPackedObj &o : objs)
+        e.add(o.unpack());
     return e.rect();
 }
 
@@ -281,11 +276,15 @@ QVector<DxfImportMessage> DxfProcess::importDrawing(const QString &dxfPath, cons
     DxfObjList arranged;
     int leadsLeftOut = 0;
     int vanished = 0;
+    const bool placing = options.placement != DxfImportOptions::Placement::World
+        || options.offsetX != 0 || options.offsetY != 0;
     // The box of the path the tool cuts: the drawing's objects whatever
     // order they are cut in, or the contours as arranged (kerf, leads and
-    // tabs included). The placement moves that box, and it tells which
-    // coordinates are no more than rounding left over from a zero.
+    // tabs included). The placement moves that box, and its size tells
+    // which coordinates are no more than rounding left over from a zero (as
+    // drawn, a box that holds the drawing serves for that).
     QRectF cutBox;
+    double size = 0;
     if (reorders) {
         // The contours need the whole path before the first row.
         m_reader->sortObj();
@@ -304,21 +303,26 @@ QVector<DxfImportMessage> DxfProcess::importDrawing(const QString &dxfPath, cons
         leadsLeftOut = contours.leadsLeftOut();
         vanished = contours.vanished();
         cutBox = extent(arranged.constData(), arranged.size());
-    } else {
+        size = std::max(cutBox.width(), cutBox.height());
+    } else if (placing) {
         cutBox = extent(m_reader->packedObjects());
+        size = std::max(cutBox.width(), cutBox.height());
+    } else {
+        DxfExtent covering;
+        for (const DxfPackedObj &o : m_reader->packedObjects())
+            covering.addCovering(o.unpack());
+        size = covering.size();
     }
-    const bool placing = options.placement != DxfImportOptions::Placement::World
-        || options.offsetX != 0 || options.offsetY != 0;
     const QPointF shift = placing ? placementShift(cutBox, options) : QPointF();
     converter->setShift(shift.x(), shift.y());
-    converter->setDrawingSize(std::max(cutBox.width(), cutBox.height()));
+    converter->setDrawingSize(size);
     converter->setFollowPath(reorders);
     int rows = -1;
     int unusable = 0;
     bool stopped = false;
     {
-        // Without cutting options the rows are written on a thread of their
-        // own while the ordering places the objects.
+        // The rows are written on a thread of their own: without cutting
+        // options while the ordering still places the objects.
         const int total = reorders ? arranged.size() : m_reader->packedObjects().size();
         DxfConversionThread conversion(converter, total);
         int placed = 0;

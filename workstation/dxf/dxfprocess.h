@@ -148,9 +148,9 @@ public:
     // given, gets the same path with the name cut short to fit.
     static QString programNameProblem(const QString &trxPath, QString *shorterPath = nullptr);
 
-    // The extent in XY of the objects that can be written (see
-    // DxfToTrx::isConvertible(); arcs by the part of the circle they
-    // cover); a null rectangle for none.
+    // The extent in XY of the objects (arcs by the part of the circle they
+    // cover, objects beyond the float range left out); a null rectangle for
+    // none.
     static QRectF extent(const DxfObj *objs, int count);
     static QRectF extent(const DxfPackedList &objs);
     // The shift the placement asks for, given the extent of the cut path.
