@@ -49,6 +49,17 @@ class ImportTest : public ::testing::Test
 protected:
     QString path(const char *name) const { return dir.filePath(QLatin1String(name)); }
 
+    // The program imported from the drawing (DXF text) with the options.
+    QByteArray imported(const QByteArray &dxfText, const DxfImportOptions &options = DxfImportOptions())
+    {
+        const QString dxf = path("imported.dxf");
+        const QString trx = path("imported.trx");
+        EXPECT_TRUE(writeFile(dxf, dxfText));
+        process.importDrawing(dxf, trx, &converter, options);
+        EXPECT_GT(process.lastRowCount(), 0);
+        return readFile(trx);
+    }
+
     QTemporaryDir dir;
     DxfProcess process;
     DxfToTrx converter;
@@ -127,15 +138,12 @@ TEST_F(ImportTest, ObjectsBeyondTheFloatRangeAreLeftOut)
 // What is left out is not cut, and does not move the placement either.
 TEST_F(ImportTest, ObjectsBeyondTheFloatRangeDoNotMoveThePlacement)
 {
-    const QString dxf = path("huge.dxf");
-    ASSERT_TRUE(writeFile(dxf, drawing(line(-1e39, 0, 0, 0, 0, 0) + circle(0, 0, 0, 1e300)
-                                       + line(5, 5, 0, 10, 5, 0) + point(7, 9, 0))));
-    const QString trx = path("huge.trx");
     DxfImportOptions options;
     options.placement = DxfImportOptions::Placement::LowerLeft;
-    process.importDrawing(dxf, trx, &converter, options);
+    const QByteArray program = imported(drawing(line(-1e39, 0, 0, 0, 0, 0) + circle(0, 0, 0, 1e300)
+                                                + line(5, 5, 0, 10, 5, 0) + point(7, 9, 0)),
+                                        options);
     EXPECT_EQ(process.lastRowCount(), 7 + 8 + 8 + 4);
-    const QByteArray program = readFile(trx);
     EXPECT_TRUE(program.contains("\r\n514;3;0;0;0;;\r\n521;0;1;2;;;\r\n514;4;0;0;10;;\r\n"
                                  "521;0;1;2;;;\r\n515;3;5;0;0;;\r\n"))
         << program.constData();
@@ -563,12 +571,7 @@ class NearZeroTest : public ImportTest, public ::testing::WithParamInterface<Nea
 TEST_P(NearZeroTest, RoundingOfAZeroIsWrittenAsZero)
 {
     const NearZeroCase &c = GetParam();
-    const QString dxf = path("zero.dxf");
-    const QString trx = path("zero.trx");
-    ASSERT_TRUE(writeFile(dxf, drawing(c.entities, c.blocks)));
-    process.importDrawing(dxf, trx, &converter);
-    ASSERT_GT(process.lastRowCount(), 0);
-    const QByteArray program = readFile(trx);
+    const QByteArray program = imported(drawing(c.entities, c.blocks));
     for (const QByteArray &row : c.rows)
         EXPECT_TRUE(program.contains("\r\n" + row + "\r\n")) << row.constData() << "\n" << program.constData();
     for (const QByteArray &text : c.missing)
@@ -625,15 +628,20 @@ class GoldenProgramTest : public ImportTest, public ::testing::WithParamInterfac
 TEST_P(GoldenProgramTest, SameBytesAsAlways)
 {
     const GoldenCase &c = GetParam();
-    const QString dxf = path("golden.dxf");
-    const QString trx = path("golden.trx");
-    ASSERT_TRUE(writeFile(dxf, drawing(c.entities)));
     DxfImportOptions options;
     if (c.choose)
         c.choose(options);
-    process.importDrawing(dxf, trx, &converter, options);
-    EXPECT_EQ(readFile(trx), c.program);
+    EXPECT_EQ(imported(drawing(c.entities), options), c.program);
 }
+
+// The parameter rows and the lift every program opens with.
+const QByteArray kOpening = "259;0;50;200;200;;\r\n"
+                            "259;1;50;200;200;;\r\n"
+                            "259;2;50;200;200;;\r\n"
+                            "257;80;200;200;;;\r\n"
+                            "258;3;30;200;200;;\r\n"
+                            "514;4;0;0;6;;\r\n"
+                            "521;0;1;2;;;\r\n";
 
 QByteArray rectangle(double x0, double y0, double x1, double y1)
 {
@@ -648,14 +656,7 @@ INSTANTIATE_TEST_SUITE_P(
                    line(0, 0, 0, 40, 0, 0) + arc(40, 10, 0, 10, -90, 90) + line(40, 20, 0, 0, 20, 0)
                        + circle(15, 10, 0, 4) + arc(-5, -5, 0, 2.5, 30, 200),
                    nullptr,
-                  "row;39;device;TRX7150\r\n"
-                  "259;0;50;200;200;;\r\n"
-                  "259;1;50;200;200;;\r\n"
-                  "259;2;50;200;200;;\r\n"
-                  "257;80;200;200;;;\r\n"
-                  "258;3;30;200;200;;\r\n"
-                  "514;4;0;0;6;;\r\n"
-                  "521;0;1;2;;;\r\n"
+                  "row;39;device;TRX7150\r\n" + kOpening +
                   "514;4;0;0;6;;\r\n"
                   "521;0;1;2;;;\r\n"
                   "514;3;0;0;0;;\r\n"
@@ -696,14 +697,7 @@ INSTANTIATE_TEST_SUITE_P(
                        o.leadIn = 3;
                        o.leadOut = 1;
                    },
-                  "row;49;device;TRX7150\r\n"
-                  "259;0;50;200;200;;\r\n"
-                  "259;1;50;200;200;;\r\n"
-                  "259;2;50;200;200;;\r\n"
-                  "257;80;200;200;;;\r\n"
-                  "258;3;30;200;200;;\r\n"
-                  "514;4;0;0;6;;\r\n"
-                  "521;0;1;2;;;\r\n"
+                  "row;49;device;TRX7150\r\n" + kOpening +
                   "514;4;0;0;6;;\r\n"
                   "521;0;1;2;;;\r\n"
                   "514;3;6;10;0;;\r\n"

@@ -73,22 +73,13 @@ void DxfExtent::add(const DxfObj &o)
 
 void DxfExtent::addCovering(const DxfObj &o)
 {
-    switch (o.type) {
-    case DxfObjType::Line:
-        add(o.x2, o.y2);
-        add(o.x1, o.y1);
-        break;
-    case DxfObjType::Point:
-        add(o.x1, o.y1);
-        break;
-    case DxfObjType::Arc:
-    case DxfObjType::Circle:
-        add(o.cx - o.radius, o.cy - o.radius);
-        add(o.cx + o.radius, o.cy + o.radius);
-        break;
-    default:
-        break;
+    if (o.type != DxfObjType::Arc) {
+        add(o);
+        return;
     }
+    DxfObj circle = o;
+    circle.type = DxfObjType::Circle;
+    add(circle);
 }
 
 QRectF DxfExtent::rect() const
