@@ -16,6 +16,8 @@ const char kUsage[] = "usage: trx7150-tool dxf2trx DRAWING.dxf [OUTPUT.trx] [--f
                       "       [--tabs N --tab-width WIDTH]\n"
                       "       [--place world|lower-left|centre] [--offset X,Y]\n";
 
+constexpr double kMaxOffset = 1e7;
+
 bool positive(double v)
 {
     return v > 0 && std::isfinite(v);
@@ -111,8 +113,10 @@ int dxf2trxCommand(const QStringList &args)
             const QStringList xy = v.split(QLatin1Char(','));
             bool okX = false, okY = false;
             const double x = xy.value(0).toDouble(&okX), y = xy.value(1).toDouble(&okY);
-            if (xy.size() != 2 || !okX || !okY || !std::isfinite(x) || !std::isfinite(y)) {
-                err << "dxf2trx: --offset needs X,Y, not \"" << v << "\"\n";
+            // The Draw page's options take offsets up to ten million.
+            const auto inRange = [](double d) { return std::fabs(d) <= kMaxOffset; };
+            if (xy.size() != 2 || !okX || !okY || !inRange(x) || !inRange(y)) {
+                err << "dxf2trx: --offset needs X,Y, each from -10000000 to 10000000, not \"" << v << "\"\n";
                 return 2;
             }
             options.offsetX = x;

@@ -162,6 +162,8 @@ TEST_F(Dxf2TrxTest, CuttingOptionsRefusedWhenUnreadable)
         {QStringLiteral("--offset"), QStringLiteral("1")},
         {QStringLiteral("--offset"), QStringLiteral("1,x")},
         {QStringLiteral("--offset=nan,0")},
+        {QStringLiteral("--offset=1e39,0")},
+        {QStringLiteral("--offset=0,-10000001")},
     };
     for (const QStringList &args : bad) {
         EXPECT_EQ(dxf2trxCommand(QStringList{dxf} + args), 2) << args.join(' ').toStdString();

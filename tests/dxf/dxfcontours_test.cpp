@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <tuple>
 #include <vector>
 
 using namespace dxffixture;
@@ -358,6 +360,168 @@ INSTANTIATE_TEST_SUITE_P(
         PlaceCase{"LowerLeftWithOffset", DxfImportOptions::Placement::LowerLeft, 100, 200, 100,
                   200, 150, 230}),
     [](const ::testing::TestParamInfo<PlaceCase> &info) { return std::string(info.param.name); });
+
+// Placement by the path the tool cuts: kerf, leads and tabs move the path
+// beyond the drawing, and it is the path that lands where asked.
+struct Box
+{
+    double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+
+    void add(double x, double y)
+    {
+        x0 = std::min(x0, x);
+        y0 = std::min(y0, y);
+        x1 = std::max(x1, x);
+        y1 = std::max(y1, y);
+    }
+};
+
+// Every X/Y position the program's rows reach, arcs by the part of their
+// circle they sweep, but for the closing return to the origin.
+Box reachedBox(const QByteArray &program)
+{
+    Box box;
+    P2 pos{0, 0};
+    const QList<QByteArray> lines = program.trimmed().split('\n');
+    int lastTravel = 0;
+    for (int i = 1; i < lines.size(); ++i) {
+        if (lines[i].startsWith("514;3;"))
+            lastTravel = i;
+    }
+    for (int i = 1; i < lastTravel; ++i) {
+        const QList<QByteArray> f = lines[i].trimmed().split(';');
+        const int code = f[0].toInt();
+        const double p1 = f[1].toDouble(), p2 = f[2].toDouble(), p3 = f[3].toDouble(),
+                     p4 = f.value(4).toDouble();
+        if ((code == 514 && f[1].toInt() == 3) || code == 515) {
+            pos = {p2, p3};
+            box.add(pos.x, pos.y);
+        } else if (code == 517 || code == 523) {
+            const P2 end{p1, p2}, c{p3, p4};
+            const double r = std::hypot(pos.x - c.x, pos.y - c.y);
+            double from = std::atan2(pos.y - c.y, pos.x - c.x);
+            double to = std::atan2(end.y - c.y, end.x - c.x);
+            if (code == 517)
+                std::swap(from, to);
+            double sweep = to - from;
+            while (sweep <= 0)
+                sweep += 2 * M_PI;
+            if (pos.x == end.x && pos.y == end.y)
+                sweep = 2 * M_PI;
+            box.add(end.x, end.y);
+            const double q0 = std::ceil(from / (M_PI / 2));
+            for (int k = 0; k < 5 && (q0 + k) * (M_PI / 2) <= from + sweep; ++k) {
+                const int q = ((static_cast<int>(q0) + k) % 4 + 4) % 4;
+                const double cs[4] = {1, 0, -1, 0};
+                box.add(c.x + r * cs[q], c.y + r * cs[(q + 3) % 4]);
+            }
+            pos = end;
+        }
+    }
+    return box;
+}
+
+struct CutSet
+{
+    const char *name;
+    std::function<void(DxfImportOptions &)> choose;
+    // Where the lowest X and Y reached come from a row's own coordinates
+    // they land on the offset exactly; the extremes of arcs are worked out
+    // from six-digit rows.
+    bool exact;
+};
+
+struct PlaceAt
+{
+    const char *name;
+    DxfImportOptions::Placement placement;
+    double offsetX, offsetY;
+};
+
+void PrintTo(const CutSet &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+void PrintTo(const PlaceAt &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class CutPathPlacementTest : public ContoursTest,
+                             public ::testing::WithParamInterface<std::tuple<CutSet, PlaceAt>>
+{
+};
+
+TEST_P(CutPathPlacementTest, PathLandsWhereAsked)
+{
+    const CutSet &set = std::get<0>(GetParam());
+    const PlaceAt &at = std::get<1>(GetParam());
+    DxfImportOptions options;
+    set.choose(options);
+    options.placement = at.placement;
+    options.offsetX = at.offsetX;
+    options.offsetY = at.offsetY;
+    // A plate with a hole, and a disc whose tabs cut away its top and bottom.
+    import(rect(10, 20, 60, 40) + circle(35, 30, 0, 5) + circle(90, 30, 0, 15), options);
+    const Box b = reachedBox(program);
+    ASSERT_LT(b.x0, b.x1);
+    if (at.placement == DxfImportOptions::Placement::LowerLeft) {
+        if (set.exact) {
+            EXPECT_EQ(b.x0, at.offsetX) << program.constData();
+            EXPECT_EQ(b.y0, at.offsetY) << program.constData();
+        } else {
+            EXPECT_NEAR(b.x0, at.offsetX, 1e-4) << program.constData();
+            EXPECT_NEAR(b.y0, at.offsetY, 1e-4) << program.constData();
+        }
+    } else {
+        EXPECT_NEAR((b.x0 + b.x1) / 2, at.offsetX, 1e-4) << program.constData();
+        EXPECT_NEAR((b.y0 + b.y1) / 2, at.offsetY, 1e-4) << program.constData();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CutPathPlacementTest,
+    ::testing::Combine(
+        ::testing::Values(
+            CutSet{"Kerf", [](DxfImportOptions &o) { o.kerf = 2; }, true},
+            CutSet{"LeadLines",
+                   [](DxfImportOptions &o) {
+                       o.leadIn = 3;
+                       o.leadOut = 1.5;
+                   },
+                   true},
+            CutSet{"LeadArcs",
+                   [](DxfImportOptions &o) {
+                       o.leadIn = 3;
+                       o.leadOut = 1.5;
+                       o.leadArc = true;
+                   },
+                   false},
+            CutSet{"Tabs",
+                   [](DxfImportOptions &o) {
+                       o.tabs = 2;
+                       o.tabWidth = 6;
+                   },
+                   true},
+            CutSet{"PartsKerfLeadsAndTabs",
+                   [](DxfImportOptions &o) {
+                       o.parts = true;
+                       o.direction = DxfContours::Direction::CcwOutside;
+                       o.kerf = 1;
+                       o.leadIn = 4;
+                       o.leadOut = 2;
+                       o.tabs = 2;
+                       o.tabWidth = 6;
+                   },
+                   true}),
+        ::testing::Values(PlaceAt{"LowerLeft", DxfImportOptions::Placement::LowerLeft, 0, 0},
+                          PlaceAt{"LowerLeftWithOffset", DxfImportOptions::Placement::LowerLeft, 100, -50},
+                          PlaceAt{"Centre", DxfImportOptions::Placement::Centre, 0, 0},
+                          PlaceAt{"CentreWithOffset", DxfImportOptions::Placement::Centre, 7, 3})),
+    [](const ::testing::TestParamInfo<std::tuple<CutSet, PlaceAt>> &info) {
+        return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
+    });
 
 // A survey drawing far from the origin keeps its coordinates: written and
 // read back within a millionth.

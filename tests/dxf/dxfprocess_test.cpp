@@ -49,6 +49,17 @@ class ImportTest : public ::testing::Test
 protected:
     QString path(const char *name) const { return dir.filePath(QLatin1String(name)); }
 
+    // The program imported from the drawing (DXF text) with the options.
+    QByteArray imported(const QByteArray &dxfText, const DxfImportOptions &options = DxfImportOptions())
+    {
+        const QString dxf = path("imported.dxf");
+        const QString trx = path("imported.trx");
+        EXPECT_TRUE(writeFile(dxf, dxfText));
+        process.importDrawing(dxf, trx, &converter, options);
+        EXPECT_GT(process.lastRowCount(), 0);
+        return readFile(trx);
+    }
+
     QTemporaryDir dir;
     DxfProcess process;
     DxfToTrx converter;
@@ -120,8 +131,24 @@ TEST_F(ImportTest, ObjectsBeyondTheFloatRangeAreLeftOut)
     ASSERT_EQ(messages.size(), 2);
     EXPECT_TRUE(messages[0].error);
     EXPECT_TRUE(messages[0].text.endsWith(QLatin1String(": 2"))) << messages[0].text.toStdString();
-    EXPECT_EQ(process.lastRowCount(), 7 + 8 + 4 + 4);  // the first line and the point
+    EXPECT_EQ(process.lastRowCount(), 7 + 8 + 8 + 4);  // the first line and the point
     EXPECT_FALSE(readFile(trx).contains("inf"));
+}
+
+// What is left out is not cut, and does not move the placement either.
+TEST_F(ImportTest, ObjectsBeyondTheFloatRangeDoNotMoveThePlacement)
+{
+    DxfImportOptions options;
+    options.placement = DxfImportOptions::Placement::LowerLeft;
+    const QByteArray program = imported(drawing(line(-1e39, 0, 0, 0, 0, 0) + circle(0, 0, 0, 1e300)
+                                                + line(5, 5, 0, 10, 5, 0) + point(7, 9, 0)),
+                                        options);
+    EXPECT_EQ(process.lastRowCount(), 7 + 8 + 8 + 4);
+    EXPECT_TRUE(program.contains("\r\n514;3;0;0;0;;\r\n521;0;1;2;;;\r\n514;4;0;0;10;;\r\n"
+                                 "521;0;1;2;;;\r\n515;3;5;0;0;;\r\n"))
+        << program.constData();
+    EXPECT_TRUE(program.contains("\r\n514;3;2;4;0;;\r\n")) << program.constData();
+    EXPECT_FALSE(program.contains("inf")) << program.constData();
 }
 
 TEST_F(ImportTest, DrawingWithoutSupportedEntitiesIsReportedAndGivesTheBareProgram)
@@ -516,5 +543,204 @@ TEST_F(ImportTest, ProgramBeyondOneBufferInAMissingFolderLeavesNothing)
     EXPECT_EQ(process.lastRowCount(), -1);
     EXPECT_FALSE(QDir(path("no")).exists());
 }
+
+}  // namespace
+
+namespace {
+
+// Rounding left over from a zero is written as 0; a small value that is more
+// than that keeps its digits.
+struct NearZeroCase
+{
+    const char *name;
+    QByteArray entities;
+    QByteArray blocks;
+    std::vector<QByteArray> rows;     // rows the program holds
+    std::vector<QByteArray> missing;  // texts it must not hold
+};
+
+void PrintTo(const NearZeroCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class NearZeroTest : public ImportTest, public ::testing::WithParamInterface<NearZeroCase>
+{
+};
+
+TEST_P(NearZeroTest, RoundingOfAZeroIsWrittenAsZero)
+{
+    const NearZeroCase &c = GetParam();
+    const QByteArray program = imported(drawing(c.entities, c.blocks));
+    for (const QByteArray &row : c.rows)
+        EXPECT_TRUE(program.contains("\r\n" + row + "\r\n")) << row.constData() << "\n" << program.constData();
+    for (const QByteArray &text : c.missing)
+        EXPECT_FALSE(program.contains(text)) << text.constData() << "\n" << program.constData();
+}
+
+// 8.660254037844386 is 10 cos 30 degrees: turned by 30 degrees the block's
+// first line starts on the X axis, as near as doubles get.
+const QByteArray kTurnedBlock = blockAt("B", 0, 0, line(8.660254037844386, -5, 0, 20, -5, 0));
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NearZeroTest,
+    ::testing::Values(
+        // The controller's pi leaves 3.26795e-07 of the zero at 90 degrees.
+        NearZeroCase{"QuarterArcOfRadiusOne", arc(0, 0, 0, 1, 0, 90), {}, {"523;0;1;0;0;;"}, {"e-0"}},
+        // ... and 1.3 millionths of the radius at a full turn.
+        NearZeroCase{"ArcEndingAtAFullTurn", arc(0, 0, 0, 100, 270, 360), {}, {"523;100;0;0;0;;"},
+                     {"e-0", "0.0001"}},
+        NearZeroCase{"TurnedBlock", insertAt("B", {0, 0, 0, 1, 1, 30}), kTurnedBlock,
+                     {"514;3;10;0;0;;"}, {"e-1"}},
+        // A drawing 10 units in size: 0.0001 is more than its rounding.
+        NearZeroCase{"SmallValueKept", line(0.0001, 3, 0, 10, 3, 0), {}, {"514;3;0.0001;3;0;;"}, {}},
+        // However large the drawing, nothing further than 0.0005 from zero
+        // is taken for a zero.
+        NearZeroCase{"LargeDrawingKeepsWhatIsBeyondHalfTheTolerance",
+                     line(0.0004, 1, 0, 100000, 1, 0) + line(0.0006, 2, 0, 100000, 2, 0), {},
+                     {"514;3;0;1;0;;", "514;3;0.0006;2;0;;"}, {"0.0004"}}),
+    [](const ::testing::TestParamInfo<NearZeroCase> &info) { return info.param.name; });
+
+}  // namespace
+
+namespace {
+
+// Programs that the placement and the rounding of zeros leave as they were:
+// drawings as drawn, with no coordinate near zero that is not zero, give the
+// very bytes they always gave.
+struct GoldenCase
+{
+    const char *name;
+    QByteArray entities;
+    std::function<void(DxfImportOptions &)> choose;
+    QByteArray program;
+};
+
+void PrintTo(const GoldenCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class GoldenProgramTest : public ImportTest, public ::testing::WithParamInterface<GoldenCase>
+{
+};
+
+TEST_P(GoldenProgramTest, SameBytesAsAlways)
+{
+    const GoldenCase &c = GetParam();
+    DxfImportOptions options;
+    if (c.choose)
+        c.choose(options);
+    EXPECT_EQ(imported(drawing(c.entities), options), c.program);
+}
+
+// The parameter rows and the lift every program opens with.
+const QByteArray kOpening = "259;0;50;200;200;;\r\n"
+                            "259;1;50;200;200;;\r\n"
+                            "259;2;50;200;200;;\r\n"
+                            "257;80;200;200;;;\r\n"
+                            "258;3;30;200;200;;\r\n"
+                            "514;4;0;0;6;;\r\n"
+                            "521;0;1;2;;;\r\n";
+
+QByteArray rectangle(double x0, double y0, double x1, double y1)
+{
+    return line(x0, y0, 0, x1, y0, 0) + line(x1, y0, 0, x1, y1, 0) + line(x1, y1, 0, x0, y1, 0)
+        + line(x0, y1, 0, x0, y0, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GoldenProgramTest,
+    ::testing::Values(
+        GoldenCase{"LinesArcsAndCirclesWithNoOption",
+                   line(0, 0, 0, 40, 0, 0) + arc(40, 10, 0, 10, -90, 90) + line(40, 20, 0, 0, 20, 0)
+                       + circle(15, 10, 0, 4) + arc(-5, -5, 0, 2.5, 30, 200),
+                   nullptr,
+                  "row;39;device;TRX7150\r\n" + kOpening +
+                  "514;4;0;0;6;;\r\n"
+                  "521;0;1;2;;;\r\n"
+                  "514;3;0;0;0;;\r\n"
+                  "521;0;1;2;;;\r\n"
+                  "514;4;0;0;10;;\r\n"
+                  "521;0;1;2;;;\r\n"
+                  "515;3;40;0;0;;\r\n"
+                  "521;0;1;2;;;\r\n"
+                  "523;40;20;40;10;;\r\n"
+                  "521;0;1;2;;;\r\n"
+                  "515;3;0;20;0;;\r\n"
+                  "521;0;1;2;;;\r\n"
+                  "514;4;0;0;6;;\r\n"
+                  "521;0;1;2;;;\r\n"
+                  "514;3;19;10;0;;\r\n"
+                  "521;0;1;2;;;\r\n"
+                  "514;4;0;0;10;;\r\n"
+                  "521;0;1;2;;;\r\n"
+                  "517;19;10;15;10;;\r\n"
+                  "521;0;1;2;;;\r\n"
+                  "514;4;0;0;6;;\r\n"
+                  "521;0;1;2;;;\r\n"
+                  "514;3;-2.83494;-3.75;0;;\r\n"
+                  "521;0;1;2;;;\r\n"
+                  "514;4;0;0;10;;\r\n"
+                  "521;0;1;2;;;\r\n"
+                  "523;-7.34923;-5.85505;-5;-5;;\r\n"
+                  "521;0;1;2;;;\r\n"
+                  "514;4;0;0;6;;\r\n"
+                  "521;0;1;2;;;\r\n"
+                  "514;3;0;0;0;;\r\n"
+                  "521;0;1;2;;;\r\n"
+                  },
+        GoldenCase{"WorldPlacementWithKerfAndLeads", rectangle(10, 10, 60, 40) + circle(30, 25, 0, 4),
+                   [](DxfImportOptions &o) {
+                       o.placement = DxfImportOptions::Placement::World;
+                       o.kerf = 2;
+                       o.leadIn = 3;
+                       o.leadOut = 1;
+                   },
+                  "row;49;device;TRX7150\r\n" + kOpening +
+                  "514;4;0;0;6;;\r\n"
+                  "521;0;1;2;;;\r\n"
+                  "514;3;6;10;0;;\r\n"
+                  "521;0;1;2;;;\r\n"
+                  "514;4;0;0;10;;\r\n"
+                  "521;0;1;2;;;\r\n"
+                  "515;3;9;10;0;;\r\n"
+                  "521;0;1;2;;;\r\n"
+                  "523;10;9;10;10;;\r\n"
+                  "521;0;1;2;;;\r\n"
+                  "515;3;60;9;0;;\r\n"
+                  "521;0;1;2;;;\r\n"
+                  "523;61;10;60;10;;\r\n"
+                  "521;0;1;2;;;\r\n"
+                  "515;3;61;40;0;;\r\n"
+                  "521;0;1;2;;;\r\n"
+                  "523;60;41;60;40;;\r\n"
+                  "521;0;1;2;;;\r\n"
+                  "515;3;10;41;0;;\r\n"
+                  "521;0;1;2;;;\r\n"
+                  "523;9;40;10;40;;\r\n"
+                  "521;0;1;2;;;\r\n"
+                  "515;3;9;10;0;;\r\n"
+                  "521;0;1;2;;;\r\n"
+                  "515;3;8;10;0;;\r\n"
+                  "521;0;1;2;;;\r\n"
+                  "514;4;0;0;6;;\r\n"
+                  "521;0;1;2;;;\r\n"
+                  "514;3;30;25;0;;\r\n"
+                  "521;0;1;2;;;\r\n"
+                  "514;4;0;0;10;;\r\n"
+                  "521;0;1;2;;;\r\n"
+                  "515;3;33;25;0;;\r\n"
+                  "521;0;1;2;;;\r\n"
+                  "523;33;25;30;25;;\r\n"
+                  "521;0;1;2;;;\r\n"
+                  "515;3;32;25;0;;\r\n"
+                  "521;0;1;2;;;\r\n"
+                  "514;4;0;0;6;;\r\n"
+                  "521;0;1;2;;;\r\n"
+                  "514;3;0;0;0;;\r\n"
+                  "521;0;1;2;;;\r\n"
+                  }),
+    [](const ::testing::TestParamInfo<GoldenCase> &info) { return info.param.name; });
 
 }  // namespace

@@ -102,6 +102,12 @@ QStringList approach(const QString &gotoRow)
     return {kLift, kWait, gotoRow, kWait, kPlunge, kWait};
 }
 
+// A point: approached, then the tool lifted again.
+QStringList point(const QString &gotoRow)
+{
+    return approach(gotoRow) + QStringList{kLift, kWait};
+}
+
 // o with its end points filled in, as the ordering hands it over.
 DxfObj Ends(DxfObj o)
 {
@@ -134,14 +140,13 @@ INSTANTIATE_TEST_SUITE_P(
                      + approach("514;3;0;0;0.0011;;") + QStringList{"515;3;1;2;3;;", kWait}},
         RowsCase{"ChainedLinesAfterElsewhere",
                  {P(3, 3, 3), L(0, 0, 0, 10, 0, 0), L(10, 0, 0, 10, 10, 0)},
-                 QStringList{kLift, kWait, "516;3;3;3;;;", kWait}
-                     + approach("514;3;0;0;0;;")
+                 point("514;3;3;3;3;;") + approach("514;3;0;0;0;;")
                      + QStringList{"515;3;10;0;0;;", kWait, "515;3;10;10;0;;", kWait}},
         // The tool stands at the point's height, not down: the line that
         // starts there is approached.
         RowsCase{"LineFromAPointIsApproached",
                  {P(1, 2, 0), L(1, 2, 0, 5, 5, 0)},
-                 QStringList{kLift, kWait, "516;1;2;0;;;", kWait} + approach("514;3;1;2;0;;")
+                 point("514;3;1;2;0;;") + approach("514;3;1;2;0;;")
                      + QStringList{"515;3;5;5;0;;", kWait}},
         RowsCase{"CircleThatMeetsIsCounterClockwise",
                  {L(0, 0, 0, 6, 2, 0), C(1, 2, 0, 5)},
@@ -150,10 +155,12 @@ INSTANTIATE_TEST_SUITE_P(
         RowsCase{"CircleApproachedIsClockwise",
                  {C(1, 2, -1, 5)},
                  approach("514;3;6;2;-1;;") + QStringList{"517;6;2;1;2;;", kWait}},
+        // The arc's end at 90 degrees is worked out with the controller's pi,
+        // which leaves 3.26795e-06 of its zero: written as 0.
         RowsCase{"ArcMeetsThoughZDiffers",
                  {L(0, 0, 0, 10, 0, 5), A(0, 0, 5, 10, 0, 90)},
                  approach("514;3;0;0;0;;")
-                     + QStringList{"515;3;10;0;5;;", kWait, "523;3.26795e-06;10;0;0;;", kWait}},
+                     + QStringList{"515;3;10;0;5;;", kWait, "523;0;10;0;0;;", kWait}},
         RowsCase{"ArcApproachedAtZeroHeight",
                  {A(20, 0, 7, 10, 0, 90)},
                  approach("514;3;30;0;0;;") + QStringList{"523;20;10;20;0;;", kWait}},
@@ -174,16 +181,14 @@ INSTANTIATE_TEST_SUITE_P(
         RowsCase{"ClockwiseArcApproachedAtItsOwnStart",
                  {Ends(Cw(A(20, 0, 0, 10, 0, 90)))},
                  approach("514;3;20;10;0;;") + QStringList{"517;30;0;20;0;;", kWait}},
-        // Without cutting options a point keeps its rows: lift, then
-        // straight to the point.
-        RowsCase{"PointIsAlwaysApproachedFromAbove",
+        // Nothing continues from a point, not even a point in the same place.
+        RowsCase{"PointIsApproachedEveryTime",
                  {P(0, 0, 0), P(0, 0, 0)},
-                 {kLift, kWait, "516;0;0;0;;;", kWait, kLift, kWait, "516;0;0;0;;;", kWait}},
+                 point("514;3;0;0;0;;") + point("514;3;0;0;0;;")},
         // Six significant digits unless they would move the coordinate.
         RowsCase{"SixSignificantDigitsWhereTheyKeepTheCoordinate",
                  {P(0.123456789, 123.45678, 1234567), P(200, 0.5, -0.25)},
-                 {kLift, kWait, "516;0.123457;123.457;1234567;;;", kWait, kLift, kWait,
-                  "516;200;0.5;-0.25;;;", kWait}},
+                 point("514;3;0.123457;123.457;1234567;;") + point("514;3;200;0.5;-0.25;;")},
         RowsCase{"UnknownKindWritesNothing", {DxfObj()}, {}}),
     [](const ::testing::TestParamInfo<RowsCase> &info) { return info.param.name; });
 
@@ -240,15 +245,50 @@ TEST_F(ConverterTest, FollowingThePathCutsArcsTheWayTheyWerePlaced)
               counterClockwise);
 }
 
-// With a cutting option, a point is approached like every other start (lift,
-// travel over it, plunge) instead of one move of all three axes at once.
-TEST_F(ConverterTest, FollowingThePathApproachesAPointLikeEveryStart)
+// A point is reached by Z alone to the travel height, X and Y alone over it,
+// Z alone to the work height, and Z alone back to the travel height: whether
+// the heights say +Z is up (travel above work) or down (travel below work),
+// and with the path followed or not.
+struct PointCase
 {
-    converter.setFollowPath(true);
-    const QStringList rows = approach("514;3;1;2;0;;") + approach("514;3;1;2;0;;")
-        + QStringList{"515;3;5;5;0;;", kWait};
-    EXPECT_EQ(objectRows({P(1, 2, 0), L(1, 2, 0, 5, 5, 0)}), rows);
+    const char *name;
+    float travel, work;
+    bool followPath;
+};
+
+void PrintTo(const PointCase &c, std::ostream *os)
+{
+    *os << c.name;
 }
+
+class PointRowsTest : public ConverterTest, public ::testing::WithParamInterface<PointCase>
+{
+};
+
+TEST_P(PointRowsTest, LiftTravelPlungeLift)
+{
+    const PointCase &c = GetParam();
+    converter.setZPara(c.travel, c.work);
+    converter.setFollowPath(c.followPath);
+    const QString lift = QStringLiteral("514;4;0;0;%1;;").arg(double(c.travel));
+    const QString plunge = QStringLiteral("514;4;0;0;%1;;").arg(double(c.work));
+    const QStringList rows = QStringList{"row;27;device;TRX7150"} + kOpening.mid(0, 5)
+        + QStringList{lift, kWait}
+        // the point
+        + QStringList{lift, kWait, "514;3;4;-5;-2;;", kWait, plunge, kWait, lift, kWait}
+        // the line after it: approached anew
+        + QStringList{lift, kWait, "514;3;4;-5;0;;", kWait, plunge, kWait, "515;3;7;-5;0;;", kWait}
+        + QStringList{lift, kWait, "514;3;0;0;0;;", kWait};
+    EXPECT_EQ(convert({P(4, -5, -2), L(4, -5, 0, 7, -5, 0)}), rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(Heights, PointRowsTest,
+                         ::testing::Values(PointCase{"ZUp", 25, -1.5f, false},
+                                           PointCase{"ZUpFollowingThePath", 25, -1.5f, true},
+                                           PointCase{"ZDown", 6, 10, false},
+                                           PointCase{"ZDownFollowingThePath", 6, 10, true},
+                                           PointCase{"ZDownBelowZero", -30, -2, false}),
+                         [](const ::testing::TestParamInfo<PointCase> &info) { return info.param.name; });
 
 TEST_F(ConverterTest, SecondConversionStartsWithAnApproach)
 {

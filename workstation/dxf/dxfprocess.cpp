@@ -2,6 +2,7 @@
 
 #include "dxfcanonicalstream.h"
 #include "dxfconversionthread.h"
+#include "dxfextent.h"
 #include "dxfreader.h"
 #include "dxftotrx.h"
 
@@ -163,67 +164,9 @@ QString DxfProcess::programNameProblem(const QString &trxPath, QString *shorterP
         .arg(kNameSlotBytes);
 }
 
-namespace {
-// The XY extent of objects, widened one object at a time.
-struct Extent
-{
-    double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
-
-    void add(double x, double y)
-    {
-        if (!std::isfinite(x) || !std::isfinite(y))
-            return;
-        x0 = std::min(x0, x);
-        x1 = std::max(x1, x);
-        y0 = std::min(y0, y);
-        y1 = std::max(y1, y);
-    }
-    void add(const DxfObj &o)
-    {
-        switch (o.type) {
-        case DxfObjType::Line:
-            add(o.x1, o.y1);
-            add(o.x2, o.y2);
-            break;
-        case DxfObjType::Point:
-            add(o.x1, o.y1);
-            break;
-        case DxfObjType::Circle:
-            add(o.cx - o.radius, o.cy - o.radius);
-            add(o.cx + o.radius, o.cy + o.radius);
-            break;
-        case DxfObjType::Arc: {
-            const double r = o.radius;
-            const double a1 = o.angle1 * M_PI / 180;
-            double sweep = std::fmod(o.angle2 - o.angle1, 360.0);
-            if (sweep <= 0)
-                sweep += 360;
-            add(o.cx + r * std::cos(a1), o.cy + r * std::sin(a1));
-            const double a2 = a1 + sweep * M_PI / 180;
-            add(o.cx + r * std::cos(a2), o.cy + r * std::sin(a2));
-            // The quarter points the arc passes.
-            for (int k = static_cast<int>(std::ceil(a1 / (M_PI / 2))); k * (M_PI / 2) < a2; ++k) {
-                const double a = k * (M_PI / 2);
-                add(o.cx + r * std::cos(a), o.cy + r * std::sin(a));
-            }
-            break;
-        }
-        default:
-            break;
-        }
-    }
-    QRectF rect() const
-    {
-        if (!(x0 <= x1))
-            return QRectF();
-        return QRectF(QPointF(x0, y0), QPointF(x1, y1));
-    }
-};
-}  // namespace
-
 QRectF DxfProcess::extent(const DxfObj *objs, int count)
 {
-    Extent e;
+    DxfExtent e;
     for (int i = 0; i < count; ++i)
         e.add(objs[i]);
     return e.rect();
@@ -231,7 +174,7 @@ QRectF DxfProcess::extent(const DxfObj *objs, int count)
 
 QRectF DxfProcess::extent(const DxfPackedList &objs)
 {
-    Extent e;
+    DxfExtent e;
     for (const DxfPackedObj &o : objs)
         e.add(o.unpack());
     return e.rect();
@@ -327,57 +270,74 @@ QVector<DxfImportMessage> DxfProcess::importDrawing(const QString &dxfPath, cons
     }
     const QMap<QString, int> skipped = skippedKinds();
 
-    // The rows are written on a thread of their own while the ordering
-    // places the objects.
     converter->setFilePath(trxPath);
     applyImportSettings(converter);
-    // Placed as asked: the extent is that of the drawing, whatever order
-    // it is cut in.
-    const bool placing = options.placement != DxfImportOptions::Placement::World
-        || options.offsetX != 0 || options.offsetY != 0;
-    const QPointF shift = placing
-        ? placementShift(extent(m_reader->packedObjects()), options)
-        : QPointF();
-    converter->setShift(shift.x(), shift.y());
-    converter->setFollowPath(options.reordersPath());
-    int rows = -1;
-    int unusable = 0;
-    bool stopped = false;
+    const bool reorders = options.reordersPath();
     DxfObjList arranged;
     int leadsLeftOut = 0;
     int vanished = 0;
+    const bool placing = options.placement != DxfImportOptions::Placement::World
+        || options.offsetX != 0 || options.offsetY != 0;
+    // The box of the path the tool cuts: the drawing's objects whatever
+    // order they are cut in, or the contours as arranged (kerf, leads and
+    // tabs included). The placement moves that box, and its size tells
+    // which coordinates are no more than rounding left over from a zero (as
+    // drawn, a box that holds the drawing serves for that).
+    QRectF cutBox;
+    double size = 0;
+    if (reorders) {
+        // The contours need the whole path before the first row.
+        m_reader->sortObj();
+        DxfContours contours(m_reader->queue());
+        clearLists();
+        DxfContours::Cutting cutting;
+        cutting.parts = options.parts;
+        cutting.direction = options.direction;
+        cutting.kerf = options.kerf;
+        cutting.leadIn = options.leadIn;
+        cutting.leadOut = options.leadOut;
+        cutting.leadArc = options.leadArc;
+        cutting.tabs = options.tabs;
+        cutting.tabWidth = options.tabWidth;
+        arranged = contours.arranged(cutting);
+        leadsLeftOut = contours.leadsLeftOut();
+        vanished = contours.vanished();
+        cutBox = extent(arranged.constData(), arranged.size());
+        size = std::max(cutBox.width(), cutBox.height());
+    } else if (placing) {
+        cutBox = extent(m_reader->packedObjects());
+        size = std::max(cutBox.width(), cutBox.height());
+    } else {
+        DxfExtent covering;
+        for (const DxfPackedObj &o : m_reader->packedObjects())
+            covering.addCovering(o.unpack());
+        size = covering.size();
+    }
+    const QPointF shift = placing ? placementShift(cutBox, options) : QPointF();
+    converter->setShift(shift.x(), shift.y());
+    converter->setDrawingSize(size);
+    converter->setFollowPath(reorders);
+    int rows = -1;
+    int unusable = 0;
+    bool stopped = false;
     {
-        DxfConversionThread conversion(converter, m_reader->packedObjects().size());
-        const int total = std::max(1, m_reader->packedObjects().size());
+        // The rows are written on a thread of their own: without cutting
+        // options while the ordering still places the objects.
+        const int total = reorders ? arranged.size() : m_reader->packedObjects().size();
+        DxfConversionThread conversion(converter, total);
         int placed = 0;
         const auto hand = [&](const DxfObj *objs, int count) {
             conversion.hand(objs, count);
             placed += count;
             if (options.progress) {
-                const qint64 share = static_cast<qint64>(placed) * (kSortEnd - kReadShare) / total;
+                const qint64 share = static_cast<qint64>(placed) * (kSortEnd - kReadShare) / std::max(1, total);
                 options.progress(kReadShare + static_cast<int>(share));
             }
             return !isCancelled(options);
         };
-        if (!options.reordersPath()) {
+        if (!reorders) {
             m_reader->sortObj(hand);
         } else {
-            // The contours need the whole path before the first row.
-            m_reader->sortObj();
-            DxfContours contours(m_reader->queue());
-            clearLists();
-            DxfContours::Cutting cutting;
-            cutting.parts = options.parts;
-            cutting.direction = options.direction;
-            cutting.kerf = options.kerf;
-            cutting.leadIn = options.leadIn;
-            cutting.leadOut = options.leadOut;
-            cutting.leadArc = options.leadArc;
-            cutting.tabs = options.tabs;
-            cutting.tabWidth = options.tabWidth;
-            arranged = contours.arranged(cutting);
-            leadsLeftOut = contours.leadsLeftOut();
-            vanished = contours.vanished();
             for (int from = 0; from < arranged.size(); from += DxfReader::kPlacedBatch) {
                 if (!hand(arranged.constData() + from,
                           std::min(DxfReader::kPlacedBatch, arranged.size() - from)))

@@ -51,9 +51,10 @@ struct DxfImportOptions
     int tabs = 0;
     double tabWidth = 0;
 
-    // Where the drawing lands on the machine: as drawn, with the lower-left
-    // corner of its extent at the origin, or centred on the origin; then
-    // moved by the offset.
+    // Where the drawing lands on the machine: as drawn, or placed by the
+    // box of the path the tool cuts (kerf, leads and tabs included, arcs by
+    // the part of the circle they sweep): its lower-left corner at the
+    // origin, or its centre there; then moved by the offset.
     enum class Placement
     {
         World,
@@ -147,11 +148,12 @@ public:
     // given, gets the same path with the name cut short to fit.
     static QString programNameProblem(const QString &trxPath, QString *shorterPath = nullptr);
 
-    // The extent of the objects in XY (arcs by the part of the circle they
-    // cover); a null rectangle for none.
+    // The extent in XY of the objects (arcs by the part of the circle they
+    // cover, objects beyond the float range left out); a null rectangle for
+    // none.
     static QRectF extent(const DxfObj *objs, int count);
     static QRectF extent(const DxfPackedList &objs);
-    // The shift the placement asks for, given the drawing's extent.
+    // The shift the placement asks for, given the extent of the cut path.
     static QPointF placementShift(const QRectF &extent, const DxfImportOptions &options);
     // o moved by the shift in XY.
     static DxfObj shifted(const DxfObj &o, const QPointF &shift);

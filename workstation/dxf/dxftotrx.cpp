@@ -1,5 +1,6 @@
 #include "dxftotrx.h"
 
+#include "dxfextent.h"
 #include "programfunction.h"
 #include "programrowstore.h"
 
@@ -34,7 +35,6 @@ constexpr int kSetLinePara = code(ProgramFunction::SetLinePara);
 constexpr int kSetArcPara = code(ProgramFunction::SetArcPara);
 constexpr int kStartSingleAbs = code(ProgramFunction::StartSingleAbs);
 constexpr int kStart2LineInter = code(ProgramFunction::Start2LineInter);
-constexpr int kStart3LineInter = code(ProgramFunction::Start3LineInter);
 constexpr int kStart2ArcCw = code(ProgramFunction::Start2ArcCW);
 constexpr int kStart2ArcCcw = code(ProgramFunction::Start2ArcCCW);
 constexpr int kWaitAxisDone = code(ProgramFunction::WaitAxisDone);
@@ -150,6 +150,15 @@ void appendReal(QByteArray &out, float value);
 // digit; beyond a magnitude of 1000 that may exceed this, and a coordinate
 // then takes more digits.
 constexpr double kCoordinateSlack = kDxfPointTolerance / 2;
+
+// Arc ends worked out with the controller's pi leave a remainder where the
+// drawing has a zero: up to 1.3 millionths of the radius (at 360 degrees),
+// and rotated blocks leave less. A coordinate within this share of the
+// drawing's size from zero is written as 0: no more than six significant
+// digits already round a coordinate as large as the drawing by. Never one
+// further from zero than kCoordinateSlack, which is what the import allows
+// any coordinate to move by.
+constexpr double kZeroShare = 5e-6;
 
 void appendCoordinate(QByteArray &out, float value)
 {
@@ -269,7 +278,8 @@ public:
         reach(x, y);
         wait();
     }
-    // Lift to the travel height, move over the start, lower to the work height.
+    // Z alone to the travel height, X and Y alone over the start, Z alone to
+    // the work height (whichever of the two heights is the higher).
     void approach(float x, float y, float z, float travel, float work)
     {
         zTo(travel);
@@ -390,6 +400,18 @@ void DxfToTrx::setShift(double dx, double dy)
     m_shiftY = dy;
 }
 
+void DxfToTrx::setDrawingSize(double size)
+{
+    // Not a number or nothing at all: a drawing of one unit.
+    m_zeroBelow = std::min(kCoordinateSlack, kZeroShare * (size > 1 ? size : 1));
+}
+
+float DxfToTrx::coordinate(double v) const
+{
+    const float f = toSingle(v);
+    return std::fabs(f) <= m_zeroBelow ? 0.0f : f;
+}
+
 QString DxfToTrx::formatReal(float value)
 {
     QByteArray out;
@@ -434,10 +456,8 @@ void DxfToTrx::writeObject(RowWriter &out, const DxfObj &object, Position &pos) 
     const DxfObj &o = m_shiftX != 0 || m_shiftY != 0 ? moved : object;
     switch (o.type) {
     case DxfObjType::Line: {
-        const float sx = toSingle(o.x1), sy = toSingle(o.y1),
-                    sz = toSingle(o.z1);
-        const float ex = toSingle(o.x2), ey = toSingle(o.y2),
-                    ez = toSingle(o.z2);
+        const float sx = coordinate(o.x1), sy = coordinate(o.y1), sz = coordinate(o.z1);
+        const float ex = coordinate(o.x2), ey = coordinate(o.y2), ez = coordinate(o.z2);
         if (!(pos.toolDown && near(sx, pos.x) && near(sy, pos.y) && near(sz, pos.z)))
             out.approach(sx, sy, sz, m_zTravel, m_zWork);
         out.code(kStart2LineInter).i(kMaskXY).c(ex).c(ey).c(ez).end(1);
@@ -448,9 +468,8 @@ void DxfToTrx::writeObject(RowWriter &out, const DxfObj &object, Position &pos) 
     }
     case DxfObjType::Circle: {
         // The start is the point at angle zero, summed before narrowing.
-        const float sx = toSingle(o.cx + o.radius), sy = toSingle(o.cy),
-                    sz = toSingle(o.cz);
-        const float cx = toSingle(o.cx), cy = toSingle(o.cy);
+        const float sx = coordinate(o.cx + o.radius), sy = coordinate(o.cy), sz = coordinate(o.cz);
+        const float cx = coordinate(o.cx), cy = coordinate(o.cy);
         const bool meets = pos.toolDown && near(sx, pos.x) && near(sy, pos.y) && near(sz, pos.z);
         if (!meets)
             out.approach(sx, sy, sz, m_zTravel, m_zWork);
@@ -472,35 +491,29 @@ void DxfToTrx::writeObject(RowWriter &out, const DxfObj &object, Position &pos) 
         const bool cw = m_followPath ? o.runsClockwise() : (o.flags & DxfObj::kArcClockwise) != 0;
         const QPointF s = pointOnArc(o.cx, o.cy, cw ? o.angle2 : o.angle1, o.radius);
         const QPointF e = pointOnArc(o.cx, o.cy, cw ? o.angle1 : o.angle2, o.radius);
-        const float sx = toSingle(s.x()), sy = toSingle(s.y());
-        const float ex = toSingle(e.x()), ey = toSingle(e.y());
+        const float sx = coordinate(s.x()), sy = coordinate(s.y());
+        const float ex = coordinate(e.x()), ey = coordinate(e.y());
         if (!(pos.toolDown && near(sx, pos.x) && near(sy, pos.y)))
             out.approach(sx, sy, 0, m_zTravel, m_zWork);
         out.code(cw ? kStart2ArcCw : kStart2ArcCcw)
             .c(ex)
             .c(ey)
-            .c(toSingle(o.cx))
-            .c(toSingle(o.cy))
+            .c(coordinate(o.cx))
+            .c(coordinate(o.cy))
             .end(1);
-        reachArc(out, sx, sy, ex, ey, toSingle(o.cx), toSingle(o.cy), cw);
+        reachArc(out, sx, sy, ex, ey, coordinate(o.cx), coordinate(o.cy), cw);
         out.wait();
         pos = {ex, ey, 0, true};
         break;
     }
     case DxfObjType::Point: {
-        const float x = toSingle(o.x1), y = toSingle(o.y1),
-                    z = toSingle(o.z1);
-        if (m_followPath) {
-            // Approached like every other start: lift, travel over it, plunge.
-            out.approach(x, y, z, m_zTravel, m_zWork);
-        } else {
-            // Without cutting options a drawing keeps the rows it has always
-            // given: from the travel height straight to the point.
-            out.zTo(m_zTravel);
-            out.code(kStart3LineInter).c(x).c(y).c(z).end(2);
-            out.reach(x, y);
-            out.wait();
-        }
+        const float x = coordinate(o.x1), y = coordinate(o.y1), z = coordinate(o.z1);
+        // Approached like every other start (Z alone to the travel height,
+        // X and Y alone over the point, Z alone to the work height), then
+        // Z alone back to the travel height: the tool never moves sideways
+        // at the work height, whichever way the heights say is up.
+        out.approach(x, y, z, m_zTravel, m_zWork);
+        out.zTo(m_zTravel);
         // Nothing continues from a point: whatever follows is approached anew.
         pos = {x, y, z, false};
         break;
@@ -535,6 +548,10 @@ void DxfToTrx::reachArc(RowWriter &out, float sx, float sy, float ex, float ey, 
 
 int DxfToTrx::runParse()
 {
+    DxfExtent extent;
+    for (const DxfObj &o : qAsConst(m_objList))
+        extent.add(o);
+    setDrawingSize(extent.size());
     beginRows(m_objList.size());
     appendObjects(m_objList.constData(), m_objList.size());
     const int rows = finishRows();

@@ -13,8 +13,12 @@ class ProgramRowStore;
 class QByteArray;
 
 // Writes ordered drawing objects as a motion program file: the parameter rows,
-// then each object (approached from the travel height unless the tool is down
-// at its start), then a lift and a return to the X/Y origin.
+// then each object, then a lift and a return to the X/Y origin. An object is
+// approached (Z alone to the travel height, X and Y alone over its start, Z
+// alone to the work height) unless the tool is down at its start already; a
+// point is approached and the tool lifted again. The heights are the
+// converter's inputs (setZPara()); the travel height may lie below the work
+// height where +Z points down.
 class DxfToTrx : public QObject
 {
 public:
@@ -26,6 +30,7 @@ public:
     void setAxisPara(int axis, float speed, float acc, float dec);
     void setLinePara(float speed, float acc, float dec);
     void setArcPara(int axes, float speed, float acc, float dec);
+    // The heights the tool travels at (clear of the work) and cuts at.
     void setZPara(float travel, float work);
     // Off (the default): an arc is cut in its own direction, so one that
     // the ordering placed the other way round is approached at its own
@@ -34,6 +39,14 @@ public:
     void setFollowPath(bool follow);
     // Moves every object by (dx, dy) as it is written (the placement).
     void setShift(double dx, double dy);
+    // The size of the drawing (the larger side of the box its path covers).
+    // A coordinate no further from zero than 5e-6 times the size (a size
+    // below 1 counts as 1), and never further than half the point
+    // tolerance, is written as 0: such a value is what rounding leaves of a
+    // zero (arc ends worked out with the controller's pi, rotated blocks).
+    // Until it is set a drawing counts as one unit in size; runParse()
+    // takes the size of its object list.
+    void setDrawingSize(double size);
 
     // Writes the program file for the object list, replacing any file at the
     // path. Returns the number of program rows written, or -1 when the file
@@ -98,6 +111,9 @@ private:
     class RowWriter;
 
     void writeObject(RowWriter &out, const DxfObj &o, Position &pos) const;
+    // A coordinate as written: narrowed to float, 0 when it is within the
+    // drawing's rounding of zero (see setDrawingSize()).
+    float coordinate(double v) const;
     static void reachArc(RowWriter &out, float sx, float sy, float ex, float ey, float cx, float cy,
                          bool clockwise);
 
@@ -120,6 +136,7 @@ private:
     float m_lastX = 0, m_lastY = 0, m_lastZ = 0;
     bool m_followPath = false;
     double m_shiftX = 0, m_shiftY = 0;
+    double m_zeroBelow = 1e-6;
 };
 
 #endif
