@@ -119,10 +119,17 @@ bool BrokerLink::start(QString *error)
 
 void BrokerLink::publish(const QByteArray &topic, const QByteArray &payload, int qos)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_kept[topic] = Kept{payload, qos};
-    if (!m_connected || m_finishing)
-        return;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_kept[topic] = Kept{payload, qos};
+        if (!m_connected || m_finishing)
+            return;
+    }
+    // Sent outside the lock, so that the controllers' threads do not queue
+    // behind each other. Each topic has one writer, which publishes its
+    // messages in order; a connection made meanwhile sends what was kept
+    // (this payload or a newer one) before or after it, never an older one
+    // after it.
     const int rc = mosquitto_publish(m_mosq, nullptr, topic.constData(), payload.size(), payload.constData(), qos, true);
     qCDebug(lcBridge) << "publish" << topic << payload.size() << "bytes:" << mosquitto_strerror(rc);
 }

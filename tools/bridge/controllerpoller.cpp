@@ -99,6 +99,7 @@ void ControllerPoller::run()
 {
     Backoff backoff;
     JobWatch job;
+    StatusPayload payload;
     machine_status last{};
     bool haveLast = false;
     Clock::time_point lastPublished;
@@ -144,7 +145,7 @@ void ControllerPoller::run()
         }
         backoff.reset();
         if (!haveLast || !StatusPayload::sameReading(last, status) || readAt - lastPublished >= heartbeat) {
-            m_broker->publish(m_statusTopic, StatusPayload::json(status, timeMs), 0);
+            m_broker->publish(m_statusTopic, payload.json(status, timeMs), 0);
             last = status;
             haveLast = true;
             lastPublished = readAt;
