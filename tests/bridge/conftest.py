@@ -10,6 +10,7 @@ source folder).
 import getpass
 import importlib.util
 import os
+import shutil
 import signal
 import socket
 import subprocess
@@ -61,9 +62,10 @@ class Broker:
     watcher (read) and intruder (write), no anonymous access, no
     persistence (a restart loses every retained message)."""
 
-    def __init__(self, folder):
+    def __init__(self, folder, tls=None):
         self.folder = Path(folder)
         self.port = free_port()
+        self.tls_port = free_port() if tls else None
         self.process = None
         self.log = self.folder / "mosquitto.log"
         passwords = self.folder / "passwords"
@@ -82,6 +84,11 @@ class Broker:
             "user %s\nlistener %d 127.0.0.1\nallow_anonymous false\npassword_file %s\nacl_file %s\n"
             "persistence false\nlog_dest file %s\nlog_type all\nconnection_messages true\n"
             % (getpass.getuser(), self.port, passwords, acl, self.log))
+        if tls:
+            # A second listener with TLS that asks for a client certificate.
+            with open(self.config, "a") as f:
+                f.write("listener %d 127.0.0.1\ncafile %s\ncertfile %s\nkeyfile %s\nrequire_certificate true\n"
+                        % (self.tls_port, tls["ca"], tls["server_cert"], tls["server_key"]))
 
     def start(self):
         self.process = subprocess.Popen([tool("MOSQUITTO"), "-c", str(self.config)],
@@ -179,6 +186,49 @@ class Bridge:
 @pytest.fixture
 def broker(tmp_path):
     b = Broker(tmp_path)
+    b.start()
+    yield b
+    b.kill()
+
+
+def make_certificates(folder):
+    """A certificate authority, a server certificate for 127.0.0.1 and a
+    client certificate signed by it, and a second authority that signed
+    nothing here (openssl)."""
+    openssl = shutil.which("openssl")
+    if not openssl:
+        pytest.skip("openssl is not installed")
+    folder = Path(folder)
+    files = {}
+
+    def run(*args):
+        subprocess.run([openssl] + [str(a) for a in args], check=True, capture_output=True)
+
+    for name in ("ca", "other_ca", "server", "client"):
+        run("ecparam", "-name", "prime256v1", "-genkey", "-noout", "-out", folder / (name + ".key"))
+        files[name + "_key"] = str(folder / (name + ".key"))
+    for name in ("ca", "other_ca"):
+        run("req", "-x509", "-new", "-key", folder / (name + ".key"), "-subj", "/CN=test " + name, "-days", "2",
+            "-out", folder / (name + ".crt"))
+        files[name] = str(folder / (name + ".crt"))
+    (folder / "server.ext").write_text("subjectAltName=IP:127.0.0.1\n")
+    for name, extra in (("server", ["-extfile", folder / "server.ext"]), ("client", [])):
+        run("req", "-new", "-key", folder / (name + ".key"), "-subj", "/CN=" + name, "-out", folder / (name + ".csr"))
+        run("x509", "-req", "-in", folder / (name + ".csr"), "-CA", folder / "ca.crt", "-CAkey", folder / "ca.key",
+            "-CAcreateserial", "-days", "2", "-out", folder / (name + ".crt"), *extra)
+        files[name + "_cert"] = str(folder / (name + ".crt"))
+    return files
+
+
+@pytest.fixture
+def tls_broker(tmp_path):
+    """A broker with a plain listener (port) and a TLS one (tls_port); the
+    certificates in .tls."""
+    certificates = tmp_path / "certificates"
+    certificates.mkdir()
+    tls = make_certificates(certificates)
+    b = Broker(tmp_path, tls=tls)
+    b.tls = tls
     b.start()
     yield b
     b.kill()

@@ -7,7 +7,7 @@ import time
 import pytest
 
 import trx7150
-from conftest import SITE, Bridge, compiled_program, start_simulator, stop_simulator, tool, topic, wait_for
+from conftest import SITE, Bridge, Subscriber, compiled_program, start_simulator, stop_simulator, tool, topic, wait_for
 
 SLEEP, EXIT = 0x301, 0x307
 BRIDGE_LINK = "trx7150/%s/bridge/link" % SITE
@@ -215,3 +215,25 @@ def test_configuration_file(tmp_path, broker, controllers, subscribe, password_f
         assert watcher.received(topic("b", "link")) == []
     finally:
         assert bridge.stop() == 0
+
+
+@pytest.mark.parametrize("authority,words", [("ca", None), ("other_ca", "certificate verify failed")],
+                         ids=["trusted", "unknown-authority"])
+def test_tls_with_a_client_certificate(tls_broker, controllers, password_file, authority, words):
+    watcher = Subscriber(tls_broker)  # on the plain listener
+    tls = tls_broker.tls
+    bridge = Bridge(["--broker", "127.0.0.1:%d" % tls_broker.tls_port, "--site", SITE, "--user", "bridge",
+                     "--password-file", password_file("bridge-pw"), "--controller", "a=" + controllers["a"].address,
+                     "--cafile", tls[authority], "--cert", tls["client_cert"], "--key", tls["client_key"]])
+    try:
+        if words is None:
+            assert watcher.wait_last(topic("a", "link"), "up", 10), bridge.output()
+            assert "connected (TLS)" in bridge.output()
+        else:
+            # Refused in words, and tried again without publishing anything.
+            assert bridge.wait_output(words, 10), bridge.output()
+            assert bridge.process.poll() is None
+            assert watcher.received(BRIDGE_LINK) == []
+    finally:
+        assert bridge.stop() == 0
+        watcher.close()

@@ -19,12 +19,15 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kAnswerWait = std::chrono::seconds(10);
 constexpr int kLoopWaitMs = 100;
 
-// Words for a libmosquitto result.
+// Words for a libmosquitto result, without its full stop.
 QString resultWords(int code)
 {
     if (code == MOSQ_ERR_ERRNO)
         return QString::fromLocal8Bit(std::strerror(errno));
-    return QString::fromUtf8(mosquitto_strerror(code));
+    QString words = QString::fromUtf8(mosquitto_strerror(code));
+    if (words.endsWith(QLatin1Char('.')))
+        words.chop(1);
+    return words;
 }
 
 // Words for the broker's refusal of a connection (its CONNACK code).
@@ -80,6 +83,7 @@ bool BrokerLink::start(QString *error)
     mosquitto_int_option(m_mosq, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
     mosquitto_connect_callback_set(m_mosq, &BrokerLink::onConnect);
     mosquitto_publish_callback_set(m_mosq, &BrokerLink::onPublish);
+    mosquitto_log_callback_set(m_mosq, &BrokerLink::onLog);
 
     int rc = MOSQ_ERR_SUCCESS;
     if (!m_options.user.isEmpty()) {
@@ -168,6 +172,25 @@ void BrokerLink::onConnect(mosquitto *, void *self, int code)
         link->m_refusal = refusalWords(code);
 }
 
+void BrokerLink::onLog(mosquitto *, void *self, int level, const char *text)
+{
+    // libmosquitto says what went wrong with TLS only here ("OpenSSL
+    // Error[0]: ... certificate verify failed").
+    if (!(level & MOSQ_LOG_ERR) || !text)
+        return;
+    auto *link = static_cast<BrokerLink *>(self);
+    std::lock_guard<std::mutex> lock(link->m_logMutex);
+    link->m_lastLibraryError = QString::fromUtf8(text);
+}
+
+QString BrokerLink::takeLibraryError()
+{
+    std::lock_guard<std::mutex> lock(m_logMutex);
+    QString text;
+    text.swap(m_lastLibraryError);
+    return text;
+}
+
 void BrokerLink::onPublish(mosquitto *, void *self, int mid)
 {
     auto *link = static_cast<BrokerLink *>(self);
@@ -247,6 +270,12 @@ void BrokerLink::sayGoodbye()
         acknowledged ? QString() : QStringLiteral(" (the last link messages were not all acknowledged)")));
 }
 
+QString BrokerLink::withDetail(const QString &words)
+{
+    const QString detail = takeLibraryError();
+    return detail.isEmpty() ? words : QStringLiteral("%1 (%2)").arg(words, detail);
+}
+
 void BrokerLink::run()
 {
     Backoff backoff;
@@ -258,9 +287,10 @@ void BrokerLink::run()
                 return;
         }
         m_refusal.clear();
+        takeLibraryError();
         int rc = mosquitto_connect_async(m_mosq, host.constData(), m_options.port, m_options.keepAliveS);
         if (rc != MOSQ_ERR_SUCCESS) {
-            connectionFailed(QStringLiteral("cannot be reached: %1").arg(resultWords(rc)));
+            connectionFailed(QStringLiteral("cannot be reached: %1").arg(withDetail(resultWords(rc))));
             if (!waitMs(backoff.next()))
                 return;
             continue;
@@ -295,7 +325,7 @@ void BrokerLink::run()
                 errno = savedErrno;
                 reason = !m_refusal.isEmpty() ? m_refusal
                          : rc == MOSQ_ERR_CONN_LOST && !wasConnected ? QStringLiteral("cannot be reached: the connection was closed")
-                                                                     : QStringLiteral("cannot be reached: %1").arg(resultWords(rc));
+                                                                     : QStringLiteral("cannot be reached: %1").arg(withDetail(resultWords(rc)));
                 break;
             }
             if (!isConnected && Clock::now() - attempt > kAnswerWait) {

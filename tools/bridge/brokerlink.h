@@ -70,6 +70,11 @@ private:
 
     static void onConnect(mosquitto *, void *self, int code);
     static void onPublish(mosquitto *, void *self, int mid);
+    static void onLog(mosquitto *, void *self, int level, const char *text);
+    // The last error libmosquitto logged, taken (TLS failures are only told
+    // there); words with it in brackets.
+    QString takeLibraryError();
+    QString withDetail(const QString &words);
 
     const Options m_options;
     const QString m_address;
@@ -87,6 +92,9 @@ private:
     // Failure words of the connection attempt, set by onConnect on a refusal.
     QString m_refusal;
     QString m_lastLoggedFailure;
+
+    std::mutex m_logMutex;
+    QString m_lastLibraryError;
 
     std::mutex m_ackMutex;
     std::set<int> m_unacknowledged;

@@ -158,14 +158,14 @@ int main(int argc, char **argv)
     BrokerLink broker(options);
     const QByteArray bridgeLink = topics.bridgeLink().toUtf8();
     broker.publish(bridgeLink, QByteArrayLiteral("up"), 0);
-    QString error;
-    if (!broker.start(&error))
-        return failWith(ExitUnusable, error);
     BridgeLog::line(QStringLiteral("trx7150-bridge %1: site %2, %3 controller(s), broker %4%5, status every %6 ms")
                         .arg(QLatin1String(TRX_PROJECT_VERSION), settings.site)
                         .arg(settings.controllers.size())
                         .arg(settings.brokerAddress(), settings.caFile.isEmpty() ? QString() : QStringLiteral(" (TLS)"))
                         .arg(settings.intervalMs));
+    QString error;
+    if (!broker.start(&error))
+        return failWith(ExitUnusable, error);
 
     std::vector<std::unique_ptr<ControllerPoller>> pollers;
     for (int i = 0; i < settings.controllers.size(); ++i) {
