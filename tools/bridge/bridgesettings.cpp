@@ -21,20 +21,26 @@ bool knownKey(const QString &key)
     return false;
 }
 
-// A port written as 1 to 65535, digits only.
-bool readPort(const QString &text, int *port)
+// A whole number from min to max, digits only.
+bool readBounded(const QString &text, int min, int max, int *value)
 {
-    if (text.isEmpty() || text.size() > 5)
+    if (text.isEmpty() || text.size() > 9)
         return false;
     for (const QChar c : text) {
         if (c < QLatin1Char('0') || c > QLatin1Char('9'))
             return false;
     }
-    const int value = text.toInt();
-    if (value < 1 || value > 65535)
+    const int v = text.toInt();
+    if (v < min || v > max)
         return false;
-    *port = value;
+    *value = v;
     return true;
+}
+
+// A port written as 1 to 65535, digits only.
+bool readPort(const QString &text, int *port)
+{
+    return readBounded(text, 1, 65535, port);
 }
 
 bool isIpv4(const QString &host)
@@ -62,21 +68,6 @@ bool isHostName(const QString &host)
     return true;
 }
 
-// A whole number from min to max, digits only.
-bool readBounded(const QString &text, int min, int max, int *value)
-{
-    if (text.isEmpty() || text.size() > 9)
-        return false;
-    for (const QChar c : text) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return false;
-    }
-    const int v = text.toInt();
-    if (v < min || v > max)
-        return false;
-    *value = v;
-    return true;
-}
 
 QString quoted(const QString &text)
 {
@@ -336,22 +327,21 @@ bool BridgeSettings::fromEntries(const QVector<Entry> &fileEntries, const QVecto
         return false;
     }
 
-    if (const Entry *e = value("interval")) {
-        if (!readBounded(e->value, minIntervalMs, maxIntervalMs, &s.intervalMs)) {
-            *error = QStringLiteral("%1 must be a whole number of milliseconds from %2 to %3, not %4")
-                         .arg(e->origin)
-                         .arg(minIntervalMs)
-                         .arg(maxIntervalMs)
-                         .arg(quoted(e->value));
-            return false;
-        }
-    }
-    if (const Entry *e = value("heartbeat")) {
-        if (!readBounded(e->value, minHeartbeatS, maxHeartbeatS, &s.heartbeatS)) {
-            *error = QStringLiteral("%1 must be a whole number of seconds from %2 to %3, not %4")
-                         .arg(e->origin)
-                         .arg(minHeartbeatS)
-                         .arg(maxHeartbeatS)
+    struct Bounded {
+        const char *key;
+        const char *unit;
+        int min, max;
+        int *target;
+    };
+    const Bounded bounded[] = {{"interval", "milliseconds", minIntervalMs, maxIntervalMs, &s.intervalMs},
+                               {"heartbeat", "seconds", minHeartbeatS, maxHeartbeatS, &s.heartbeatS}};
+    for (const Bounded &b : bounded) {
+        const Entry *e = value(b.key);
+        if (e && !readBounded(e->value, b.min, b.max, b.target)) {
+            *error = QStringLiteral("%1 must be a whole number of %2 from %3 to %4, not %5")
+                         .arg(e->origin, QLatin1String(b.unit))
+                         .arg(b.min)
+                         .arg(b.max)
                          .arg(quoted(e->value));
             return false;
         }

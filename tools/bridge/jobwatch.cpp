@@ -22,24 +22,26 @@ bool axesBusy(const machine_status &s)
     return false;
 }
 
-uint32_t negativeLimits(const machine_status &s)
+// The limit switches met, a bit per axis: the limit word and the axis
+// states' limit bit.
+uint32_t limitsMet(uint32_t limitWord, const machine_status &s, uint32_t axisBit)
 {
-    uint32_t bits = s.limit_neg & 7u;
+    uint32_t bits = limitWord & 7u;
     for (int a = 0; a < 3; ++a) {
-        if (s.axis_status[a] & TRX7150_AXIS_NEG_LIMIT)
+        if (s.axis_status[a] & axisBit)
             bits |= 1u << a;
     }
     return bits;
 }
 
+uint32_t negativeLimits(const machine_status &s)
+{
+    return limitsMet(s.limit_neg, s, TRX7150_AXIS_NEG_LIMIT);
+}
+
 uint32_t positiveLimits(const machine_status &s)
 {
-    uint32_t bits = s.limit_pos & 7u;
-    for (int a = 0; a < 3; ++a) {
-        if (s.axis_status[a] & TRX7150_AXIS_POS_LIMIT)
-            bits |= 1u << a;
-    }
-    return bits;
+    return limitsMet(s.limit_pos, s, TRX7150_AXIS_POS_LIMIT);
 }
 
 } // namespace
