@@ -5,7 +5,9 @@
 // as a share of one core and the latency from the status read (the
 // message's time_ms) to its arrival at a subscriber in this process.
 //
-//   bench_bridge [--controllers N] [--interval MS] [--seconds S] [--warmup S]
+//   bench_bridge [--controllers N] [--interval MS] [--seconds S] [--warmup S] [--bridge PATH]
+//
+// --bridge runs another build of the program (to compare two).
 //
 // Targets (100 controllers, 100 ms): bridge CPU <= 10 % of one core, p99
 // latency <= 50 ms on loopback. Run it on an otherwise idle machine; the
@@ -42,6 +44,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 struct Options {
+    std::string bridge = TRX_BRIDGE_PATH;
     int controllers = 100;
     int intervalMs = 100;
     int seconds = 20;
@@ -52,13 +55,17 @@ bool parse(int argc, char **argv, Options *o)
 {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        if (arg == "--bridge" && i + 1 < argc) {
+            o->bridge = argv[++i];
+            continue;
+        }
         int *target = arg == "--controllers" ? &o->controllers
                       : arg == "--interval"  ? &o->intervalMs
                       : arg == "--seconds"   ? &o->seconds
                       : arg == "--warmup"    ? &o->warmup
                                              : nullptr;
         if (!target || i + 1 >= argc) {
-            std::fprintf(stderr, "usage: bench_bridge [--controllers N] [--interval MS] [--seconds S] [--warmup S]\n");
+            std::fprintf(stderr, "usage: bench_bridge [--controllers N] [--interval MS] [--seconds S] [--warmup S] [--bridge PATH]\n");
             return false;
         }
         char *end = nullptr;
@@ -255,7 +262,7 @@ int main(int argc, char **argv)
     mosquitto_subscribe(sub, nullptr, "trx7150/bench/#", 0);
     mosquitto_loop_start(sub);
 
-    std::vector<std::string> args{TRX_BRIDGE_PATH, "--broker", "127.0.0.1:" + std::to_string(port), "--site", "bench",
+    std::vector<std::string> args{o.bridge, "--broker", "127.0.0.1:" + std::to_string(port), "--site", "bench",
                                   "--interval", std::to_string(o.intervalMs)};
     for (int i = 0; i < o.controllers; ++i) {
         char name[16];

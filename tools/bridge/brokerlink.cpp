@@ -18,6 +18,9 @@ using Clock = std::chrono::steady_clock;
 // How long a connection attempt may take until the broker has answered it.
 constexpr auto kAnswerWait = std::chrono::seconds(10);
 constexpr int kLoopWaitMs = 100;
+// While messages come, the network thread sends them in turns this far
+// apart rather than waking for each one.
+constexpr int kTurnMs = 5;
 
 // Words for a libmosquitto result, without its full stop.
 QString resultWords(int code)
@@ -128,14 +131,38 @@ void BrokerLink::publish(const QByteArray &topic, const QByteArray &payload, int
         m_kept[topic] = Kept{payload, qos};
         if (!m_connected || m_finishing)
             return;
+        if (!m_parked) {
+            // The network thread takes it on its next turn, with the others.
+            m_outbox.push_back(Outgoing{topic, payload, qos});
+            return;
+        }
+        m_parked = false;
     }
-    // Sent outside the lock, so that the controllers' threads do not queue
-    // behind each other. Each topic has one writer, which publishes its
-    // messages in order; a connection made meanwhile sends what was kept
-    // (this payload or a newer one) before or after it, never an older one
-    // after it.
+    // The network thread waits with nothing to send: this message goes out
+    // at once and wakes it. Sent outside the lock, so that the controllers'
+    // threads do not queue behind each other; each topic has one writer,
+    // whose messages leave in order, and a connection made meanwhile sends
+    // what was kept (this payload or a newer one), never an older one after
+    // it.
+    send(topic, payload, qos);
+}
+
+void BrokerLink::send(const QByteArray &topic, const QByteArray &payload, int qos)
+{
     const int rc = mosquitto_publish(m_mosq, nullptr, topic.constData(), payload.size(), payload.constData(), qos, true);
     qCDebug(lcBridge) << "publish" << topic << payload.size() << "bytes:" << mosquitto_strerror(rc);
+}
+
+bool BrokerLink::sendOutbox()
+{
+    std::vector<Outgoing> outgoing;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        outgoing.swap(m_outbox);
+    }
+    for (const Outgoing &o : outgoing)
+        send(o.topic, o.payload, o.qos);
+    return !outgoing.empty();
 }
 
 bool BrokerLink::connected() const
@@ -204,6 +231,8 @@ void BrokerLink::connectionMade()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_connected = true;
+        // What waited in the outbox is kept, in its latest form.
+        m_outbox.clear();
         // The broker may have lost every retained message (a restart without
         // persistence): the whole latest state goes again.
         for (const auto &entry : m_kept) {
@@ -297,22 +326,44 @@ void BrokerLink::run()
         }
         const auto attempt = Clock::now();
         bool wasConnected = false;
+        // When messages last went out: within a turn of it, the thread comes
+        // back in turns instead of waiting to be woken.
+        auto lastSent = Clock::now() - std::chrono::seconds(1);
         QString reason;
         for (;;) {
-            rc = mosquitto_loop(m_mosq, kLoopWaitMs, 1);
+            int waitMs = kLoopWaitMs;
+            bool parked = false;
+            {
+                // Nothing lately: wait for the socket, and let the next
+                // message wake us (never with one left in the outbox, which
+                // would then go out after a newer one). Otherwise come back
+                // after a short turn for what the controllers' threads leave
+                // meanwhile.
+                std::lock_guard<std::mutex> lock(m_mutex);
+                parked = m_connected && m_outbox.empty() && Clock::now() - lastSent >= std::chrono::milliseconds(kTurnMs);
+                m_parked = parked;
+                if (m_connected && !parked)
+                    waitMs = kTurnMs;
+            }
+            rc = mosquitto_loop(m_mosq, waitMs, 1);
             const int savedErrno = errno;
-            bool finishing = false, isConnected = false;
+            bool finishing = false, isConnected = false, woken = false;
             {
                 std::lock_guard<std::mutex> lock(m_mutex);
                 finishing = m_finishing;
                 isConnected = m_connected;
+                woken = parked && !m_parked; // a message went out at once
+                m_parked = false;
             }
+            if (rc == MOSQ_ERR_SUCCESS && isConnected && (sendOutbox() || woken))
+                lastSent = Clock::now();
             if (isConnected && !wasConnected) {
                 wasConnected = true;
                 backoff.reset();
             }
             if (finishing) {
                 if (isConnected && rc == MOSQ_ERR_SUCCESS) {
+                    sendOutbox();
                     sayGoodbye();
                 } else {
                     mosquitto_disconnect(m_mosq);
@@ -337,6 +388,8 @@ void BrokerLink::run()
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_connected = false;
+            m_parked = false;
+            m_outbox.clear(); // kept, and sent again on the next connection
         }
         if (wasConnected) {
             m_lastLoggedFailure.clear();

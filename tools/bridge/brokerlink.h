@@ -11,6 +11,7 @@
 #include <mutex>
 #include <set>
 #include <thread>
+#include <vector>
 
 struct mosquitto;
 
@@ -61,8 +62,16 @@ private:
         QByteArray payload;
         int qos = 0;
     };
+    struct Outgoing {
+        QByteArray topic;
+        QByteArray payload;
+        int qos = 0;
+    };
 
     void run();
+    void send(const QByteArray &topic, const QByteArray &payload, int qos);
+    // Sends what waits in the outbox; whether there was anything.
+    bool sendOutbox();
     bool waitMs(int ms); // false when finishing was asked meanwhile
     void connectionMade();
     void connectionFailed(const QString &reason);
@@ -81,9 +90,14 @@ private:
     mosquitto *m_mosq = nullptr;
     std::thread m_thread;
 
-    mutable std::mutex m_mutex; // m_kept, m_connected, m_finishing, m_last
+    mutable std::mutex m_mutex; // m_kept, m_outbox, m_parked, m_connected, m_finishing, m_last
     std::condition_variable m_wake;
     std::map<QByteArray, Kept> m_kept;
+    // Messages of the controllers' threads for the network thread's next
+    // turn, which comes within 5 ms while messages come; while it is parked
+    // (waiting with nothing to send) the next message goes out at once.
+    std::vector<Outgoing> m_outbox;
+    bool m_parked = false;
     bool m_connected = false;
     bool m_finishing = false;
     QVector<QPair<QByteArray, QByteArray>> m_last;
