@@ -1,5 +1,6 @@
-// trx7150-bridge under load: N simulated controllers (in this process, their
-// X axes moving, so every status read gives a new message), a mosquitto
+// trx7150-bridge under load: N simulated controllers (in this process, served
+// by one thread, their X axes moving, so every status read gives a new
+// message: ControllerFarm), a mosquitto
 // broker on a free loopback port and the bridge reading every controller at
 // the interval given. Measures, after a warm-up, the bridge's processor time
 // as a share of one core and the latency from the status read (the
@@ -12,8 +13,7 @@
 // Targets (100 controllers, 100 ms): bridge CPU <= 10 % of one core, p99
 // latency <= 50 ms on loopback. Run it on an otherwise idle machine; the
 // load average is printed with the figures.
-#include "trxsim/controller.h"
-#include "trxsim/simulatorserver.h"
+#include "controllerfarm.h"
 
 #include <mosquitto.h>
 
@@ -214,36 +214,21 @@ int main(int argc, char **argv)
     char folderTemplate[] = "/tmp/bench_bridge.XXXXXX";
     const std::string folder = mkdtemp(folderTemplate) ? folderTemplate : "/tmp";
 
-    // The controllers: their clocks are moved from one thread here rather
-    // than by a ticker thread each, so that a hundred of them cost little.
-    std::vector<std::unique_ptr<trxsim::SimulatorServer>> sims;
-    for (int i = 0; i < o.controllers; ++i) {
-        auto sim = std::make_unique<trxsim::SimulatorServer>();
-        sim->setRequestLogging(false);
-        sim->setClockRunning(false);
-        std::string error;
-        if (!sim->start("127.0.0.1", 0, &error)) {
-            std::fprintf(stderr, "bench_bridge: simulator %d: %s\n", i, error.c_str());
-            return 1;
-        }
-        // X goes back and forth at 20 mm/s: a new position at every read.
-        sim->withController([](trxsim::Controller &c) { c.motion().moveRelative(0, 5000, 20, 1000, 1000); });
-        sims.push_back(std::move(sim));
+    ControllerFarm farm;
+    std::string farmError;
+    if (!farm.start(o.controllers, &farmError)) {
+        std::fprintf(stderr, "bench_bridge: the simulated controllers did not start: %s\n", farmError.c_str());
+        return 1;
     }
-    std::atomic<bool> stopClock{false};
-    std::thread clock([&] {
-        while (!stopClock) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            for (auto &sim : sims)
-                sim->advanceClock(0.02);
-        }
-    });
 
     const int port = freePort();
     {
         std::ofstream conf(folder + "/mosquitto.conf");
         conf << "user " << (getenv("USER") ? getenv("USER") : "root") << "\nlistener " << port
-             << " 127.0.0.1\nallow_anonymous true\npersistence false\nlog_type error\n";
+             << " 127.0.0.1\nallow_anonymous true\npersistence false\nlog_type error\n"
+             // The broker passes each message on at once (Nagle's algorithm
+             // off), as the bridge sends it, so that the figure is the bridge's.
+             << "set_tcp_nodelay true\n";
     }
     const pid_t broker = spawn({TRX_MOSQUITTO_PATH, "-c", folder + "/mosquitto.conf"}, folder + "/mosquitto.log");
     const auto brokerDeadline = Clock::now() + std::chrono::seconds(10);
@@ -268,7 +253,7 @@ int main(int argc, char **argv)
         char name[16];
         std::snprintf(name, sizeof name, "c%03d", i);
         args.push_back("--controller");
-        args.push_back(std::string(name) + "=127.0.0.1:" + std::to_string(sims[size_t(i)]->port()));
+        args.push_back(std::string(name) + "=127.0.0.1:" + std::to_string(farm.ports()[size_t(i)]));
     }
     const std::string load0 = loadAverage();
     const pid_t bridge = spawn(args, folder + "/bridge.log");
@@ -312,9 +297,7 @@ int main(int argc, char **argv)
     mosquitto_destroy(sub);
     mosquitto_lib_cleanup();
     end(broker);
-    stopClock = true;
-    clock.join();
-    sims.clear();
+    farm.stop();
 
     std::vector<double> latencies;
     long statuses = 0;
@@ -331,7 +314,7 @@ int main(int argc, char **argv)
     std::printf("latency status read to receipt, ms: p50 %.2f  p99 %.2f  max %.2f  (target p99 <= 50)\n",
                 percentile(latencies, 0.5), percentile(latencies, 0.99), percentile(latencies, 1.0));
     std::printf("bridge CPU: %.1f %% of one core (target <= 10 %%)\n", 100.0 * bridgeCpu / wall);
-    std::printf("mosquitto CPU: %.1f %%, this process (simulators, subscriber) CPU: %.1f %%\n", 100.0 * brokerCpu / wall,
+    std::printf("mosquitto CPU: %.1f %%, this process (controllers, subscriber) CPU: %.1f %%\n", 100.0 * brokerCpu / wall,
                 100.0 * ownCpu / wall);
     std::printf("load average before: %s, after: %s, cores: %ld\n", load0.c_str(), load1.c_str(),
                 sysconf(_SC_NPROCESSORS_ONLN));

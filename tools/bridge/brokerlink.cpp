@@ -81,9 +81,14 @@ bool BrokerLink::start(QString *error)
         *error = QStringLiteral("the MQTT client could not be made: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
         return false;
     }
-    // Publishing happens on the controllers' threads, the network on ours.
+    // The network is ours; a controller's thread publishes only the first
+    // message after a quiet spell, which wakes us (see publish()).
     mosquitto_threaded_set(m_mosq, true);
     mosquitto_int_option(m_mosq, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
+    // Status messages are small and frequent: without this each would wait
+    // for the broker's delayed acknowledgement of the one before (up to
+    // 40 ms).
+    mosquitto_int_option(m_mosq, MOSQ_OPT_TCP_NODELAY, 1);
     mosquitto_connect_callback_set(m_mosq, &BrokerLink::onConnect);
     mosquitto_publish_callback_set(m_mosq, &BrokerLink::onPublish);
     mosquitto_log_callback_set(m_mosq, &BrokerLink::onLog);
