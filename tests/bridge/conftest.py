@@ -152,11 +152,12 @@ class Subscriber:
 class Bridge:
     """trx7150-bridge with its standard output collected line by line."""
 
-    def __init__(self, args):
+    def __init__(self, args, env=None):
         self.lines = []
         self._lock = threading.Lock()
         self.process = subprocess.Popen([tool("TRX7150_BRIDGE")] + args, stdout=subprocess.PIPE,
-                                        stderr=subprocess.STDOUT, text=True)
+                                        stderr=subprocess.STDOUT, text=True,
+                                        env=dict(os.environ, **(env or {})))
         threading.Thread(target=self._read, daemon=True).start()
 
     def _read(self):
@@ -260,12 +261,12 @@ def start_bridge(broker, controllers, password_file):
     both) with more arguments; stopped at the end of the test."""
     started = []
 
-    def start(*extra, names=("a", "b"), password="bridge-pw"):
+    def start(*extra, names=("a", "b"), password="bridge-pw", env=None):
         args = ["--broker", "127.0.0.1:%d" % broker.port, "--site", SITE, "--user", "bridge",
                 "--password-file", password_file(password), "--interval", "100"]
         for name in names:
             args += ["--controller", "%s=%s" % (name, controllers[name].address)]
-        bridge = Bridge(args + list(extra))
+        bridge = Bridge(args + list(extra), env)
         started.append(bridge)
         return bridge
 

@@ -1,6 +1,7 @@
 """trx7150-bridge against a real mosquitto broker and simulated controllers."""
 
 import json
+import signal
 import subprocess
 import time
 
@@ -129,6 +130,36 @@ def test_a_controller_killed_is_down_within_two_seconds_and_reopened(start_bridg
     controllers["b"] = back
     assert watcher.wait_last(topic("b", "link"), "up", 10), bridge.output()
     assert len(watcher.received(topic("a", "status"))) >= a_count
+
+
+def test_a_silent_controller_delays_no_other(start_bridge, subscribe, controllers):
+    watcher = subscribe()
+    bridge = start_bridge(env={"TRX7150_REPLY_TIMEOUT_MS": "1500"})
+    for name in ("a", "b"):
+        assert watcher.wait_last(topic(name, "link"), "up", 10), bridge.output()
+    status_a = topic("a", "status")
+    with trx7150.Controller(95, "127.0.0.1", controllers["a"].port) as a:
+        a.jog("X", 20)
+        try:
+            # b stops answering (its process is stopped): a's moving status
+            # keeps coming at every read meanwhile, and b is down once its
+            # reply wait has run out.
+            controllers["b"].process.send_signal(signal.SIGSTOP)
+            silent = time.monotonic()
+            try:
+                assert watcher.wait_last(topic("b", "link"), "down", 10), bridge.output()
+                down = time.monotonic()
+                during = [t for t, _ in watcher.received(status_a, silent) if t <= down]
+                assert len(during) >= (down - silent) / 0.1 * 0.6, (len(during), down - silent)
+                assert max(b - a for a, b in zip([silent] + during, during + [down])) < 0.6
+            finally:
+                controllers["b"].process.send_signal(signal.SIGCONT)
+            # Answering again: opened again, and its status goes out at once.
+            back = time.monotonic()
+            assert watcher.wait_last(topic("b", "link"), "up", 10), bridge.output()
+            assert watcher.received(topic("b", "status"), back)
+        finally:
+            a.stop("X")
 
 
 def test_messages_under_trx7150_change_nothing(start_bridge, subscribe, broker, controllers, tmp_path):

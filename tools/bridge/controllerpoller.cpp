@@ -139,6 +139,7 @@ void ControllerPoller::run()
             setLink(false, failureWords("TRX7150_Get_Machine_Status", code));
             for (const QByteArray &event : job.linkDown(timeMs))
                 m_broker->publish(m_jobTopic, event, 0);
+            haveLast = false; // the first record after the link is back goes out, changed or not
             if (!waitMs(backoff.next()))
                 break;
             continue;
