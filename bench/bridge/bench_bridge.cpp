@@ -1,8 +1,7 @@
 // trx7150-bridge under load: N simulated controllers (in this process, served
-// by one thread, their X axes moving, so every status read gives a new
-// message: ControllerFarm), a mosquitto
-// broker on a free loopback port and the bridge reading every controller at
-// the interval given. Measures, after a warm-up, the bridge's processor time
+// by one thread, their X axes moving, so that every status read gives a new
+// message: ControllerFarm), a mosquitto broker on a free loopback port and the
+// bridge reading every controller at the interval given. Measures, after a warm-up, the bridge's processor time
 // as a share of one core and the latency from the status read (the
 // message's time_ms) to its arrival at a subscriber in this process.
 //
@@ -18,7 +17,6 @@
 #include <mosquitto.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>

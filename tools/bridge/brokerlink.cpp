@@ -37,12 +37,12 @@ QString resultWords(int code)
 QString refusalWords(int code)
 {
     switch (code) {
-    case 1: return QStringLiteral("the broker does not speak this protocol version (MQTT 3.1.1)");
-    case 2: return QStringLiteral("the broker does not accept the client id");
-    case 3: return QStringLiteral("the broker is unavailable");
-    case 4: return QStringLiteral("the broker refused the user name or password");
-    case 5: return QStringLiteral("the broker refused the connection: not authorised (wrong user name or password?)");
-    default: return QStringLiteral("the broker refused the connection: %1").arg(QString::fromUtf8(mosquitto_connack_string(code)));
+    case 1: return QStringLiteral("refused the connection: it does not speak this protocol version (MQTT 3.1.1)");
+    case 2: return QStringLiteral("refused the connection: the client id is not accepted");
+    case 3: return QStringLiteral("refused the connection: the server is unavailable");
+    case 4: return QStringLiteral("refused the connection: bad user name or password");
+    case 5: return QStringLiteral("refused the connection: not authorised (wrong user name or password?)");
+    default: return QStringLiteral("refused the connection: %1").arg(QString::fromUtf8(mosquitto_connack_string(code)));
     }
 }
 
