@@ -83,8 +83,9 @@ def test_wrong_password_is_refused_and_said_in_words(start_bridge, subscribe, br
     assert "broker 127.0.0.1:%d" % broker.port in line and "refused" in line
     assert "not-the-password" not in bridge.output()
     # It keeps trying (the broker's users may be put right) and says it once.
+    assert wait_for(lambda: broker.log_text().count("disconnected, not authorised") >= 3, 10), broker.log_text()
     assert bridge.process.poll() is None
-    assert bridge.output().count("not authorised") == 1
+    assert bridge.output().count("not authorised") == 1, bridge.output()
     assert watcher.received(BRIDGE_LINK) == []
 
 
