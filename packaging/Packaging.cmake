@@ -8,6 +8,9 @@
 #                        service unit (not enabled)
 #   python3-trx7150      python: the Python package trx7150 (pure Python,
 #                        loads libtrx7150-dll1 with ctypes)
+#   trx7150-bridge       bridge: trx7150-bridge (where libmosquitto was found)
+#                        with its manual page, service unit (not enabled) and
+#                        an example configuration
 # Made from a finished build with: cpack --config <build>/CPackConfig.cmake
 
 set(CPACK_GENERATOR DEB)
@@ -28,6 +31,9 @@ set(CPACK_INSTALL_PREFIX /usr)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 
 set(CPACK_COMPONENTS_ALL runtime development applications python)
+if(TARGET trx7150-bridge)
+  list(APPEND CPACK_COMPONENTS_ALL bridge)
+endif()
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
@@ -62,6 +68,9 @@ set(CPACK_DEBIAN_PYTHON_PACKAGE_SHLIBDEPS OFF)
 # by its SONAME, so dpkg-shlibdeps cannot see it.
 set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS "python3:any")
 
+set(CPACK_DEBIAN_BRIDGE_PACKAGE_NAME trx7150-bridge)
+set(CPACK_DEBIAN_BRIDGE_PACKAGE_SECTION net)
+
 # Descriptions: the first line is the package's synopsis. (No semicolons:
 # they would split the text into a list.)
 set(CPACK_DEBIAN_RUNTIME_DESCRIPTION "client library for TRX7150 motion controllers
@@ -88,9 +97,19 @@ exceptions, downloads with a progress callback that can cancel. Usable from
 several threads. python3 -m trx7150 status HOST:PORT prints a controller's
 status.")
 
+set(CPACK_DEBIAN_BRIDGE_DESCRIPTION "TRX7150 controllers' status published to an MQTT broker
+trx7150-bridge reads the status of TRX7150 motion controllers through
+libTRX7150-Dll and publishes it to an MQTT broker (retained topics per
+controller: status as JSON, link up or down, job events), with TLS and a
+password file. Read-only: it subscribes to nothing and never moves a
+machine. A systemd unit is installed but not enabled.")
+
 include(CPack)
 
 cpack_add_component(runtime DISPLAY_NAME "TRX7150-Dll runtime library")
 cpack_add_component(development DISPLAY_NAME "TRX7150-Dll development files" DEPENDS runtime)
 cpack_add_component(applications DISPLAY_NAME "TRX7150 workstation, simulator and tool" DEPENDS runtime)
 cpack_add_component(python DISPLAY_NAME "TRX7150 Python package" DEPENDS runtime)
+if(TARGET trx7150-bridge)
+  cpack_add_component(bridge DISPLAY_NAME "TRX7150 MQTT bridge" DEPENDS runtime)
+endif()

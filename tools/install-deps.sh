@@ -12,6 +12,7 @@ packages=(
   xvfb xauth
   dpkg-dev file binutils   # cpack: dpkg-shlibdeps, file, readelf
   python3 python3-pytest python3-setuptools python3-pip   # the Python package and its tests
+  libmosquitto-dev mosquitto mosquitto-clients openssl   # trx7150-bridge; its tests' broker, clients, certificates
   fonts-wqy-microhei
 )
 

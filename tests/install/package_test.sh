@@ -26,9 +26,12 @@ runtime="$work/out/libtrx7150-dll1_${version}_${arch}.deb"
 dev="$work/out/libtrx7150-dll-dev_${version}_${arch}.deb"
 apps="$work/out/trx7150-workstation_${version}_${arch}.deb"
 py="$work/out/python3-trx7150_${version}_all.deb"
+# trx7150-bridge has a package of its own where it was built (libmosquitto).
+bridge="$work/out/trx7150-bridge_${version}_${arch}.deb"
+all_debs=("$runtime" "$dev" "$apps" "$py")
+[ -x "$build_dir/bin/trx7150-bridge" ] && all_debs+=("$bridge")
 debs=$(cd "$work/out" && ls -- *.deb | sort | tr '\n' ' ')
-expected=$(printf '%s\n' "$(basename "$runtime")" "$(basename "$dev")" "$(basename "$apps")" "$(basename "$py")" \
-  | sort | tr '\n' ' ')
+expected=$(for deb in "${all_debs[@]}"; do basename "$deb"; done | sort | tr '\n' ' ')
 [ "$debs" = "$expected" ] || fail "packages built: $debs"
 
 L="usr/$libdir"
@@ -72,10 +75,14 @@ check_files "$apps" usr/bin/Korvane-Controller-Bench usr/bin/trx7150-sim usr/bin
 P=usr/lib/python3/dist-packages/trx7150
 check_files "$py" $P/__init__.py $P/__main__.py $P/_library.py $P/controller.py $P/errors.py $P/records.py \
   $P/py.typed
+if [ -e "$bridge" ]; then
+  check_files "$bridge" usr/bin/trx7150-bridge usr/share/man/man1/trx7150-bridge.1.gz \
+    usr/lib/systemd/system/trx7150-bridge.service usr/share/doc/trx7150-bridge/examples/trx7150-bridge.conf
+fi
 
 # Control fields.
 field() { dpkg-deb -f "$1" "$2"; }
-for deb in "$runtime" "$dev" "$apps" "$py"; do
+for deb in "${all_debs[@]}"; do
   [ "$(field "$deb" Version)" = "$version" ] || fail "$(basename "$deb"): Version $(field "$deb" Version)"
   expected_arch=$arch
   [ "$deb" = "$py" ] && expected_arch=all
@@ -98,6 +105,11 @@ field "$apps" Depends | grep -F "libtrx7150-dll1 (= $version)" >/dev/null || fai
 has_dep "$apps" libqt5sql5-sqlite
 field "$py" Depends | grep -F "libtrx7150-dll1 (= $version)" >/dev/null || fail "python: Depends $(field "$py" Depends)"
 has_dep "$py" 'python3(:any)?'
+if [ -e "$bridge" ]; then
+  [ "$(field "$bridge" Package)" = trx7150-bridge ] || fail "bridge package name"
+  field "$bridge" Depends | grep -F "libtrx7150-dll1 (= $version)" >/dev/null || fail "bridge: Depends $(field "$bridge" Depends)"
+  has_dep "$bridge" 'libmosquitto1'
+fi
 # The Debian packages that hold the Qt 5 and dxflib libraries the
 # workstation is linked with here.
 for lib in libQt5Core libQt5Gui libQt5Widgets libQt5Network libdxflib; do
@@ -114,9 +126,13 @@ dpkg-deb -I "$runtime" postinst | grep ldconfig >/dev/null || fail "runtime post
 
 # Unpack (never install) and run what the packages hold.
 root="$work/root"
-for deb in "$runtime" "$dev" "$apps" "$py"; do dpkg-deb -x "$deb" "$root"; done
+for deb in "${all_debs[@]}"; do dpkg-deb -x "$deb" "$root"; done
 grep -qx "ExecStart=/usr/bin/trx7150-sim --listen 127.0.0.1:8088" "$root/usr/lib/systemd/system/trx7150-sim.service" \
   || fail "service unit ExecStart"
+if [ -e "$bridge" ]; then
+  grep -qx "ExecStart=/usr/bin/trx7150-bridge --config /etc/trx7150-bridge.conf" \
+    "$root/usr/lib/systemd/system/trx7150-bridge.service" || fail "bridge service unit ExecStart"
+fi
 grep -qx "Icon=korvane-controller-bench" "$root/usr/share/applications/korvane-controller-bench.desktop" \
   || fail "desktop entry icon"
 grep -qx "Exec=Korvane-Controller-Bench %F" "$root/usr/share/applications/korvane-controller-bench.desktop" \
@@ -135,7 +151,9 @@ done
 
 # No display, no Qt platform: --help and --version must not need them.
 run() { env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM LD_LIBRARY_PATH="$root/$L" timeout 30 "$@"; }
-for program in Korvane-Controller-Bench trx7150-sim trx7150-tool; do
+programs=(Korvane-Controller-Bench trx7150-sim trx7150-tool)
+[ -e "$bridge" ] && programs+=(trx7150-bridge)
+for program in "${programs[@]}"; do
   exe="$root/usr/bin/$program"
   [ -x "$exe" ] || fail "$program not executable"
   if [ "$program" = Korvane-Controller-Bench ]; then
@@ -147,7 +165,7 @@ for program in Korvane-Controller-Bench trx7150-sim trx7150-tool; do
 done
 # The programs of the packages carry no run path (the library is in the
 # loader's own folders there).
-for program in Korvane-Controller-Bench trx7150-sim trx7150-tool; do
+for program in "${programs[@]}"; do
   if readelf -d "$root/usr/bin/$program" | grep -E '\((RPATH|RUNPATH)\)' >/dev/null; then
     fail "$program has a run path in the package: $(readelf -d "$root/usr/bin/$program" | grep -E 'R(UN)?PATH')"
   fi
