@@ -21,9 +21,10 @@ struct Command {
 
 const Command fileCommands[] = {
 #ifdef TRX_TOOL_COMPILE
-    {"compile", "PROGRAM.trx",
+    {"compile", "PROGRAM.trx [--travel-height Z --work-height Z]",
      "write PROGRAM.elo beside the program (the same bytes as \"Compile\"); a program of more\n"
-     "than 65,536 rows in parts, PROGRAM.elo, PROGRAM_p2.elo, ... (run one after the other)",
+     "than 65,536 rows in parts, PROGRAM.elo, PROGRAM_p2.elo, ... (run one after the other),\n"
+     "ending after lifts to the travel height (default 6, work 10: travel below work means +Z down)",
      compileCommand},
 #endif
 #ifdef TRX_TOOL_DXF
