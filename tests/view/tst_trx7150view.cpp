@@ -251,6 +251,8 @@ Frames TestTrx7150View::commands() const
     for (const auto &request : m_server.requests()) {
         if (request.size() >= 2 && request[1] == 0x03)
             continue; // periodic status read
+        if (request.size() >= 2 && request[1] == 0x12)
+            continue; // parameter read: the view reads the soft limits by itself
         frames.append(QByteArray(reinterpret_cast<const char *>(request.data()), int(request.size())));
     }
     return frames;
@@ -322,8 +324,8 @@ void TestTrx7150View::pageTitlesAndIndicators()
     auto *tw = view->findChild<QTabWidget *>(QStringLiteral("tw"));
     QVERIFY(tw);
     // Tab texts escape "&" as "&&" so that it is shown rather than taken as a shortcut.
-    const QStringList titles = {"Single-JOG", "Interply", "IO&&EXIO", "Para", "Auto", "RealtimeCurve", "About", "Draw"};
-    const QStringList pages = {"jogTab", "interplyTab", "expandTab", "paraTab", "autoTab", "realtimecurveTab", "aboutTab", "graphTab"};
+    const QStringList titles = {"Single-JOG", "Interply", "IO&&EXIO", "Para", "Auto", "RealtimeCurve", "About", "Draw", "Machine"};
+    const QStringList pages = {"jogTab", "interplyTab", "expandTab", "paraTab", "autoTab", "realtimecurveTab", "aboutTab", "graphTab", "machineTab"};
     QCOMPARE(tw->count(), titles.size());
     for (int i = 0; i < titles.size(); ++i) {
         QCOMPARE(tw->tabText(i), titles.at(i));
