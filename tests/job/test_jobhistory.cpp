@@ -241,7 +241,7 @@ TEST_F(JobHistoryTest, RefusesAFileThatIsNotAHistoryAndLeavesItAsItWas)
             << c.name;
         EXPECT_FALSE(other.isOpen()) << c.name;
         EXPECT_EQ(other.startRun(QStringLiteral("p"), QString(), QString()), -1) << c.name;
-        EXPECT_EQ(fileBytes(bad), before) << c.name << ": the refused file was changed";
+        EXPECT_TRUE(fileBytes(bad) == before) << c.name << ": the refused file was changed";
         EXPECT_FALSE(QFile::exists(bad + QStringLiteral("-wal"))) << c.name;
     }
 }

@@ -745,7 +745,14 @@ void JobHistory::writerMain(const std::shared_ptr<Shared> &s, const QString &pat
                 if (stopping && s->prepared && !s->hasUnwritten())
                     break;
                 bool prepared = s->prepared;
+                const bool failing = !s->failure.isEmpty();
                 lock.unlock();
+                if (stopping && failing) {
+                    // The last try, as the history closes: a file that failed
+                    // does not hold the closing for its lock.
+                    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+                    QSqlQuery(db).exec(QStringLiteral("PRAGMA busy_timeout = 0"));
+                }
 
                 // One try: open anew after a failure (a file found read-only
                 // stays so for the connection that found it), check and

@@ -94,8 +94,9 @@ public:
     // lock: a file locked or read-only is opened all the same, its
     // preparation left to the writer (recordingFailure() says why).
     bool open(const QString &path, QString *error = nullptr);
-    // Writes what is left within a second, then closes; what cannot be
-    // written then is lost (and logged).
+    // Writes what is left, then closes. What cannot be written then is lost
+    // (and logged); a file that failed before is tried once more without
+    // waiting for its lock, any other waits a second at most.
     void close();
     bool isOpen() const;
     QString path() const { return m_path; }
