@@ -4,6 +4,7 @@
 #include "controllersession.h"
 #include "jobhistory.h"
 #include "jobmonitor.h"
+#include "jobsample.h"
 #include "partchain.h"
 #include "programcompiler.h"
 
@@ -164,17 +165,14 @@ void TstJobMonitor::keepsTheRecordsThatCameWhileThePathWasBuilt()
     rig.session->startProgram(QByteArrayLiteral("square.elo"));
     QTRY_VERIFY_WITH_TIMEOUT(monitor.isPreparing(), kWaitMs);
     QVERIFY(monitor.isActive());
-    // The whole run goes by before the path is ready.
+    // The whole run goes by before the path is ready: the session's last
+    // record, which the monitor has kept as well, shows it over.
     QTRY_VERIFY_WITH_TIMEOUT(rig.session->lastStatus().real_pos[1] > 39.9, kWaitMs);
-    const auto over = [&rig] {
-        bool running = true;
-        rig.sim.withController([&running](trxsim::Controller &c) {
-            running = c.programRunning() || !c.motion().isIdle(0) || !c.motion().isIdle(1);
-        });
-        return !running;
+    const auto overInLastRecord = [&rig] {
+        const JobSample last = JobSample::fromStatusRecord(&rig.session->lastStatus(), 0);
+        return !last.programRunning() && !last.moving();
     };
-    QTRY_VERIFY_WITH_TIMEOUT(over(), kWaitMs);
-    QTest::qWait(500);   // its last records reach the monitor
+    QTRY_VERIFY_WITH_TIMEOUT(overInLastRecord(), kWaitMs);
     QVERIFY(monitor.isPreparing());
     gate.release();
     QVERIFY(ended.wait(kWaitMs));
@@ -315,7 +313,9 @@ void TstJobMonitor::followsAProgramInPartsAsOneRun()
     QCOMPARE(int(run.outcome), outcome);
     if (stop)
         QCOMPARE(run.reason, chain.endReason());
-    QTest::qWait(300);
+    // Records after the end change nothing: the run ended once.
+    QSignalSpy later(rig.session.get(), &ControllerSession::statusUpdated);
+    QTRY_VERIFY_WITH_TIMEOUT(later.size() >= 3, kWaitMs);
     QCOMPARE(ended.size(), 1);
 }
 
