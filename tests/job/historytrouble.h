@@ -1,25 +1,16 @@
 #ifndef HISTORYTROUBLE_H
 #define HISTORYTROUBLE_H
 
-// History files the workstation cannot write, and a heartbeat on the
-// window's thread that tells how long that thread was held.
+// History files the workstation cannot write; the heartbeat that tells how
+// long the window's thread was held.
+#include "heldtime.h"
 #include "jobhistory.h"
 
-#include <QByteArray>
-#include <QList>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
-#include <QTimer>
-
-#include <algorithm>
-#include <atomic>
-#include <chrono>
-#include <mutex>
-#include <thread>
-#include <vector>
 
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -28,6 +19,8 @@
 #include <unistd.h>
 
 namespace historytest {
+
+using heldtime::Heartbeat;
 
 enum class Trouble { Locked, ReadOnly, NewerSchema };
 
@@ -145,112 +138,6 @@ inline bool canWrite(const QString &path)
         ::close(fd);
     return fd >= 0;
 }
-
-// Ticks on the thread it was made in; longestGapMs() is the longest time
-// between two ticks (or since the last one) that the thread was kept from
-// its events by what it ran or waited for. Not counted: the time it stood
-// ready while the cores ran other programs (the scheduler counts it for each
-// thread), nor a stall of the whole machine, which a second beat on a thread
-// of its own sees as well. A loaded machine is not a window held by the
-// workstation.
-class Heartbeat
-{
-public:
-    using Clock = std::chrono::steady_clock;
-
-    Heartbeat() : m_schedstat(::open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC))
-    {
-        m_timer.setInterval(2);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
-    }
-    ~Heartbeat()
-    {
-        stopReference();
-        if (m_schedstat >= 0)
-            ::close(m_schedstat);
-    }
-    Heartbeat(const Heartbeat &) = delete;
-    Heartbeat &operator=(const Heartbeat &) = delete;
-
-    void start()
-    {
-        stopReference();
-        m_longest = Clock::duration::zero();
-        m_last = Clock::now();
-        m_referenceTicks.assign(1, m_last);
-        m_stop = false;
-        m_reference = std::thread([this] {
-            while (!m_stop) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-                std::lock_guard<std::mutex> lock(m_mutex);
-                m_referenceTicks.push_back(Clock::now());
-            }
-        });
-        m_readyNs = readyNs();
-        m_timer.start();
-    }
-    qint64 longestGapMs()
-    {
-        tick();
-        return std::chrono::duration_cast<std::chrono::milliseconds>(m_longest).count();
-    }
-
-private:
-    // Nanoseconds the thread has waited, ready, for a core (the second
-    // field); 0 when the system does not say.
-    qint64 readyNs() const
-    {
-        char buffer[128] = {};
-        if (m_schedstat < 0 || ::pread(m_schedstat, buffer, sizeof buffer - 1, 0) <= 0)
-            return 0;
-        const QList<QByteArray> fields = QByteArray(buffer).trimmed().split(' ');
-        return fields.size() >= 2 ? fields.at(1).toLongLong() : 0;
-    }
-    // The longest time within [from, to] the second beat did not tick.
-    Clock::duration referenceStall(Clock::time_point from, Clock::time_point to)
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        Clock::duration longest = Clock::duration::zero();
-        Clock::time_point previous = from;
-        for (const Clock::time_point &t : m_referenceTicks) {
-            if (t <= from)
-                continue;
-            longest = std::max(longest, std::min(t, to) - previous);
-            previous = t;
-        }
-        longest = std::max(longest, to - previous);
-        // Only the ticks from here on matter to the next beats.
-        while (m_referenceTicks.size() > 1 && m_referenceTicks[1] <= to)
-            m_referenceTicks.erase(m_referenceTicks.begin());
-        return longest;
-    }
-    void tick()
-    {
-        const Clock::time_point now = Clock::now();
-        const qint64 ready = readyNs();
-        const Clock::duration waitedReady = std::chrono::nanoseconds(ready - m_readyNs);
-        const Clock::duration held = (now - m_last) - std::max(waitedReady, referenceStall(m_last, now));
-        m_longest = std::max(m_longest, held);
-        m_last = now;
-        m_readyNs = ready;
-    }
-    void stopReference()
-    {
-        m_stop = true;
-        if (m_reference.joinable())
-            m_reference.join();
-    }
-
-    QTimer m_timer;
-    int m_schedstat;
-    qint64 m_readyNs = 0;
-    Clock::time_point m_last;
-    Clock::duration m_longest = Clock::duration::zero();
-    std::thread m_reference;
-    std::atomic<bool> m_stop{false};
-    std::mutex m_mutex;
-    std::vector<Clock::time_point> m_referenceTicks;
-};
 
 } // namespace historytest
 
