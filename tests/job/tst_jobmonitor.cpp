@@ -4,6 +4,7 @@
 #include "controllersession.h"
 #include "jobhistory.h"
 #include "jobmonitor.h"
+#include "jobtesthelpers.h"
 #include "jobsample.h"
 #include "partchain.h"
 #include "programcompiler.h"
@@ -22,23 +23,9 @@
 
 namespace {
 
+using jobtest::square;
+
 constexpr int kWaitMs = 20000;
-
-ProgramRow row(uint16_t code, const QStringList &params)
-{
-    ProgramRow r;
-    r.code = code;
-    for (int i = 0; i < params.size() && i < 4; ++i)
-        r.texts[i] = params.at(i);
-    return r;
-}
-
-// Four lines of 40 units at 40 units/s: about four seconds.
-QVector<ProgramRow> square()
-{
-    return {row(0x101, {"40", "400", "400"}), row(0x203, {"3", "40", "0"}), row(0x203, {"3", "40", "40"}),
-            row(0x203, {"3", "0", "40"}), row(0x203, {"3", "0", "0"}), row(0x209, {"0", "1", "2"})};
-}
 
 } // namespace
 

@@ -6,6 +6,7 @@
 #include "historytrouble.h"
 #include "jobhistory.h"
 #include "jobmonitor.h"
+#include "jobtesthelpers.h"
 #include "programcompiler.h"
 #include "programjobpanel.h"
 #include "programpage.h"
@@ -25,25 +26,11 @@ using historytest::Trouble;
 
 namespace {
 
+using jobtest::square;
+
 constexpr int kWaitMs = 30000;
 // The longest the window's thread may be kept from its events.
 constexpr qint64 kLongestGapMs = 50;
-
-ProgramRow row(uint16_t code, const QStringList &params)
-{
-    ProgramRow r;
-    r.code = code;
-    for (int i = 0; i < params.size() && i < 4; ++i)
-        r.texts[i] = params.at(i);
-    return r;
-}
-
-// Four lines of 40 units at 40 units/s: about four seconds.
-QVector<ProgramRow> square()
-{
-    return {row(0x101, {"40", "400", "400"}), row(0x203, {"3", "40", "0"}), row(0x203, {"3", "40", "40"}),
-            row(0x203, {"3", "0", "40"}), row(0x203, {"3", "0", "0"}), row(0x209, {"0", "1", "2"})};
-}
 
 // A page's job panel on a session to the simulator, square.elo downloaded,
 // and a history whose file has the trouble.
