@@ -18,6 +18,7 @@
 #include <cstring>
 #include <memory>
 
+#include "heldtime.h"
 #include "newfile.h"
 #include "speedcurve.h"
 #include "trx7150.h"
@@ -1500,11 +1501,12 @@ void TestTrx7150View::runawayJogIsStoppedWhenLinkReturns()
     QTest::mouseRelease(forward, Qt::LeftButton);
     QTest::qWait(2 * kReplyWaitMs);
     QVERIFY(!xIdle()); // nothing reached the controller yet
-    QElapsedTimer back;
+    heldtime::Stopwatch back;   // the time the machine ran at all
     back.start();
     m_server.setPaused(false);
     QTRY_VERIFY_WITH_TIMEOUT(xIdle(), kWaitMs);
-    QVERIFY2(back.elapsed() < 1000, qPrintable(QString::number(back.elapsed())));
+    const qint64 stoppedAfter = back.elapsedMs();
+    QVERIFY2(stoppedAfter < 1000, qPrintable(QString::number(stoppedAfter)));
     waitForLink(ControllerSession::LinkState::Connected);
     QTRY_VERIFY_WITH_TIMEOUT(forward->isEnabled(), kWaitMs);
 }
@@ -1683,11 +1685,12 @@ void TestTrx7150View::groupStopStopsEveryAxisOfItsGroup()
     };
     QTRY_VERIFY_WITH_TIMEOUT(!groupIdle(), kWaitMs);
     QTest::qWait(200);
-    QElapsedTimer clock;
+    heldtime::Stopwatch clock;   // the time the machine ran at all
     clock.start();
     view->findChild<QPushButton *>(stop)->click();
-    QTRY_VERIFY_WITH_TIMEOUT(groupIdle(), 2000);
-    QVERIFY2(clock.elapsed() < 500, qPrintable(QString::number(clock.elapsed())));
+    QTRY_VERIFY_WITH_TIMEOUT(groupIdle(), kWaitMs);
+    const qint64 stoppedAfter = clock.elapsedMs();
+    QVERIFY2(stoppedAfter < 500, qPrintable(QString::number(stoppedAfter)));
     settle();
     QVERIFY(m_messages.isEmpty());
     waitAxesIdle();

@@ -1839,10 +1839,6 @@
         <translation>运行未结束时工作站已退出</translation>
     </message>
     <message>
-        <source>No run %1 in the job history</source>
-        <translation>作业历史中没有运行记录 %1</translation>
-    </message>
-    <message>
         <source>Export cancelled</source>
         <translation>导出已取消</translation>
     </message>
@@ -2421,6 +2417,56 @@ Write the program all the same?</source>
     <message>
         <source>%1 values the functions cannot take (the first: row %2, Para%3: %4); nothing compiled</source>
         <translation>%1 个功能无法接受的参数值（第一个：第 %2 行，参数%3：%4）；未编译任何内容</translation>
+        <source>The job history cannot be read now: %1</source>
+        <translation>暂时无法读取作业历史：%1</translation>
+    </message>
+    <message>
+        <source>This run is not being recorded: %1. It is kept and written once the job history takes it.</source>
+        <translation>本次运行未被记录：%1。记录已保留，待作业历史可写入时写入。</translation>
+    </message>
+    <message>
+        <source>This run is recorded in the job history now.</source>
+        <translation>本次运行现已记录到作业历史中。</translation>
+    </message>
+    <message>
+        <source>the job history file is locked by another program</source>
+        <translation>作业历史文件被其他程序锁定</translation>
+    </message>
+    <message>
+        <source>the job history file cannot be written</source>
+        <translation>作业历史文件无法写入</translation>
+    </message>
+    <message>
+        <source>the disk of the job history is full</source>
+        <translation>作业历史所在磁盘已满</translation>
+    </message>
+    <message>
+        <source>the job history file does not take the record (%1)</source>
+        <translation>作业历史文件不接受该记录（%1）</translation>
+    </message>
+    <message>
+        <source>the job history cannot be written (%1)</source>
+        <translation>无法写入作业历史（%1）</translation>
+    </message>
+    <message>
+        <source>its &quot;%1&quot; is a %2, not a table</source>
+        <translation>其中的“%1”是 %2，不是表</translation>
+    </message>
+    <message>
+        <source>it holds other tables and no job history</source>
+        <translation>其中含有其他表，没有作业历史</translation>
+    </message>
+    <message>
+        <source>its table &quot;%1&quot; has no column &quot;%2&quot;</source>
+        <translation>其表“%1”没有列“%2”</translation>
+    </message>
+    <message>
+        <source>the file is no job history any more: %1</source>
+        <translation>该文件已不再是作业历史：%1</translation>
+    </message>
+    <message>
+        <source>No open run %1 in the job history</source>
+        <translation>作业历史中没有未结束的运行 %1</translation>
     </message>
 </context>
 <context>

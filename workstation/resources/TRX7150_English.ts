@@ -1839,10 +1839,6 @@
         <translation>The workstation ended while the run was open</translation>
     </message>
     <message>
-        <source>No run %1 in the job history</source>
-        <translation>No run %1 in the job history</translation>
-    </message>
-    <message>
         <source>Export cancelled</source>
         <translation>Export cancelled</translation>
     </message>
@@ -2421,6 +2417,56 @@ Write the program all the same?</translation>
     <message>
         <source>%1 values the functions cannot take (the first: row %2, Para%3: %4); nothing compiled</source>
         <translation>%1 values the functions cannot take (the first: row %2, Para%3: %4); nothing compiled</translation>
+        <source>The job history cannot be read now: %1</source>
+        <translation>The job history cannot be read now: %1</translation>
+    </message>
+    <message>
+        <source>This run is not being recorded: %1. It is kept and written once the job history takes it.</source>
+        <translation>This run is not being recorded: %1. It is kept and written once the job history takes it.</translation>
+    </message>
+    <message>
+        <source>This run is recorded in the job history now.</source>
+        <translation>This run is recorded in the job history now.</translation>
+    </message>
+    <message>
+        <source>the job history file is locked by another program</source>
+        <translation>the job history file is locked by another program</translation>
+    </message>
+    <message>
+        <source>the job history file cannot be written</source>
+        <translation>the job history file cannot be written</translation>
+    </message>
+    <message>
+        <source>the disk of the job history is full</source>
+        <translation>the disk of the job history is full</translation>
+    </message>
+    <message>
+        <source>the job history file does not take the record (%1)</source>
+        <translation>the job history file does not take the record (%1)</translation>
+    </message>
+    <message>
+        <source>the job history cannot be written (%1)</source>
+        <translation>the job history cannot be written (%1)</translation>
+    </message>
+    <message>
+        <source>its &quot;%1&quot; is a %2, not a table</source>
+        <translation>its &quot;%1&quot; is a %2, not a table</translation>
+    </message>
+    <message>
+        <source>it holds other tables and no job history</source>
+        <translation>it holds other tables and no job history</translation>
+    </message>
+    <message>
+        <source>its table &quot;%1&quot; has no column &quot;%2&quot;</source>
+        <translation>its table &quot;%1&quot; has no column &quot;%2&quot;</translation>
+    </message>
+    <message>
+        <source>the file is no job history any more: %1</source>
+        <translation>the file is no job history any more: %1</translation>
+    </message>
+    <message>
+        <source>No open run %1 in the job history</source>
+        <translation>No open run %1 in the job history</translation>
     </message>
 </context>
 <context>
