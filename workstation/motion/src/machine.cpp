@@ -232,6 +232,7 @@ void Machine::add(Motion m)
     findCut(m);
     schedule(m);
     m_motions.push_back(m);
+    ++m_motionChanges;
 }
 
 bool Machine::home(int axis, double speed, double acc, int direction, double timeLimit, int row)
@@ -718,6 +719,7 @@ void Machine::finish(size_t index, Finish how)
     Segment seg = stretch(m, end);
     seg.to = p;
     m_motions.erase(m_motions.begin() + long(index));
+    ++m_motionChanges;
     for (int i = 0; i < AxisCount; ++i) {
         if (m.mask & (1u << i))
             m_pos[size_t(i)] = p[size_t(i)];

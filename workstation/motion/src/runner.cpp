@@ -85,6 +85,7 @@ void Runner::start(std::vector<uint8_t> records)
     m_cycles.clear();
     m_rowsInTick = 0;
     m_tickSpent = false;
+    m_holding = false;
     m_rowsRun = 0;
     // Every run starts from the controller's own settings, whatever an
     // earlier run set.
@@ -126,6 +127,10 @@ void Runner::run(double now)
         m_now = now;
     if (!m_running || m_sleepUntil > m_now)
         return;
+    // A row waiting on the axes waits on until a motion starts or ends.
+    if (m_holding && m_machine.motionChanges() == m_holdChanges)
+        return;
+    m_holding = false;
     const long long tick = (long long)std::floor(m_now / Tick + 1e-6);
     if (tick != m_tick) {
         m_tick = tick;
@@ -142,8 +147,11 @@ void Runner::run(double now)
             return;
         }
         const Outcome o = execute(record(m_pc));
-        if (o == Outcome::Hold)
+        if (o == Outcome::Hold) {
+            m_holding = true;
+            m_holdChanges = m_machine.motionChanges();
             return;
+        }
         ++m_rowsInTick;
         ++m_rowsRun;
         switch (o) {

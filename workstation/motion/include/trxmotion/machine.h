@@ -119,6 +119,9 @@ public:
     bool isStill() const { return m_motions.empty(); }
     // The row of the motion started last (-1 before any).
     int lastRow() const { return m_lastRow; }
+    // Counts motions started and ended: what a program waiting on the axes
+    // looks at can only change with it.
+    uint64_t motionChanges() const { return m_motionChanges; }
     // The stretches of the motions under way, from their last change up to
     // now (end Open).
     std::vector<Segment> openSegments() const;
@@ -193,6 +196,7 @@ private:
     std::vector<Motion> m_motions;
     Observer *m_observer = nullptr;
     int m_lastRow = -1;
+    uint64_t m_motionChanges = 0;
 };
 
 } // namespace trxmotion

@@ -114,6 +114,9 @@ private:
     long long m_tick = -1;
     int m_rowsInTick = 0;
     bool m_tickSpent = false;
+    // Holding on the axes since the machine's motionChanges() was this.
+    bool m_holding = false;
+    uint64_t m_holdChanges = 0;
     uint64_t m_rowsRun = 0;
     std::map<size_t, int32_t> m_cycles;
     std::array<AxisSettings, 3> m_single{};
