@@ -1,0 +1,94 @@
+#include "modelledprogram.h"
+
+#include "functiontable.h"
+#include "programcompiler.h"
+#include "programfile.h"
+#include "programfunction.h"
+#include "programnumber.h"
+#include "rowvectorsource.h"
+
+#include <QFileInfo>
+
+#include <cmath>
+
+bool ModelledProgram::load(const QString &path, QString *error)
+{
+    const QFileInfo info(path);
+    auto fail = [&](const QString &why) {
+        *error = path + QStringLiteral(": ") + why;
+        return false;
+    };
+    if (!info.exists())
+        return fail(QStringLiteral("no such file"));
+    if (!info.isFile())
+        return fail(QStringLiteral("not a file"));
+    if (info.suffix().compare(QLatin1String("trx"), Qt::CaseInsensitive) != 0)
+        return fail(QStringLiteral("not a program file (.trx)"));
+    ProgramFile::ReadResult read = ProgramFile::read(path);
+    if (!read.opened)
+        return fail(read.error);
+    if (!read.problems.isEmpty()) {
+        // One line: the first problem and how many there are.
+        QString first = read.problems.first();
+        if (read.problems.size() > 1)
+            first += QStringLiteral(" (and %1 more problems)").arg(read.problems.size() - 1);
+        *error = first;
+        return false;
+    }
+    m_rows = std::move(read.rows);
+    ProgramCompiler::encodeAll(RowVectorSource(m_rows), m_records);
+    return true;
+}
+
+std::vector<uint8_t> ModelledProgram::recordBytes() const
+{
+    const auto *data = reinterpret_cast<const uint8_t *>(m_records.constData());
+    return std::vector<uint8_t>(data, data + m_records.size());
+}
+
+QVector<ModelledProgram::Unreadable> ModelledProgram::unreadable() const
+{
+    QVector<Unreadable> out;
+    for (int r = 0; r < m_rows.size(); ++r) {
+        const ProgramRow &row = m_rows.at(r);
+        FunctionTable::Kinds kinds;
+        if (programFunction(row.code) == ProgramFunction::None || !FunctionTable::kindsOfCode(row.code, kinds))
+            continue;
+        for (int p = 0; p < 4; ++p) {
+            const QString &text = row.texts[p];
+            if (text.trimmed().isEmpty())
+                continue;
+            bool ok = false;
+            if (kinds[size_t(p)] == FunctionTable::ParamKind::Integer) {
+                ProgramNumber::toInt(text, &ok);
+                if (!ok)
+                    out.append({r, QStringLiteral("Para%1 \"%2\" is not a whole number").arg(p + 1).arg(text)});
+            } else if (kinds[size_t(p)] == FunctionTable::ParamKind::Real) {
+                const float v = ProgramNumber::toFloat(text, &ok);
+                if (!ok || !std::isfinite(v))
+                    out.append({r, QStringLiteral("Para%1 \"%2\" is not a number").arg(p + 1).arg(text)});
+            }
+        }
+    }
+    return out;
+}
+
+bool ModelledProgram::readNumbers(const QString &text, int count, std::vector<double> *values, QString *error)
+{
+    const QStringList parts = text.split(QLatin1Char(','));
+    if (parts.size() != count) {
+        *error = QStringLiteral("needs %1 numbers separated by commas, not \"%2\"").arg(count).arg(text);
+        return false;
+    }
+    values->clear();
+    for (const QString &part : parts) {
+        bool ok = false;
+        const double v = part.trimmed().toDouble(&ok);
+        if (!ok || !std::isfinite(v)) {
+            *error = QStringLiteral("\"%1\" is not a number").arg(part);
+            return false;
+        }
+        values->push_back(v);
+    }
+    return true;
+}

@@ -1,0 +1,133 @@
+#include "commands.h"
+
+#include "modelledprogram.h"
+
+#include <trxmotion/model.h>
+
+#include <QTextStream>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+const char kSeeHelp[] = " (see trx7150-tool path --help)\n";
+constexpr double kSampleSeconds = 0.01;
+
+// A number as the CSV holds it: six decimals at most, no trailing zeros.
+void appendNumber(std::string &line, double v)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.6f", v);
+    std::string s(text);
+    if (s.find('.') != std::string::npos) {
+        while (s.back() == '0')
+            s.pop_back();
+        if (s.back() == '.')
+            s.pop_back();
+    }
+    if (s == "-0")
+        s = "0";
+    line += s;
+}
+
+} // namespace
+
+// path PROGRAM.trx [--from X,Y,Z]: the tool path the motion model gives, as
+// CSV on standard output: "t,x,y,z,row", t in seconds of modelled time from
+// the start, a line every 10 ms and whenever anything starts, ends or
+// changes phase; row is the program row (from 1) of the motion started
+// last, empty before any.
+int pathCommand(const QStringList &args)
+{
+    QTextStream err(stderr);
+    QString path;
+    trxmotion::ModelSettings settings;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &arg = args.at(i);
+        const QString name = arg.section(QLatin1Char('='), 0, 0);
+        if (name == QLatin1String("--from")) {
+            const QString text = arg.contains(QLatin1Char('=')) ? arg.section(QLatin1Char('='), 1)
+                                                                : (i + 1 < args.size() ? args.at(++i) : QString());
+            std::vector<double> v;
+            QString why;
+            if (!ModelledProgram::readNumbers(text, 3, &v, &why)) {
+                err << "path: --from " << why << kSeeHelp;
+                return 2;
+            }
+            settings.start = {v[0], v[1], v[2]};
+        } else if (arg.startsWith(QLatin1Char('-')) && arg.size() > 1) {
+            err << "path: unknown option '" << arg << "'" << kSeeHelp;
+            return 2;
+        } else if (path.isEmpty()) {
+            path = arg;
+        } else {
+            err << "path: one program only" << kSeeHelp;
+            return 2;
+        }
+    }
+    if (path.isEmpty()) {
+        err << "path: no program given" << kSeeHelp;
+        return 2;
+    }
+    ModelledProgram program;
+    QString error;
+    if (!program.load(path, &error)) {
+        err << "path: " << error << "\n";
+        return 1;
+    }
+
+    trxmotion::Model model(settings);
+    model.start(program.recordBytes());
+    std::string out = "t,x,y,z,row\n";
+    double lastTime = -1;
+    auto sample = [&]() {
+        // An event a hair after a 10 ms mark is that line again.
+        const double t = model.time();
+        if (t - lastTime < 1e-9)
+            return;
+        lastTime = t;
+        const trxmotion::Point p = model.position();
+        appendNumber(out, t);
+        for (const double v : p) {
+            out += ',';
+            appendNumber(out, v);
+        }
+        out += ',';
+        if (model.row() >= 0)
+            out += std::to_string(model.row() + 1);
+        out += '\n';
+        if (out.size() > (1 << 16)) {
+            std::fwrite(out.data(), 1, out.size(), stdout);
+            out.clear();
+        }
+    };
+    sample();
+    long mark = 1;
+    while (!model.finished()) {
+        const double next = model.nextEventTime();
+        // The 10 ms marks before the next event, then the event itself.
+        while (next != trxmotion::Profile::Forever && double(mark) * kSampleSeconds < next - 1e-9 && !model.finished()) {
+            model.advanceTo(double(mark) * kSampleSeconds);
+            sample();
+            ++mark;
+        }
+        if (model.finished() || !model.step())
+            break;
+        sample();
+        while (double(mark) * kSampleSeconds <= model.time() + 1e-9)
+            ++mark;
+    }
+    sample();
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    std::fflush(stdout);
+    for (const trxmotion::Finding &f : model.findings()) {
+        if (f.kind == trxmotion::Finding::Kind::EndlessLoop)
+            err << "path: " << path << ": row " << f.row + 1 << " jumps back to row " << f.loopStart + 1
+                << " for ever; the path ends after one pass\n";
+        else if (f.kind == trxmotion::Finding::Kind::HoldsForEver)
+            err << "path: " << path << ": row " << f.row + 1 << " waits for ever for axes that stay paused\n";
+    }
+    return 0;
+}
