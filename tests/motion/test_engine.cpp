@@ -135,7 +135,9 @@ TEST(Timeline, AnswersWhereTheAxesAreAndWhatRuns)
     model.start(mixedProgram());
     model.runToEnd();
     ASSERT_TRUE(model.ended());
-    EXPECT_NEAR(timeline.endTime(), model.runSeconds(), 1e-12);
+    // The program ends with its last row, at the tick after the last motion.
+    EXPECT_LE(timeline.endTime(), model.runSeconds());
+    EXPECT_LT(model.runSeconds() - timeline.endTime(), trxmotion::Runner::Tick);
 
     Model stepped;
     stepped.start(mixedProgram());

@@ -50,9 +50,10 @@ enum : uint16_t {
 };
 
 constexpr double SampleEvery = 0.01;   // seconds
-// The reference's own step. At its 1 ms every braking ends about 5 ms early
-// and the next row waits for the next step, which at 20 units/s is ten times
-// the position tolerance; stepped at 1 us its error is well below it.
+// The reference's step for the axes. At its own 1 ms every braking ends
+// about 5 ms early, which at 20 units/s is ten times the position tolerance;
+// stepped at 1 us its error is well below it. Its program rows keep their
+// 1 ms tick, the controller's cycle.
 constexpr double ReferenceStep = 1e-6;
 constexpr double PositionTolerance = 0.01;
 constexpr double RunTimeTolerance = 0.005;   // share of the run time
@@ -77,8 +78,8 @@ public:
     double homeTimeLimit(int) const override { return 60; }
 };
 
-// Steps the reference by 1 ms, the runner before the axes, until the program
-// has ended and the axes stand.
+// Steps the reference's runner by its 1 ms tick and the axes in between by
+// ReferenceStep, until the program has ended and the axes stand.
 Trace runReference(const Bytes &program, const Point &start, const Limits &limits)
 {
     reference::MotionModel motion;
@@ -91,20 +92,22 @@ Trace runReference(const Bytes &program, const Point &start, const Limits &limit
     runner.start("reference", program);
     Trace run;
     run.samples.push_back(start);
-    const double h = ReferenceStep;
-    const int perSample = int(std::lround(SampleEvery / h));
-    long steps = 0;
+    const double tick = reference::MotionModel::MaxStep;
+    const int perTick = int(std::lround(tick / ReferenceStep));
+    const int perSample = int(std::lround(SampleEvery / tick));
+    long ticks = 0;
     auto still = [&] { return motion.isIdle(0) && motion.isIdle(1) && motion.isIdle(2); };
-    while ((runner.isRunning() || !still()) && steps < 100000000) {
-        runner.step(h);
-        motion.advance(h);
-        ++steps;
-        if (steps % perSample == 0)
+    while ((runner.isRunning() || !still()) && ticks < 10000000) {
+        runner.step(tick);
+        for (int i = 0; i < perTick; ++i)
+            motion.advance(ReferenceStep);
+        ++ticks;
+        if (ticks % perSample == 0)
             run.samples.push_back({motion.position(0), motion.position(1), motion.position(2)});
     }
-    if (steps % perSample != 0)
+    if (ticks % perSample != 0)
         run.samples.push_back({motion.position(0), motion.position(1), motion.position(2)});   // where it stands
-    run.seconds = double(steps) * h;
+    run.seconds = double(ticks) * tick;
     return run;
 }
 
@@ -258,9 +261,11 @@ INSTANTIATE_TEST_SUITE_P(
                     {0, 4, -4},
                     noLimits()},
         // Homing towards the switch at 0, a search from 0, then a move.
+        // (Neither ends on a whole millisecond, where a microsecond either
+        // way decides the tick the next row runs at.)
         ProgramCase{"Homing",
                     [](Bytes &p) {
-                        record(p, SetHomePara, {I(0), F(20), F(400), I(1)});
+                        record(p, SetHomePara, {I(0), F(19), F(400), I(1)});
                         record(p, SetHomePara, {I(1), F(12), F(100), I(2)});
                         record(p, StartSingleHome, {I(0), F(0)});
                         record(p, StartSingleHome, {I(1), F(0)});

@@ -18,8 +18,10 @@ double Engine::nextEventTime()
 void Engine::advanceTo(double t)
 {
     for (;;) {
+        // A time summed up from steps may fall a hair short of the tick it
+        // means: what is due within a hair of t is due at t.
         const double next = nextEventTime();
-        if (!(next <= t))
+        if (!(next <= t + Runner::Hair))
             break;
         m_machine.advanceTo(next);
     }

@@ -85,6 +85,7 @@ void Runner::start(std::vector<uint8_t> records)
     m_cycles.clear();
     m_rowsInTick = 0;
     m_tickSpent = false;
+    m_betweenTicks = false;
     m_holding = false;
     m_rowsRun = 0;
     // Every run starts from the controller's own settings, whatever an
@@ -114,8 +115,10 @@ double Runner::wakeTime() const
 {
     if (!m_running)
         return Profile::Forever;
-    if (m_sleepUntil > m_now)
+    if (m_sleepUntil > m_now + Hair)
         return m_sleepUntil;
+    if (m_betweenTicks)
+        return double(m_nextTick) * Tick;
     if (m_tickSpent)
         return double(m_tick + 1) * Tick;
     return Profile::Forever;
@@ -125,13 +128,23 @@ void Runner::run(double now)
 {
     if (now > m_now)
         m_now = now;
-    if (!m_running || m_sleepUntil > m_now)
+    if (!m_running || m_sleepUntil > m_now + Hair)
         return;
     // A row waiting on the axes waits on until a motion starts or ends.
     if (m_holding && m_machine.motionChanges() == m_holdChanges)
         return;
     m_holding = false;
-    const long long tick = (long long)std::floor(m_now / Tick + 1e-6);
+    // Rows run on the controller's cycle: between two ticks they wait for
+    // the next (a hair from a tick counts as on it).
+    const double q = m_now / Tick;
+    const double nearest = std::round(q);
+    const long long tick = (long long)(std::fabs(q - nearest) * Tick < Hair ? nearest : std::ceil(q));
+    if (double(tick) * Tick > m_now + Hair) {
+        m_betweenTicks = true;
+        m_nextTick = tick;
+        return;
+    }
+    m_betweenTicks = false;
     if (tick != m_tick) {
         m_tick = tick;
         m_rowsInTick = 0;
@@ -157,7 +170,7 @@ void Runner::run(double now)
         switch (o) {
         case Outcome::Next:
             ++m_pc;
-            if (m_sleepUntil > m_now)
+            if (m_sleepUntil > m_now + Hair)
                 return;
             break;
         case Outcome::Jumped:

@@ -19,20 +19,23 @@ class Machine;
 // another in file order; a motion row waits until the axes it moves stand
 // still, starts its motion and goes on at once; "Wait Axis Done", "Wait",
 // "Wait Axis Home Done" and "Sleep" hold the program; every run starts from
-// the controller's own settings. Rows that take no time run one after
-// another, at most MaxRowsPerTick in one millisecond of the clock, so an
-// endless loop cannot stall it.
+// the controller's own settings. Rows run on the controller's cycle, the
+// millisecond tick: a row that may go on once a motion has ended runs at
+// the next whole millisecond. Rows that take no time run one after another,
+// at most MaxRowsPerTick in one tick, so an endless loop cannot stall the
+// clock.
 //
 // The runner has no clock of its own: run(now) executes what is due at
 // `now`, and wakeTime() tells when it next has something to do by itself
-// (a sleep ending, the next millisecond); whatever it waits for on the axes
-// comes with the machine's events (see Engine).
+// (a sleep ending, the next tick); whatever it waits for on the axes comes
+// with the machine's events (see Engine).
 class Runner
 {
 public:
     static constexpr size_t RecordSize = 20;
     static constexpr int MaxRowsPerTick = 1000;
     static constexpr double Tick = 0.001;   // seconds
+    static constexpr double Hair = 1e-9;    // seconds: times this close count as one
 
     // The controller's inputs and outputs as the program sees them.
     class Io
@@ -114,6 +117,8 @@ private:
     long long m_tick = -1;
     int m_rowsInTick = 0;
     bool m_tickSpent = false;
+    bool m_betweenTicks = false;   // has something to look at at m_nextTick
+    long long m_nextTick = 0;
     // Holding on the axes since the machine's motionChanges() was this.
     bool m_holding = false;
     uint64_t m_holdChanges = 0;
