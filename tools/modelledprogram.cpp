@@ -92,3 +92,46 @@ bool ModelledProgram::readNumbers(const QString &text, int count, std::vector<do
     }
     return true;
 }
+
+bool ModelledProgram::readArguments(const QStringList &args, bool rehearse, Arguments *out, QString *error)
+{
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &arg = args.at(i);
+        const QString name = arg.section(QLatin1Char('='), 0, 0);
+        const bool from = name == QLatin1String("--from");
+        const bool limits = rehearse && name == QLatin1String("--limits");
+        if (rehearse && arg == QLatin1String("--json")) {
+            out->json = true;
+        } else if (from || limits) {
+            const QString text = arg.contains(QLatin1Char('=')) ? arg.section(QLatin1Char('='), 1)
+                                                                : (i + 1 < args.size() ? args.at(++i) : QString());
+            std::vector<double> v;
+            QString why;
+            if (!readNumbers(text, limits ? 6 : 3, &v, &why)) {
+                *error = name + QLatin1Char(' ') + why;
+                return false;
+            }
+            for (size_t a = 0; a < 3; ++a) {
+                if (from) {
+                    out->settings.start[a] = v[a];
+                } else {
+                    out->settings.limitMin[a] = v[2 * a];
+                    out->settings.limitMax[a] = v[2 * a + 1];
+                }
+            }
+        } else if (arg.startsWith(QLatin1Char('-')) && arg.size() > 1) {
+            *error = QStringLiteral("unknown option '%1'").arg(arg);
+            return false;
+        } else if (out->path.isEmpty()) {
+            out->path = arg;
+        } else {
+            *error = QStringLiteral("one program only");
+            return false;
+        }
+    }
+    if (out->path.isEmpty()) {
+        *error = QStringLiteral("no program given");
+        return false;
+    }
+    return true;
+}

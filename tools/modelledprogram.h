@@ -3,6 +3,8 @@
 
 #include "programrow.h"
 
+#include <trxmotion/model.h>
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -35,6 +37,16 @@ public:
     // the compiler writes 0 for them.
     QVector<Unreadable> unreadable() const;
 
+    // What path and rehearse are told: one program, --from X,Y,Z and, for
+    // rehearse, --json and --limits XMIN,XMAX,YMIN,YMAX,ZMIN,ZMAX.
+    struct Arguments
+    {
+        QString path;
+        bool json = false;
+        trxmotion::ModelSettings settings;
+    };
+    // False with the reason in *error (one line, without the command).
+    static bool readArguments(const QStringList &args, bool rehearse, Arguments *out, QString *error);
     // Reads "A,B,C..." as exactly count finite numbers; false with the
     // reason in *error.
     static bool readNumbers(const QString &text, int count, std::vector<double> *values, QString *error);

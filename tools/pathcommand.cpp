@@ -42,43 +42,20 @@ void appendNumber(std::string &line, double v)
 int pathCommand(const QStringList &args)
 {
     QTextStream err(stderr);
-    QString path;
-    trxmotion::ModelSettings settings;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString &arg = args.at(i);
-        const QString name = arg.section(QLatin1Char('='), 0, 0);
-        if (name == QLatin1String("--from")) {
-            const QString text = arg.contains(QLatin1Char('=')) ? arg.section(QLatin1Char('='), 1)
-                                                                : (i + 1 < args.size() ? args.at(++i) : QString());
-            std::vector<double> v;
-            QString why;
-            if (!ModelledProgram::readNumbers(text, 3, &v, &why)) {
-                err << "path: --from " << why << kSeeHelp;
-                return 2;
-            }
-            settings.start = {v[0], v[1], v[2]};
-        } else if (arg.startsWith(QLatin1Char('-')) && arg.size() > 1) {
-            err << "path: unknown option '" << arg << "'" << kSeeHelp;
-            return 2;
-        } else if (path.isEmpty()) {
-            path = arg;
-        } else {
-            err << "path: one program only" << kSeeHelp;
-            return 2;
-        }
-    }
-    if (path.isEmpty()) {
-        err << "path: no program given" << kSeeHelp;
+    ModelledProgram::Arguments arguments;
+    QString error;
+    if (!ModelledProgram::readArguments(args, false, &arguments, &error)) {
+        err << "path: " << error << kSeeHelp;
         return 2;
     }
+    const QString &path = arguments.path;
     ModelledProgram program;
-    QString error;
     if (!program.load(path, &error)) {
         err << "path: " << error << "\n";
         return 1;
     }
 
-    trxmotion::Model model(settings);
+    trxmotion::Model model(arguments.settings);
     model.start(program.recordBytes());
     std::string out = "t,x,y,z,row\n";
     double lastTime = -1;

@@ -88,56 +88,20 @@ int rehearseCommand(const QStringList &args)
 {
     QTextStream out(stdout);
     QTextStream err(stderr);
-    QString path;
-    bool json = false;
-    trxmotion::ModelSettings settings;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString &arg = args.at(i);
-        const QString name = arg.section(QLatin1Char('='), 0, 0);
-        const auto value = [&]() {
-            return arg.contains(QLatin1Char('=')) ? arg.section(QLatin1Char('='), 1)
-                                                  : (i + 1 < args.size() ? args.at(++i) : QString());
-        };
-        if (arg == QLatin1String("--json")) {
-            json = true;
-        } else if (name == QLatin1String("--limits") || name == QLatin1String("--from")) {
-            const bool limits = name == QLatin1String("--limits");
-            std::vector<double> v;
-            QString why;
-            if (!ModelledProgram::readNumbers(value(), limits ? 6 : 3, &v, &why)) {
-                err << "rehearse: " << name << " " << why << kSeeHelp;
-                return 2;
-            }
-            if (limits) {
-                for (size_t a = 0; a < 3; ++a) {
-                    settings.limitMin[a] = v[2 * a];
-                    settings.limitMax[a] = v[2 * a + 1];
-                }
-            } else {
-                settings.start = {v[0], v[1], v[2]};
-            }
-        } else if (arg.startsWith(QLatin1Char('-')) && arg.size() > 1) {
-            err << "rehearse: unknown option '" << arg << "'" << kSeeHelp;
-            return 2;
-        } else if (path.isEmpty()) {
-            path = arg;
-        } else {
-            err << "rehearse: one program only" << kSeeHelp;
-            return 2;
-        }
-    }
-    if (path.isEmpty()) {
-        err << "rehearse: no program given" << kSeeHelp;
+    ModelledProgram::Arguments arguments;
+    QString error;
+    if (!ModelledProgram::readArguments(args, true, &arguments, &error)) {
+        err << "rehearse: " << error << kSeeHelp;
         return 2;
     }
+    const QString &path = arguments.path;
     ModelledProgram program;
-    QString error;
     if (!program.load(path, &error)) {
         err << "rehearse: " << error << "\n";
         return 1;
     }
 
-    trxmotion::Model model(settings);
+    trxmotion::Model model(arguments.settings);
     model.start(program.recordBytes());
     model.runToEnd();
 
@@ -151,7 +115,7 @@ int rehearseCommand(const QStringList &args)
     std::stable_sort(lines.begin(), lines.end(), [](const Line &a, const Line &b) { return a.row < b.row; });
     lines += runFindings(model);
 
-    if (json) {
+    if (arguments.json) {
         QJsonObject o;
         o.insert(QStringLiteral("command"), QStringLiteral("rehearse"));
         o.insert(QStringLiteral("program"), path);

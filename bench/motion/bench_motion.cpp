@@ -20,6 +20,7 @@
 #include "programrunner.h"
 
 #include <trx7150dll.h>
+#include <trxmotion/functioncode.h>
 #include <trxmotion/model.h>
 #include <trxsim/simulatorserver.h>
 
@@ -35,6 +36,8 @@
 #include <vector>
 
 namespace {
+
+namespace code = trxmotion::code;
 
 constexpr size_t kLargeRows = 2000000;
 constexpr size_t kReferenceRows = 20000;
@@ -67,22 +70,22 @@ std::vector<uint8_t> drawingProgram(size_t rows)
 {
     std::vector<uint8_t> p;
     p.reserve(rows * 20 + 120);
-    put(p, 0x101, {real(50), real(500), real(500), 0});
-    put(p, 0x102, {3, real(50), real(500), real(500)});
+    put(p, code::SetLinePara, {real(50), real(500), real(500), 0});
+    put(p, code::SetArcPara, {3, real(50), real(500), real(500)});
     constexpr int kPerRow = 500;
     for (int e = 0; p.size() < rows * 20; ++e) {
         const int line = e / kPerRow;
         const int column = line % 2 ? kPerRow - 1 - e % kPerRow : e % kPerRow;
         const float x = float(column * 0.8), y = float(line * 0.9);
-        put(p, 0x202, {3, real(x), real(y), 0});
-        put(p, 0x202, {4, 0, 0, real(0)});
+        put(p, code::StartSingleAbs, {3, real(x), real(y), 0});
+        put(p, code::StartSingleAbs, {4, 0, 0, real(0)});
         if (e % 3 == 0)
-            put(p, 0x20B, {real(x + 0.6f), real(y), real(x + 0.3f), real(y)});
+            put(p, code::Start2ArcCcw, {real(x + 0.6f), real(y), real(x + 0.3f), real(y)});
         else
-            put(p, 0x203, {3, real(x + 0.6f), real(y + 0.5f), 0});
-        put(p, 0x209, {0, 1, 2, 0});
-        put(p, 0x202, {4, 0, 0, real(5)});
-        put(p, 0x209, {0, 1, 2, 0});
+            put(p, code::Start2Line, {3, real(x + 0.6f), real(y + 0.5f), 0});
+        put(p, code::WaitAxisDone, {0, 1, 2, 0});
+        put(p, code::StartSingleAbs, {4, 0, 0, real(5)});
+        put(p, code::WaitAxisDone, {0, 1, 2, 0});
     }
     p.resize(rows * 20);
     return p;

@@ -4,6 +4,7 @@
 
 #include <trxmotion/engine.h>
 #include <trxmotion/machine.h>
+#include <trxmotion/functioncode.h>
 #include <trxmotion/model.h>
 #include <trxmotion/profile.h>
 #include <trxmotion/runner.h>
@@ -29,22 +30,7 @@ using trxmotion::Segment;
 
 namespace {
 
-enum : uint16_t {
-    SetLinePara = 0x101,
-    SetArcPara = 0x102,
-    SetSinglePara = 0x103,
-    StartSingleRel = 0x201,
-    StartSingleAbs = 0x202,
-    Start2Line = 0x203,
-    ArcCcw = 0x20B,
-    PauseRun = 0x206,
-    WaitAxisDone = 0x209,
-    Sleep = 0x301,
-    Wait = 0x302,
-    Jump = 0x303,
-    Cycle = 0x304,
-    LocalInputJump = 0x305,
-};
+using namespace trxmotion::code;
 
 // ---- profiles -----------------------------------------------------------------
 
@@ -122,7 +108,7 @@ Bytes mixedProgram()
     record(p, StartSingleRel, {I(4), F(0), F(0), F(3)});       // 2: Z at once
     record(p, SetLinePara, {F(15), F(150), F(150)});
     record(p, Start2Line, {I(3), F(0), F(10)});                 // 4: after X and Y
-    record(p, ArcCcw, {F(-10), F(0), F(0), F(0)});              // 5: after the line, spiral
+    record(p, Start2ArcCcw, {F(-10), F(0), F(0), F(0)});              // 5: after the line, spiral
     record(p, Wait, {});
     return p;
 }
@@ -269,7 +255,7 @@ INSTANTIATE_TEST_SUITE_P(
         FindingCase{"ArcStopsWhereItCrossesALimit",
                     [](Bytes &p) {
                         record(p, StartSingleAbs, {I(1), F(4)});
-                        record(p, ArcCcw, {F(-8), F(0), F(0), F(0)});   // spiral out, up through Y 5
+                        record(p, Start2ArcCcw, {F(-8), F(0), F(0), F(0)});   // spiral out, up through Y 5
                         record(p, Wait, {});
                     },
                     5, 0, true, {limitMet(1, 1, true, 5)}},

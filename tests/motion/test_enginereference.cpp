@@ -5,6 +5,7 @@
 #include "motionmodel.h"
 #include "programrunner.h"
 
+#include <trxmotion/functioncode.h>
 #include <trxmotion/model.h>
 
 #include <gtest/gtest.h>
@@ -24,30 +25,7 @@ using trxmotion::Point;
 
 namespace {
 
-enum : uint16_t {
-    SetLinePara = 0x101,
-    SetArcPara = 0x102,
-    SetSinglePara = 0x103,
-    SetHomePara = 0x104,
-    StartSingleRel = 0x201,
-    StartSingleAbs = 0x202,
-    Start2Line = 0x203,
-    Start3Line = 0x204,
-    ArcCw = 0x205,
-    PauseRun = 0x206,
-    ResumeRun = 0x207,
-    StopRun = 0x208,
-    WaitAxisDone = 0x209,
-    StartSingleHome = 0x20A,
-    ArcCcw = 0x20B,
-    WaitAxisHomeDone = 0x20C,
-    Sleep = 0x301,
-    Wait = 0x302,
-    Jump = 0x303,
-    Cycle = 0x304,
-    LocalInputJump = 0x305,
-    LocalOutputOp = 0x401,
-};
+using namespace trxmotion::code;
 
 constexpr double SampleEvery = 0.01;   // seconds
 // The reference's step for the axes. At its own 1 ms every braking ends
@@ -238,25 +216,25 @@ INSTANTIATE_TEST_SUITE_P(
         ProgramCase{"ArcsInXY",
                     [](Bytes &p) {
                         record(p, SetArcPara, {I(3), F(12), F(120), F(120)});
-                        record(p, ArcCcw, {F(0), F(10), F(0), F(0)});           // quarter
-                        record(p, ArcCw, {F(0), F(10), F(0), F(0)});            // full circle
-                        record(p, ArcCw, {F(-14), F(0), F(0), F(0)});           // spiral out
+                        record(p, Start2ArcCcw, {F(0), F(10), F(0), F(0)});           // quarter
+                        record(p, Start2ArcCw, {F(0), F(10), F(0), F(0)});            // full circle
+                        record(p, Start2ArcCw, {F(-14), F(0), F(0), F(0)});           // spiral out
                     },
                     {10, 0, 0},
                     noLimits()},
         ProgramCase{"ArcsInXZ",
                     [](Bytes &p) {
                         record(p, SetArcPara, {I(5), F(15), F(200), F(100)});
-                        record(p, ArcCw, {F(10), F(0), F(5), F(0)});
-                        record(p, ArcCcw, {F(0), F(0), F(5), F(0)});
+                        record(p, Start2ArcCw, {F(10), F(0), F(5), F(0)});
+                        record(p, Start2ArcCcw, {F(0), F(0), F(5), F(0)});
                     },
                     {0, 3, 0},
                     noLimits()},
         ProgramCase{"ArcsInYZ",
                     [](Bytes &p) {
                         record(p, SetArcPara, {I(6), F(10), F(100), F(100)});
-                        record(p, ArcCcw, {F(-4), F(4), F(0), F(0)});
-                        record(p, ArcCw, {F(4), F(-4), F(0), F(0)});
+                        record(p, Start2ArcCcw, {F(-4), F(4), F(0), F(0)});
+                        record(p, Start2ArcCw, {F(4), F(-4), F(0), F(0)});
                     },
                     {0, 4, -4},
                     noLimits()},
@@ -300,7 +278,7 @@ INSTANTIATE_TEST_SUITE_P(
                         record(p, StartSingleAbs, {I(3), F(10), F(0)});
                         record(p, Wait, {});
                         record(p, SetArcPara, {I(3), F(10), F(100), F(100)});
-                        record(p, ArcCcw, {F(-10), F(0), F(0), F(0)});
+                        record(p, Start2ArcCcw, {F(-10), F(0), F(0), F(0)});
                     },
                     {0, 0, 0},
                     box(-20, 6)},

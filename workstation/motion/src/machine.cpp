@@ -768,20 +768,11 @@ uint32_t Machine::axisStatus(int axis) const
     return bits;
 }
 
-uint32_t Machine::limitNegWord() const
+uint32_t Machine::limitWord(uint32_t bit) const
 {
     uint32_t w = 0;
     for (int i = 0; i < AxisCount; ++i)
-        if (axisStatus(i) & NegLimit)
-            w |= 1u << i;
-    return w;
-}
-
-uint32_t Machine::limitPosWord() const
-{
-    uint32_t w = 0;
-    for (int i = 0; i < AxisCount; ++i)
-        if (axisStatus(i) & PosLimit)
+        if (limitBits(i, position(i)) & bit)
             w |= 1u << i;
     return w;
 }

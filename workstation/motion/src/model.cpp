@@ -70,43 +70,38 @@ void Model::finishAt(double t)
     m_finishTime = t;
 }
 
+// Ends the run with a finding at the row the program is at (or, once it
+// has ended, the row of the motion started last).
+void Model::finishWith(Finding::Kind kind)
+{
+    Finding f;
+    f.kind = kind;
+    f.time = time();
+    f.row = m_runner.isRunning() ? int(m_runner.currentRecord()) : m_machine.lastRow();
+    if (kind == Finding::Kind::EndlessLoop) {
+        f.row = int(m_runner.loopJumpRow());
+        f.loopStart = int(m_runner.loopTargetRow());
+    }
+    m_findings.push_back(f);
+    finishAt(f.time);
+}
+
 void Model::check()
 {
     if (m_finished)
         return;
-    const double now = time();
     if (m_runner.loopFound()) {
-        Finding f;
-        f.kind = Finding::Kind::EndlessLoop;
-        f.time = now;
-        f.row = int(m_runner.loopJumpRow());
-        f.loopStart = int(m_runner.loopTargetRow());
-        m_findings.push_back(f);
-        finishAt(now);
+        finishWith(Finding::Kind::EndlessLoop);
         return;
     }
     const double next = m_engine.nextEventTime();
     if (!m_runner.isRunning() && m_machine.isStill()) {
         m_ended = true;
-        finishAt(now);
-        return;
-    }
-    if (next == Profile::Forever) {
-        Finding f;
-        f.kind = Finding::Kind::HoldsForEver;
-        f.time = now;
-        f.row = m_runner.isRunning() ? int(m_runner.currentRecord()) : m_machine.lastRow();
-        m_findings.push_back(f);
-        finishAt(now);
-        return;
-    }
-    if (m_settings.timeLimit > 0 && now >= m_settings.timeLimit) {
-        Finding f;
-        f.kind = Finding::Kind::TimeLimit;
-        f.time = now;
-        f.row = m_runner.isRunning() ? int(m_runner.currentRecord()) : m_machine.lastRow();
-        m_findings.push_back(f);
-        finishAt(now);
+        finishAt(time());
+    } else if (next == Profile::Forever) {
+        finishWith(Finding::Kind::HoldsForEver);
+    } else if (m_settings.timeLimit > 0 && time() >= m_settings.timeLimit) {
+        finishWith(Finding::Kind::TimeLimit);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "trxmotion/runner.h"
 
+#include "trxmotion/functioncode.h"
 #include "trxmotion/machine.h"
 
 #include <cmath>
@@ -8,33 +9,7 @@
 namespace trxmotion {
 
 namespace {
-enum Function : uint16_t {
-    SetLinePara = 0x101,
-    SetArcPara = 0x102,
-    SetSinglePara = 0x103,
-    SetHomePara = 0x104,
-    StartSingleRel = 0x201,
-    StartSingleAbs = 0x202,
-    Start2Line = 0x203,
-    Start3Line = 0x204,
-    Start2ArcCw = 0x205,
-    PauseRun = 0x206,
-    ResumeRun = 0x207,
-    StopRun = 0x208,
-    WaitAxisDone = 0x209,
-    StartSingleHome = 0x20A,
-    Start2ArcCcw = 0x20B,
-    WaitAxisHomeDone = 0x20C,
-    Sleep = 0x301,
-    Wait = 0x302,
-    Jump = 0x303,
-    Cycle = 0x304,
-    LocalInputJump = 0x305,
-    ExInputJump = 0x306,
-    Exit = 0x307,
-    LocalOutputOp = 0x401,
-    ExOutputOp = 0x402,
-};
+using namespace code;
 
 // Jump states kept for the endless-loop watch before it gives up.
 constexpr size_t MaxJumpStates = 1000000;

@@ -111,8 +111,9 @@ public:
     // Sets an axis that belongs to no motion.
     void setPosition(int axis, double pos);
     uint32_t axisStatus(int axis) const;
-    uint32_t limitNegWord() const;
-    uint32_t limitPosWord() const;
+    // Bit per axis standing at or beyond its negative / positive soft limit.
+    uint32_t limitNegWord() const { return limitWord(NegLimit); }
+    uint32_t limitPosWord() const { return limitWord(PosLimit); }
     bool isIdle(int axis) const;   // belongs to no motion
     bool isHoming(int axis) const;
     bool isHomed(int axis) const { return m_homed[size_t(axis)]; }
@@ -172,6 +173,7 @@ private:
     double clampToLimits(int axis, double from, double target) const;
     bool limited(int axis) const { return m_limitMax[size_t(axis)] > m_limitMin[size_t(axis)]; }
     uint32_t limitBits(int axis, double pos) const;
+    uint32_t limitWord(uint32_t bit) const;
 
     void startSingle(int axis, double target, double speed, double acc, double dec, int row);
     void add(Motion m);

@@ -92,6 +92,7 @@ private:
     double homeTimeLimit(int axis) const override;
     void check();
     void finishAt(double t);
+    void finishWith(Finding::Kind kind);
 
     ModelSettings m_settings;
     Machine m_machine;
