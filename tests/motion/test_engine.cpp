@@ -345,4 +345,31 @@ TEST(Engine, GoesEventByEventWhateverTheCallsAdvance)
     EXPECT_TRUE(oneMachine.isStill());
 }
 
+// A caller stepping the clock by 1 ms (the rehearsal, the job tests) sees
+// the axes stand between two motions, also when a motion ends on a whole
+// millisecond that the summed steps miss by a hair: the next row runs when
+// the clock next goes on.
+TEST(Engine, SteppedCallerSeesTheAxesStandBetweenMotions)
+{
+    Bytes program;
+    record(program, StartSingleAbs, {I(4), F(0), F(0), F(5)});   // 0.35 s
+    record(program, Wait, {});
+    record(program, StartSingleAbs, {I(4), F(0), F(0), F(0)});
+    record(program, Wait, {});
+    record(program, StartSingleRel, {I(1), F(1)});
+    trxmotion::Machine machine;
+    QuietIo io;
+    trxmotion::Runner runner(machine, io);
+    trxmotion::Engine engine(machine, runner);
+    runner.start(program);
+    std::vector<Point> rests;
+    for (int step = 0; step < 2000 && (runner.isRunning() || !machine.isStill()); ++step) {
+        engine.advance(0.001);
+        if (machine.isStill() && (rests.empty() || rests.back() != machine.positions()))
+            rests.push_back(machine.positions());
+    }
+    const std::vector<Point> expected{{0, 0, 5}, {0, 0, 0}, {1, 0, 0}};
+    EXPECT_EQ(rests, expected);
+}
+
 } // namespace

@@ -17,11 +17,14 @@ double Engine::nextEventTime()
 
 void Engine::advanceTo(double t)
 {
+    // The program runs what is due at each event before t; what falls due
+    // at t itself (within a hair: a time summed up from steps may miss the
+    // tick it means) runs when the engine next goes on from t, so that a
+    // caller stepping the clock sees the axes stand between two motions, as
+    // a status read between two ticks of the controller does.
     for (;;) {
-        // A time summed up from steps may fall a hair short of the tick it
-        // means: what is due within a hair of t is due at t.
         const double next = nextEventTime();
-        if (!(next <= t + Runner::Hair))
+        if (!(next < t - TimeHair))
             break;
         m_machine.advanceTo(next);
     }

@@ -625,9 +625,12 @@ void Machine::advanceTo(double t)
 {
     t = std::max(t, m_time);
     for (;;) {
+        // An event a hair after t (a motion ending on the tick t means) is
+        // handled now.
         size_t best = m_motions.size();
         for (size_t i = 0; i < m_motions.size(); ++i) {
-            if (m_motions[i].eventTime <= t && (best == m_motions.size() || m_motions[i].eventTime < m_motions[best].eventTime))
+            if (m_motions[i].eventTime <= t + TimeHair
+                && (best == m_motions.size() || m_motions[i].eventTime < m_motions[best].eventTime))
                 best = i;
         }
         if (best == m_motions.size())
@@ -635,7 +638,7 @@ void Machine::advanceTo(double t)
         m_time = std::max(m_time, m_motions[best].eventTime);
         handle(best);
     }
-    m_time = t;
+    m_time = std::max(m_time, t);
 }
 
 void Machine::handle(size_t index)

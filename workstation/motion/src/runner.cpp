@@ -90,7 +90,7 @@ double Runner::wakeTime() const
 {
     if (!m_running)
         return Profile::Forever;
-    if (m_sleepUntil > m_now + Hair)
+    if (m_sleepUntil > m_now + TimeHair)
         return m_sleepUntil;
     if (m_betweenTicks)
         return double(m_nextTick) * Tick;
@@ -103,7 +103,7 @@ void Runner::run(double now)
 {
     if (now > m_now)
         m_now = now;
-    if (!m_running || m_sleepUntil > m_now + Hair)
+    if (!m_running || m_sleepUntil > m_now + TimeHair)
         return;
     // A row waiting on the axes waits on until a motion starts or ends.
     if (m_holding && m_machine.motionChanges() == m_holdChanges)
@@ -113,8 +113,8 @@ void Runner::run(double now)
     // the next (a hair from a tick counts as on it).
     const double q = m_now / Tick;
     const double nearest = std::round(q);
-    const long long tick = (long long)(std::fabs(q - nearest) * Tick < Hair ? nearest : std::ceil(q));
-    if (double(tick) * Tick > m_now + Hair) {
+    const long long tick = (long long)(std::fabs(q - nearest) * Tick < TimeHair ? nearest : std::ceil(q));
+    if (double(tick) * Tick > m_now + TimeHair) {
         m_betweenTicks = true;
         m_nextTick = tick;
         return;
@@ -145,7 +145,7 @@ void Runner::run(double now)
         switch (o) {
         case Outcome::Next:
             ++m_pc;
-            if (m_sleepUntil > m_now + Hair)
+            if (m_sleepUntil > m_now + TimeHair)
                 return;
             break;
         case Outcome::Jumped:

@@ -21,11 +21,12 @@ public:
     // Profile::Forever when nothing will (everything stands, or waits for
     // something that never comes).
     double nextEventTime();
-    // Runs everything up to and at time t.
+    // Runs everything up to time t: the axes' events up to and at t, the
+    // program's rows before t (rows due at t run when it next goes on).
     void advanceTo(double t);
     void advance(double seconds);
-    // Up to and at the next event (nothing when there is none); false when
-    // there was none.
+    // Up to the next event (nothing when there is none); false when there
+    // was none.
     bool step();
 
 private:

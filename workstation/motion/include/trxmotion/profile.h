@@ -7,6 +7,10 @@
 
 namespace trxmotion {
 
+// Times closer than this count as one: a clock summed up from steps misses
+// the tick or the end it means by less.
+constexpr double TimeHair = 1e-9;   // seconds
+
 // How far along its path a motion is, as a function of the time since the
 // profile began: a start distance and speed, then up to three phases of
 // constant acceleration (speeding up or braking, cruising, braking to the

@@ -35,7 +35,6 @@ public:
     static constexpr size_t RecordSize = 20;
     static constexpr int MaxRowsPerTick = 1000;
     static constexpr double Tick = 0.001;   // seconds
-    static constexpr double Hair = 1e-9;    // seconds: times this close count as one
 
     // The controller's inputs and outputs as the program sees them.
     class Io
