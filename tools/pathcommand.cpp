@@ -38,7 +38,9 @@ void appendNumber(std::string &line, double v)
 // CSV on standard output: "t,x,y,z,row", t in seconds of modelled time from
 // the start, a line every 10 ms and whenever anything starts, ends or
 // changes phase; row is the program row (from 1) of the motion started
-// last, empty before any.
+// last, empty before any. A program that repeats itself for ever, or waits
+// for axes that stay paused, is followed up to where the model finds it so
+// (rehearse names it).
 int pathCommand(const QStringList &args)
 {
     QTextStream err(stderr);
@@ -99,12 +101,5 @@ int pathCommand(const QStringList &args)
     sample();
     std::fwrite(out.data(), 1, out.size(), stdout);
     std::fflush(stdout);
-    for (const trxmotion::Finding &f : model.findings()) {
-        if (f.kind == trxmotion::Finding::Kind::EndlessLoop)
-            err << "path: " << path << ": row " << f.row + 1 << " jumps back to row " << f.loopStart + 1
-                << " for ever; the path ends after one pass\n";
-        else if (f.kind == trxmotion::Finding::Kind::HoldsForEver)
-            err << "path: " << path << ": row " << f.row + 1 << " waits for ever for axes that stay paused\n";
-    }
     return 0;
 }

@@ -102,14 +102,19 @@ void TstModelCommands::path_data()
     QTest::addColumn<QStringList>("rows");
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<QVector<double>>("start");
+    QTest::addColumn<bool>("ends");
 
-    QTest::newRow("mixed moves") << kMixed << QStringList() << QVector<double>{0, 0, 0};
+    QTest::newRow("mixed moves") << kMixed << QStringList() << QVector<double>{0, 0, 0} << true;
     QTest::newRow("from a point") << kMixed << QStringList{QStringLiteral("--from"), QStringLiteral("5,-3,2")}
-                                  << QVector<double>{5, -3, 2};
+                                  << QVector<double>{5, -3, 2} << true;
     QTest::newRow("sleep and homing")
         << QStringList{QStringLiteral("260;0;20;400;1"), QStringLiteral("522;0;0"), QStringLiteral("769;250"),
                        QStringLiteral("513;2;;4")}
-        << QStringList{QStringLiteral("--from=12,0,0")} << QVector<double>{12, 0, 0};
+        << QStringList{QStringLiteral("--from=12,0,0")} << QVector<double>{12, 0, 0} << true;
+    // Followed through one pass, up to where the model finds the loop.
+    QTest::newRow("endless loop")
+        << QStringList{QStringLiteral("513;3;2;1"), QStringLiteral("770"), QStringLiteral("771;0")} << QStringList()
+        << QVector<double>{0, 0, 0} << false;
 }
 
 void TstModelCommands::path()
@@ -117,6 +122,7 @@ void TstModelCommands::path()
     QFETCH(QStringList, rows);
     QFETCH(QStringList, options);
     QFETCH(QVector<double>, start);
+    QFETCH(bool, ends);
     const QString file = m_dir.filePath(QStringLiteral("path.trx"));
     QVERIFY(writeProgram(file, rows));
     const ToolRun run = runTool(QStringList{QStringLiteral("path"), file} + options, m_dir.path());
@@ -134,7 +140,7 @@ void TstModelCommands::path()
     model.setSegmentSink([&timeline](const trxmotion::Segment &s) { timeline.add(s); });
     model.start(compiled(file));
     model.runToEnd();
-    QVERIFY(model.ended());
+    QCOMPARE(model.ended(), ends);
     trxmotion::Model follow(settings);
     follow.start(compiled(file));
 
