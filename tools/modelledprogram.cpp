@@ -8,6 +8,7 @@
 #include "rowvectorsource.h"
 
 #include <QFileInfo>
+#include <QTextStream>
 
 #include <cmath>
 
@@ -134,4 +135,20 @@ bool ModelledProgram::readArguments(const QStringList &args, bool rehearse, Argu
         return false;
     }
     return true;
+}
+
+int ModelledProgram::open(const char *command, const QStringList &args, Arguments *arguments)
+{
+    QTextStream err(stderr);
+    QString error;
+    const bool rehearse = qstrcmp(command, "rehearse") == 0;
+    if (!readArguments(args, rehearse, arguments, &error)) {
+        err << command << ": " << error << " (see trx7150-tool " << command << " --help)\n";
+        return 2;
+    }
+    if (!load(arguments->path, &error)) {
+        err << command << ": " << error << "\n";
+        return 1;
+    }
+    return 0;
 }

@@ -47,6 +47,10 @@ public:
     };
     // False with the reason in *error (one line, without the command).
     static bool readArguments(const QStringList &args, bool rehearse, Arguments *out, QString *error);
+    // readArguments() and load() for the command: 0, or the exit code after
+    // one line on standard error (2 bad arguments, 1 a file that cannot be
+    // used).
+    int open(const char *command, const QStringList &args, Arguments *arguments);
     // Reads "A,B,C..." as exactly count finite numbers; false with the
     // reason in *error.
     static bool readNumbers(const QString &text, int count, std::vector<double> *values, QString *error);

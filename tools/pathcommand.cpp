@@ -4,7 +4,6 @@
 
 #include <trxmotion/model.h>
 
-#include <QTextStream>
 
 #include <cmath>
 #include <cstdio>
@@ -12,7 +11,6 @@
 
 namespace {
 
-const char kSeeHelp[] = " (see trx7150-tool path --help)\n";
 constexpr double kSampleSeconds = 0.01;
 
 // A number as the CSV holds it: six decimals at most, no trailing zeros.
@@ -43,20 +41,10 @@ void appendNumber(std::string &line, double v)
 // (rehearse names it).
 int pathCommand(const QStringList &args)
 {
-    QTextStream err(stderr);
     ModelledProgram::Arguments arguments;
-    QString error;
-    if (!ModelledProgram::readArguments(args, false, &arguments, &error)) {
-        err << "path: " << error << kSeeHelp;
-        return 2;
-    }
-    const QString &path = arguments.path;
     ModelledProgram program;
-    if (!program.load(path, &error)) {
-        err << "path: " << error << "\n";
-        return 1;
-    }
-
+    if (const int code = program.open("path", args, &arguments))
+        return code;
     trxmotion::Model model(arguments.settings);
     model.start(program.recordBytes());
     std::string out = "t,x,y,z,row\n";

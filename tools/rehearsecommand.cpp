@@ -14,7 +14,6 @@
 
 namespace {
 
-const char kSeeHelp[] = " (see trx7150-tool rehearse --help)\n";
 
 QString axisName(int axis)
 {
@@ -87,19 +86,11 @@ QVector<Line> runFindings(const trxmotion::Model &model)
 int rehearseCommand(const QStringList &args)
 {
     QTextStream out(stdout);
-    QTextStream err(stderr);
     ModelledProgram::Arguments arguments;
-    QString error;
-    if (!ModelledProgram::readArguments(args, true, &arguments, &error)) {
-        err << "rehearse: " << error << kSeeHelp;
-        return 2;
-    }
-    const QString &path = arguments.path;
     ModelledProgram program;
-    if (!program.load(path, &error)) {
-        err << "rehearse: " << error << "\n";
-        return 1;
-    }
+    if (const int code = program.open("rehearse", args, &arguments))
+        return code;
+    const QString &path = arguments.path;
 
     trxmotion::Model model(arguments.settings);
     model.start(program.recordBytes());

@@ -202,14 +202,20 @@ void Machine::startSingle(int axis, double target, double speed, double acc, dou
     const double to = clampToLimits(axis, pos, target);
     if (std::fabs(to - pos) < Eps)
         return;
-    Motion m;
-    m.kind = MotionKind::Single;
-    m.mask = 1u << axis;
-    m.row = row;
     Point dir{};
     dir[size_t(axis)] = to > pos ? 1.0 : -1.0;
-    m.shape = Shape::straight(here, dir);
-    m.length = std::fabs(to - pos);
+    addFromRest(MotionKind::Single, 1u << axis, row, Shape::straight(here, dir), std::fabs(to - pos), speed, acc, dec);
+}
+
+void Machine::addFromRest(MotionKind kind, unsigned mask, int row, const Shape &shape, double length, double speed,
+                          double acc, double dec)
+{
+    Motion m;
+    m.kind = kind;
+    m.mask = mask;
+    m.row = row;
+    m.shape = shape;
+    m.length = length;
     m.vmax = speed;
     m.acc = positiveOrZero(acc);
     m.dec = positiveOrZero(dec);
@@ -296,21 +302,10 @@ bool Machine::line(unsigned mask, const std::array<double, 3> &targets, double s
     const double full = std::sqrt(len2);
     if (full * u < Eps)
         return true;
-    Motion m;
-    m.kind = MotionKind::Line;
-    m.mask = mask;
-    m.row = row;
     Point dir{};
     for (int i = 0; i < AxisCount; ++i)
         dir[size_t(i)] = delta[size_t(i)] / full;
-    m.shape = Shape::straight(here, dir);
-    m.length = full * u;
-    m.vmax = speed;
-    m.acc = positiveOrZero(acc);
-    m.dec = positiveOrZero(dec);
-    m.profile = Profile::toEnd(0, 0, m.length, m.vmax, m.acc, m.dec);
-    m.toEnd = true;
-    add(m);
+    addFromRest(MotionKind::Line, mask, row, Shape::straight(here, dir), full * u, speed, acc, dec);
     return true;
 }
 
@@ -344,18 +339,10 @@ bool Machine::arc(int a, int b, double endA, double endB, double centreA, double
         if (sweep <= 0)
             sweep += TwoPi;
     }
-    Motion m;
-    m.kind = MotionKind::Arc;
-    m.mask = mask;
-    m.row = row;
-    m.length = sweep * (r0 + r1) / 2;
-    m.shape = Shape::arc(here, a, b, centreA, centreB, r0, r1, t0, ccw ? sweep : -sweep, m.length);
-    m.vmax = speed;
-    m.acc = positiveOrZero(acc);
-    m.dec = positiveOrZero(dec);
-    m.profile = Profile::toEnd(0, 0, m.length, m.vmax, m.acc, m.dec);
-    m.toEnd = true;
-    add(m);
+    const double length = sweep * (r0 + r1) / 2;
+    addFromRest(MotionKind::Arc, mask, row,
+                Shape::arc(here, a, b, centreA, centreB, r0, r1, t0, ccw ? sweep : -sweep, length), length, speed, acc,
+                dec);
     return true;
 }
 

@@ -176,6 +176,9 @@ private:
     uint32_t limitWord(uint32_t bit) const;
 
     void startSingle(int axis, double target, double speed, double acc, double dec, int row);
+    // A motion from standstill along shape to its end.
+    void addFromRest(MotionKind kind, unsigned mask, int row, const Shape &shape, double length, double speed,
+                     double acc, double dec);
     void add(Motion m);
     // Ends the present stretch of m (reported as a segment) and starts m on
     // a new profile from here.
