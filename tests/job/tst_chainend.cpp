@@ -108,6 +108,16 @@ bool controllerIdle(trxsim::SimulatorServer &server)
     return idle;
 }
 
+bool stored(trxsim::SimulatorServer &server, const QString &name)
+{
+    bool found = false;
+    server.withController([&](trxsim::Controller &c) {
+        for (const auto &program : c.programs())
+            found = found || QString::fromStdString(program.name) == name;
+    });
+    return found;
+}
+
 QString runningProgram(trxsim::SimulatorServer &server)
 {
     std::string name;
@@ -250,7 +260,9 @@ void TstChainEnd::endsOnWhatTheWorkstationDidNotDo()
     QVERIFY2(chain, qPrintable(m_messages.join('\n')));
     // Part 2 sleeps with the tool down at X 8.
     QTRY_COMPARE_WITH_TIMEOUT(runningProgram(*m_server), kParts.at(1), kWaitMs);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_session->transferRunning(), kWaitMs);   // part 3 is stored meanwhile
+    // Part 3 is stored meanwhile (the chain downloads it once part 2 runs).
+    QTRY_VERIFY_WITH_TIMEOUT(stored(*m_server, kParts.at(2)), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_session->transferRunning(), kWaitMs);
     m_server->clearRequests();
     if (cause == QLatin1String("stop") || cause == QLatin1String("all stop")) {
         // As another workstation sends them: the program stop, and for All
@@ -282,7 +294,8 @@ void TstChainEnd::endsOnWhatTheWorkstationDidNotDo()
     QTRY_VERIFY_WITH_TIMEOUT(m_session->isLinkUp(), kWaitMs);
     QVERIFY(m_session->waitForIdle());
     QTest::qWait(2000);
-    QCOMPARE(downloadsAndStarts(*m_server), QStringList());
+    const QStringList after = downloadsAndStarts(*m_server);
+    QVERIFY2(after.isEmpty(), qPrintable(after.join(QStringLiteral(", "))));
     QVERIFY(runningProgram(*m_server).isEmpty());
 }
 
