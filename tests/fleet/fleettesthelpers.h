@@ -8,6 +8,7 @@
 
 #include <QSignalSpy>
 #include <QString>
+#include <QWidget>
 #include <QtTest>
 
 #include <functional>
@@ -105,6 +106,17 @@ public:
     std::vector<std::unique_ptr<trxsim::SimulatorServer>> servers;
     TRX7150 registry;
 };
+
+// The control within `within` that a screen reader announces so.
+template <typename T>
+T *byName(QWidget *within, const char *accessibleName)
+{
+    for (T *widget : within->findChildren<T *>()) {
+        if (widget->accessibleName() == QLatin1String(accessibleName))
+            return widget;
+    }
+    return nullptr;
+}
 
 // What a full All Stop sends: the program stop, then X, Y and Z.
 inline QStringList allStopFrames()

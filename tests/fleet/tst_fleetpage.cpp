@@ -26,16 +26,6 @@ namespace {
 
 constexpr int kControllers = 20;
 
-template <typename T>
-T *byName(QWidget *within, const char *accessibleName)
-{
-    for (T *widget : within->findChildren<T *>()) {
-        if (widget->accessibleName() == QLatin1String(accessibleName))
-            return widget;
-    }
-    return nullptr;
-}
-
 // Simulator states a row must show; each acts on its own controller.
 using Setup = std::function<void(Controllers &, int id)>;
 

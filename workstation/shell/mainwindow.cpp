@@ -10,6 +10,7 @@
 #include "fleetdock.h"
 #include "fleetpage.h"
 #include "jobhistorydock.h"
+#include "programjobpanel.h"
 #include "programopener.h"
 #include "serversettingsdialog.h"
 #include "shelltrace.h"
