@@ -448,7 +448,7 @@ void TestFleetPage::doubleClickAsksForTheView()
 
 // Ten records a second from each of twenty controllers, none of which
 // changes what a row shows: nothing is repainted. One that does repaints
-// its row alone.
+// its row alone, cell by cell (a larger change repaints a whole view).
 void TestFleetPage::recordsThatChangeNothingRepaintNothing()
 {
     FleetModel *model = m_page->model();
@@ -459,9 +459,11 @@ void TestFleetPage::recordsThatChangeNothingRepaintNothing()
 
     move(*m_controllers, 12, 1);
     QTRY_COMPARE_WITH_TIMEOUT(cell(12, FleetModel::YColumn), QStringLiteral("Running"), kWaitMs);
-    QCOMPARE(changed.size(), 1);
-    QCOMPARE(changed.first().at(0).toModelIndex().row(), model->rowOfId(12));
-    QCOMPARE(changed.first().at(1).toModelIndex().row(), model->rowOfId(12));
+    QVERIFY(!changed.isEmpty());
+    for (const QList<QVariant> &change : qAsConst(changed)) {
+        QCOMPARE(change.at(0).toModelIndex(), change.at(1).toModelIndex());
+        QCOMPARE(change.at(0).toModelIndex().row(), model->rowOfId(12));
+    }
 }
 
 QTEST_MAIN(TestFleetPage)

@@ -16,11 +16,25 @@ constexpr quint32 kAutomaticMode = 0x2;
 constexpr quint32 kLimitBits = TRX7150_AXIS_NEG_LIMIT | TRX7150_AXIS_POS_LIMIT;
 const char *const kAxisNames[3] = {"X", "Y", "Z"};
 
-bool sameJob(const FleetModel::Job &a, const FleetModel::Job &b)
+// The job cells that show something else (bit per column from the
+// program's); the numbers count where they are sorted by.
+int changedJobColumns(const FleetModel::Job &a, const FleetModel::Job &b)
 {
-    return a.program == b.program && a.part == b.part && a.parts == b.parts && a.percent == b.percent
-           && a.secondsLeft == b.secondsLeft && a.progress == b.progress && a.timeLeft == b.timeLeft;
+    auto bit = [](int column) { return 1 << (column - FleetModel::ProgramColumn); };
+    int columns = 0;
+    if (a.program != b.program)
+        columns |= bit(FleetModel::ProgramColumn);
+    if (a.part != b.part || a.parts != b.parts)
+        columns |= bit(FleetModel::PartColumn);
+    if (a.progress != b.progress || a.percent != b.percent)
+        columns |= bit(FleetModel::ProgressColumn);
+    if (a.timeLeft != b.timeLeft || a.secondsLeft != b.secondsLeft)
+        columns |= bit(FleetModel::TimeLeftColumn);
+    return columns;
 }
+
+constexpr int kAllJobColumns = (1 << (FleetModel::TimeLeftColumn - FleetModel::ProgramColumn + 1)) - 1;
+constexpr quint32 kAllColumns = (1u << FleetModel::ColumnCount) - 1;
 
 // The limit bits of an axis' word, with the limit words of the record
 // (limit_neg, limit_pos) folded in.
@@ -48,6 +62,9 @@ FleetModel::FleetModel(QObject *parent) : QAbstractTableModel(parent)
     m_flush.setSingleShot(true);
     m_flush.setInterval(DefaultFlushMs);
     connect(&m_flush, &QTimer::timeout, this, &FleetModel::flush);
+    m_jobFlush.setSingleShot(true);
+    m_jobFlush.setInterval(DefaultJobFlushMs);
+    connect(&m_jobFlush, &QTimer::timeout, this, &FleetModel::flushJobs);
 }
 
 FleetModel::~FleetModel()
@@ -141,12 +158,16 @@ void FleetModel::removeSession(int id)
 void FleetModel::setJob(int id, const Job &job)
 {
     Row *row = rowFor(id);
-    if (!row || (row->hasJob && sameJob(row->job, job)))
+    if (!row)
+        return;
+    const int columns = row->hasJob ? changedJobColumns(row->job, job) : kAllJobColumns;
+    if (columns == 0)
         return;
     row->job = job;
     row->hasJob = true;
-    row->jobChanged = true;
-    markDirty(row);
+    row->jobColumns |= columns;
+    if (!m_jobFlush.isActive())
+        m_jobFlush.start();
 }
 
 void FleetModel::clearJob(int id)
@@ -156,8 +177,9 @@ void FleetModel::clearJob(int id)
         return;
     row->job = Job();
     row->hasJob = false;
-    row->jobChanged = true;
-    markDirty(row);
+    row->jobColumns = kAllJobColumns;
+    if (!m_jobFlush.isActive())
+        m_jobFlush.start();
 }
 
 void FleetModel::setViewOpen(int id, bool open)
@@ -175,9 +197,10 @@ bool FleetModel::viewOpen(int id) const
     return m_openViews.contains(id);
 }
 
-void FleetModel::setFlushInterval(int ms)
+void FleetModel::setFlushIntervals(int stateMs, int jobMs)
 {
-    m_flush.setInterval(qMax(0, ms));
+    m_flush.setInterval(qMax(0, stateMs));
+    m_jobFlush.setInterval(qMax(0, jobMs));
 }
 
 int FleetModel::rowOfId(int id) const
@@ -267,11 +290,11 @@ QVariant FleetModel::data(const QModelIndex &index, int role) const
     case IdRole:
         return row.id;
     case ToneRole:
-        return int(tone(row));
+        return int(tone(row.shown));
     case MovingRole:
         return moving(row.shown);
     case Qt::BackgroundRole:
-        switch (tone(row)) {
+        switch (tone(row.shown)) {
         case Tone::Alarm:
             return QColor(248, 200, 196);
         case Tone::Warning:
@@ -325,28 +348,76 @@ void FleetModel::markDirty(Row *row)
         m_flush.start();
 }
 
-// The rows marked since the last flush that show something else now are
-// repainted as one span.
+// The rows marked since the last flush that show something else now: the
+// cells that changed are repainted, the whole row when its colour changed.
 void FleetModel::flush()
 {
-    int first = -1;
-    int last = -1;
     for (size_t i = 0; i < m_rows.size(); ++i) {
         Row &row = *m_rows[i];
         if (!row.dirty)
             continue;
         row.dirty = false;
         const Shown now = shownOf(row);
-        if (now == row.shown && !row.jobChanged)
-            continue;
+        const quint32 columns = changedColumns(row.shown, now);
         row.shown = now;
-        row.jobChanged = false;
-        if (first < 0)
-            first = int(i);
-        last = int(i);
+        if (columns == kAllColumns)
+            row.jobColumns = 0;   // painted with the row
+        emitChanged(int(i), columns);
     }
-    if (first >= 0)
-        emit dataChanged(index(first, 0), index(last, ColumnCount - 1));
+}
+
+// The job cells that changed since they were painted.
+void FleetModel::flushJobs()
+{
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        Row &row = *m_rows[i];
+        const quint32 columns = quint32(row.jobColumns) << ProgramColumn;
+        row.jobColumns = 0;
+        emitChanged(int(i), columns);
+    }
+}
+
+// Cell by cell: an item view repaints the one cell of a one-cell change,
+// but its whole viewport for any larger one.
+void FleetModel::emitChanged(int row, quint32 columns)
+{
+    for (int column = 0; columns != 0; ++column, columns >>= 1) {
+        if (columns & 1) {
+            const QModelIndex cell = index(row, column);
+            emit dataChanged(cell, cell);
+        }
+    }
+}
+
+// The cells (bit per column) that read otherwise in `after`: all of them
+// when the row's colour changes.
+quint32 FleetModel::changedColumns(const Shown &before, const Shown &after)
+{
+    if (before == after)
+        return 0;
+    if (tone(before) != tone(after) || before.hasStatus != after.hasStatus)
+        return kAllColumns;
+    constexpr quint32 shownMotion = TRX7150_AXIS_RUNNING | TRX7150_AXIS_PAUSED | TRX7150_AXIS_STOPPED
+                                    | TRX7150_AXIS_HOMING | TRX7150_AXIS_HOME_DONE | TRX7150_AXIS_NOT_HOMED
+                                    | TRX7150_AXIS_HOME_TIMEOUT;
+    constexpr quint32 alarmBits = kLimitBits | TRX7150_AXIS_HOME_TIMEOUT;
+    quint32 columns = 0;
+    if (before.link != after.link)   // the link's words, the stale record, the grey of the state words
+        columns |= 1u << LinkColumn | 1u << ModeColumn | 1u << XColumn | 1u << YColumn | 1u << ZColumn
+                   | 1u << AlarmsColumn;
+    if (before.device != after.device)
+        columns |= 1u << ModeColumn;
+    for (int axis = 0; axis < 3; ++axis) {
+        const quint32 changed = before.axis[axis] ^ after.axis[axis];
+        if (changed & shownMotion)
+            columns |= 1u << (XColumn + axis);
+        if (changed & alarmBits)
+            columns |= 1u << AlarmsColumn;
+    }
+    if (before.limitNeg != after.limitNeg || before.limitPos != after.limitPos
+        || before.stopPending != after.stopPending || before.lastRecordMs != after.lastRecordMs)
+        columns |= 1u << AlarmsColumn;
+    return columns;
 }
 
 FleetModel::Shown FleetModel::shownOf(const Row &row) const
@@ -384,9 +455,8 @@ FleetModel::Row *FleetModel::rowFor(int id) const
     return nullptr;
 }
 
-QString FleetModel::alarms(const Row &row) const
+QString FleetModel::alarms(const Shown &shown)
 {
-    const Shown &shown = row.shown;
     QStringList alarms;
     if (shown.stopPending)
         alarms << tr("Stop pending");
@@ -408,9 +478,8 @@ QString FleetModel::alarms(const Row &row) const
     return alarms.join(QStringLiteral("; "));
 }
 
-FleetModel::Tone FleetModel::tone(const Row &row) const
+FleetModel::Tone FleetModel::tone(const Shown &shown)
 {
-    const Shown &shown = row.shown;
     if (shown.stopPending || (shown.link != LinkState::Connected && shown.link != LinkState::Connecting))
         return Tone::Alarm;
     if (shown.hasStatus) {
@@ -469,7 +538,7 @@ QVariant FleetModel::display(const Row &row, int column) const
         return (word & TRX7150_AXIS_HOMING) ? motion + QStringLiteral(" · ") + StatusWords::home(int(word)) : motion;
     }
     case AlarmsColumn:
-        return alarms(row);
+        return alarms(shown);
     default:
         return QVariant();
     }
@@ -489,7 +558,7 @@ QVariant FleetModel::sortValue(const Row &row, int column) const
     case TimeLeftColumn:
         return row.hasJob ? row.job.secondsLeft : -2.0;
     case AlarmsColumn:
-        return int(tone(row));
+        return int(tone(row.shown));
     default:
         return display(row, column);
     }

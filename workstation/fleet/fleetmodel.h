@@ -24,8 +24,9 @@ class TRX7150;
 // The rows follow what the sessions report anyway (status records, link
 // changes, stops asked and done); nothing is asked of a controller for them.
 // A report only marks its row; the rows marked are compared with what they
-// show and repainted together at most once per flush interval, so a hundred
-// controllers read ten times a second cost a few comparisons per record.
+// show at most once per flush interval and only the cells that changed are
+// repainted, so a hundred controllers read ten times a second cost a few
+// comparisons per record.
 // The job cells come from outside (setJob()): the device view's job watch
 // of a controller, when its view is open.
 class FleetModel : public QAbstractTableModel
@@ -71,7 +72,10 @@ public:
         QString timeLeft;
     };
 
-    static constexpr int DefaultFlushMs = 150;
+    static constexpr int DefaultFlushMs = 200;
+    // Job cells change with nearly every record of a run; they are
+    // repainted at most this often.
+    static constexpr int DefaultJobFlushMs = 1000;
 
     explicit FleetModel(QObject *parent = nullptr);
     ~FleetModel() override;
@@ -89,9 +93,9 @@ public:
     void setViewOpen(int id, bool open);
     bool viewOpen(int id) const;
 
-    // How long reports are collected before the rows marked are repainted.
-    void setFlushInterval(int ms);
-    int flushInterval() const { return m_flush.interval(); }
+    // How long reports are collected before the rows marked are repainted,
+    // and the job cells.
+    void setFlushIntervals(int stateMs, int jobMs);
 
     int rowOfId(int id) const;
     int idAt(int row) const;
@@ -146,7 +150,7 @@ private:
         bool hasJob = false;
         bool viewOpen = false;
         bool dirty = false;
-        bool jobChanged = false;
+        int jobColumns = 0;        // bit per job cell changed since it was painted
         qint64 recordMs = 0;       // wall clock of the latest record
         int fleetStops = 0;        // All Stops sent from here, results not yet in
         QList<QMetaObject::Connection> connections;
@@ -154,10 +158,13 @@ private:
 
     void markDirty(Row *row);
     void flush();
+    void flushJobs();
     Shown shownOf(const Row &row) const;
     Row *rowFor(int id) const;
-    QString alarms(const Row &row) const;
-    Tone tone(const Row &row) const;
+    void emitChanged(int row, quint32 columns);
+    static quint32 changedColumns(const Shown &before, const Shown &after);
+    static QString alarms(const Shown &shown);
+    static Tone tone(const Shown &shown);
     static bool moving(const Shown &shown);
     QVariant display(const Row &row, int column) const;
     QVariant sortValue(const Row &row, int column) const;
@@ -166,6 +173,7 @@ private:
     std::vector<std::unique_ptr<Row>> m_rows;
     QSet<int> m_openViews;
     QTimer m_flush;
+    QTimer m_jobFlush;
 };
 
 Q_DECLARE_METATYPE(FleetModel::Job)

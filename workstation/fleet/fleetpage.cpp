@@ -2,6 +2,7 @@
 #include "ui_fleetpage.h"
 
 #include "controllerresult.h"
+#include "fleetdelegate.h"
 #include "fleetfilter.h"
 #include "fleetjobfeed.h"
 #include "fleetmodel.h"
@@ -28,6 +29,7 @@ FleetPage::FleetPage(QWidget *parent)
     m_filter->setSourceModel(m_model);
     QTableView *table = ui->tvFleet;
     table->setModel(m_filter);
+    table->setItemDelegate(new FleetDelegate(table));
     table->verticalHeader()->hide();
     table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 6);
     // Columns keep the width they are given: measuring every row's texts at
