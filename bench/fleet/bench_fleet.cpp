@@ -179,40 +179,28 @@ int main(int argc, char **argv)
     std::printf("%d controllers read every %d ms; %d rounds of %d s without and with the fleet; load average %s\n",
                 options.controllers, options.pollMs, options.rounds, options.seconds, qPrintable(loadBefore));
 
-    // Every controller's job cells change twice a second, spread over the
-    // second; the texts are made in both kinds of round, handed to the
-    // fleet only when it is there.
+    // Every 50 ms a tenth of the controllers, in turn: their job cells
+    // change (made in both kinds of round, handed to the fleet only when it
+    // is there) and their Y axis starts a move of 0.3 s, there and back (its
+    // word reads running, then stopped, in most flushes). Each controller
+    // so gets both twice a second.
     std::unique_ptr<FleetPage> page;
     int tick = 0;
-    QTimer jobs;
-    jobs.setInterval(50);
-    QObject::connect(&jobs, &QTimer::timeout, [&] {
+    QTimer ticks;
+    ticks.setInterval(50);
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
         ++tick;
         const int perTick = std::max(1, options.controllers / 10);
+        const float distance = (tick / 10) % 2 ? -3.0f : 3.0f;
         for (int i = 0; i < perTick; ++i) {
             const int id = (tick * perTick + i) % options.controllers;
             const FleetModel::Job cells = job(tick, id);
             if (page)
                 page->model()->setJob(id, cells);
-        }
-    });
-    jobs.start();
-
-    // Every controller's Y axis makes a move of 0.3 s twice a second (its
-    // word reads running, then stopped, in most flushes), there and back.
-    int moveTick = 0;
-    QTimer moves;
-    moves.setInterval(50);
-    QObject::connect(&moves, &QTimer::timeout, [&] {
-        ++moveTick;
-        const int perTick = std::max(1, options.controllers / 10);
-        for (int i = 0; i < perTick; ++i) {
-            const int id = (moveTick * perTick + i) % options.controllers;
-            const float distance = (moveTick / 10) % 2 ? -3.0f : 3.0f;
             registry.session(id)->jog(1, distance, 10, 1000, 1000, 1);
         }
     });
-    moves.start();
+    ticks.start();
 
     std::vector<double> without, with, withoutCpu, withCpu, added, addedCpu;
     qint64 cellsChanged = 0;
@@ -249,8 +237,7 @@ int main(int argc, char **argv)
                     cellsChanged / options.seconds);
         std::fflush(stdout);
     }
-    jobs.stop();
-    moves.stop();
+    ticks.stop();
 
     std::printf("busy_pct without %.2f, with %.2f; busy_cpu_pct without %.2f, with %.2f (medians)\n",
                 median(without), median(with), median(withoutCpu), median(withCpu));

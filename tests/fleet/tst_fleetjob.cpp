@@ -5,6 +5,7 @@
 #include "fleetjobfeed.h"
 #include "fleetmodel.h"
 #include "jobhistory.h"
+#include "jobtesthelpers.h"
 #include "machineprofile.h"
 #include "partchain.h"
 #include "programfunction.h"
@@ -33,11 +34,7 @@ constexpr int kWaitMs = 30000;
 
 ProgramRow row(F function, const QStringList &params = {})
 {
-    ProgramRow r;
-    r.code = functionCode(function);
-    for (int i = 0; i < params.size() && i < 4; ++i)
-        r.texts[i] = params.at(i);
-    return r;
+    return jobtest::row(functionCode(function), params);
 }
 
 // Two cuts, each after a lift to Z 2, a travel and a plunge to Z 0; the tool
