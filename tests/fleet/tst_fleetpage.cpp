@@ -352,8 +352,10 @@ void TestFleetPage::allStopSelectedStopsExactlyThose()
     QVERIFY(stopSelected->isEnabled());
     stopSelected->click();
 
-    for (int id : selected)
+    for (int id : selected) {
         QTRY_COMPARE_WITH_TIMEOUT(m_controllers->stops(id), allStopFrames(), kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(cell(id, FleetModel::XColumn), QStringLiteral("Stop"), kWaitMs);
+    }
     QVERIFY(m_controllers->waitForIdle());
     for (int id = 0; id < kControllers; ++id) {
         if (selected.contains(id))
