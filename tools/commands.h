@@ -7,6 +7,8 @@
 // standard error and returns the process exit code.
 int compileCommand(const QStringList &args);   // compile PROGRAM.trx
 int dxf2trxCommand(const QStringList &args);   // dxf2trx DRAWING.dxf [OUTPUT.trx] [--force]
+int pathCommand(const QStringList &args);      // path PROGRAM.trx [--from X,Y,Z]
+int rehearseCommand(const QStringList &args);  // rehearse PROGRAM.trx [--json] [--limits ...]
 
 // Controller commands (HOST:PORT first; resultcodes.h has their exit codes).
 int statusCommand(const QStringList &args);       // querycommands.cpp

@@ -1,5 +1,7 @@
 #include "commands.h"
 
+#include "fieldvalue.h"
+#include "machineprofile.h"
 #include "parameterhints.h"
 #include "programcompiler.h"
 #include "programmodel.h"
@@ -28,15 +30,59 @@ void removeStale(ProgramModel &program, QTextStream &err)
 // stored program holds is written in parts (PROGRAM.elo, PROGRAM_p2.elo, ...).
 // A malformed program, or one with values its functions cannot take, writes
 // nothing and exits 1, each problem named on stderr.
+// --travel-height and --work-height (both or neither) give the machine's
+// heights, as the Draw page's import takes them (travel below work: +Z
+// down); a long program's parts end after lifts to that travel height. The
+// defaults are the import's own (travel at Z 6, work at Z 10).
 int compileCommand(const QStringList &args)
 {
     QTextStream err(stderr);
     QTextStream out(stdout);
-    if (args.size() != 1) {
-        err << "usage: trx7150-tool compile PROGRAM.trx\n";
+    const char *usage = "usage: trx7150-tool compile PROGRAM.trx [--travel-height Z --work-height Z]\n";
+    QStringList files;
+    QString heights[2];
+    bool given[2] = {false, false};
+    for (int i = 0; i < args.size(); ++i) {
+        const int which = args.at(i) == QLatin1String("--travel-height") ? 0
+                          : args.at(i) == QLatin1String("--work-height") ? 1
+                                                                         : -1;
+        if (which < 0) {
+            if (args.at(i).startsWith(QLatin1String("--"))) {
+                err << "compile: unknown option " << args.at(i) << "\n" << usage;
+                return 2;
+            }
+            files << args.at(i);
+            continue;
+        }
+        if (i + 1 >= args.size() || given[which]) {
+            err << "compile: " << args.at(i) << (given[which] ? " given twice\n" : " needs a height\n") << usage;
+            return 2;
+        }
+        given[which] = true;
+        heights[which] = args.at(++i);
+    }
+    if (files.size() != 1 || given[0] != given[1]) {
+        err << usage;
         return 2;
     }
-    const QString path = args.first();
+    MachineProfile profile;
+    if (given[0]) {
+        double z[2] = {0, 0};
+        for (int k = 0; k < 2; ++k) {
+            const FieldValue v = FieldValue::read(heights[k], FieldKind::Position);
+            if (!v.ok) {
+                err << "compile: " << (k == 0 ? "--travel-height" : "--work-height") << ": " << v.reason << "\n";
+                return 2;
+            }
+            z[k] = v.value;
+        }
+        profile = MachineProfile::fromHeights(z[0], z[1]);
+        if (!profile.problem().isEmpty()) {
+            err << "compile: the travel and work heights must differ\n";
+            return 2;
+        }
+    }
+    const QString path = files.first();
     const QFileInfo info(path);
     if (!info.exists()) {
         err << "compile: " << path << ": no such file\n";
@@ -78,7 +124,7 @@ int compileCommand(const QStringList &args)
             << " the functions cannot take; nothing written\n";
         return 1;
     }
-    if (!program.compile(&error)) {
+    if (!program.compile(&error, profile)) {
         err << "compile: " << program.compiledPath() << ": " << error << "\n";
         return 1;
     }

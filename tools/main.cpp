@@ -21,9 +21,10 @@ struct Command {
 
 const Command fileCommands[] = {
 #ifdef TRX_TOOL_COMPILE
-    {"compile", "PROGRAM.trx",
+    {"compile", "PROGRAM.trx [--travel-height Z --work-height Z]",
      "write PROGRAM.elo beside the program (the same bytes as \"Compile\"); a program of more\n"
-     "than 65,536 rows in parts, PROGRAM.elo, PROGRAM_p2.elo, ... (run one after the other)",
+     "than 65,536 rows in parts, PROGRAM.elo, PROGRAM_p2.elo, ... (run one after the other),\n"
+     "ending after lifts to the travel height (default 6, work 10: travel below work means +Z down)",
      compileCommand},
 #endif
 #ifdef TRX_TOOL_DXF
@@ -40,6 +41,19 @@ const Command fileCommands[] = {
      "      leads lie on the scrap side; tabs are gaps left on outer contours;\n"
      "      --place and --offset move the drawing (default: where it is drawn)",
      dxf2trxCommand},
+#endif
+#ifdef TRX_TOOL_MODEL
+    {"path", "PROGRAM.trx [--from X,Y,Z]",
+     "print the tool path the motion model gives as CSV, \"t,x,y,z,row\": t in seconds of\n"
+     "      modelled time, a line every 10 ms and at every motion's start and end, row the\n"
+     "      program row (from 1) of the motion started last; the axes start at 0,0,0 or\n"
+     "      at --from",
+     pathCommand},
+    {"rehearse", "PROGRAM.trx [--json] [--limits XMIN,XMAX,YMIN,YMAX,ZMIN,ZMAX] [--from X,Y,Z]",
+     "run the program on the motion model and print its run time and findings: cells\n"
+     "      that cannot be read, rows the controller refuses, soft limits met (row and\n"
+     "      axis; no limits unless --limits), endless loops and waits that never end",
+     rehearseCommand},
 #endif
 };
 

@@ -279,13 +279,16 @@ void BM_HistoryPageOpen100k(benchmark::State &state)
     JobHistory history;
     history.open(dir.filePath(QStringLiteral("jobhistory.sqlite")));
     const QDateTime t0 = QDateTime::currentDateTimeUtc().addDays(-400);
-    history.database().transaction();
     for (int i = 0; i < 100000; ++i) {
-        const qint64 id = history.startRun(QStringLiteral("program%1").arg(i % 97), QStringLiteral("0123abcd"),
-                                           QStringLiteral("TRX7150-%1").arg(i % 4), t0.addSecs(300 * i));
-        history.endRun(id, JobHistory::Outcome::Finished, QString(), 1000, t0.addSecs(300 * i + 200));
+        const qint64 key = history.startRun(QStringLiteral("program%1").arg(i % 97), QStringLiteral("0123abcd"),
+                                            QStringLiteral("TRX7150-%1").arg(i % 4), t0.addSecs(300 * i));
+        history.endRun(key, JobHistory::Outcome::Finished, QString(), 1000, t0.addSecs(300 * i + 200));
     }
-    history.database().commit();
+    // The writer thread writes them in transactions of its own.
+    if (!history.waitForWritten(600000)) {
+        state.SkipWithError("the runs were not written");
+        return;
+    }
     for (auto _ : state) {
         JobHistoryPage page(&history);
         page.show();

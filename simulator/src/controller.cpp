@@ -2,6 +2,8 @@
 
 #include "trxsim/wireformat.h"
 
+#include <trxmotion/engine.h>
+
 #include <algorithm>
 #include <new>
 #include <cstring>
@@ -96,12 +98,9 @@ bool Controller::output(int output) const
 
 void Controller::advance(double seconds)
 {
-    while (seconds > 0) {
-        const double h = std::min(MotionModel::MaxStep, seconds);
-        seconds -= h;
-        m_runner.step(h);
-        m_motion.advance(h);
-    }
+    // The program and the axes together, from one event to the next.
+    if (seconds > 0)
+        trxmotion::Engine(m_motion, m_runner).advance(seconds);
 }
 
 std::array<uint8_t, 660> Controller::statusRecord() const

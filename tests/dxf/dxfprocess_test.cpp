@@ -95,6 +95,33 @@ TEST_F(ImportTest, OrdersAndConvertsAndReportsRowsAndSkippedKinds)
     EXPECT_EQ(written, 3);
 }
 
+// The heights come from the machine profile: lift to its travel height,
+// plunge to its work height, whichever way up the machine is.
+TEST_F(ImportTest, TravelsAndCutsAtTheHeightsGiven)
+{
+    const struct
+    {
+        double travel, work;
+        const char *lift, *plunge;
+    } cases[] = {
+        {6, 10, "\r\n514;4;0;0;6;;\r\n", "\r\n514;4;0;0;10;;\r\n"},
+        {25, 0, "\r\n514;4;0;0;25;;\r\n", "\r\n514;4;0;0;0;;\r\n"},
+        {-3, -12.5, "\r\n514;4;0;0;-3;;\r\n", "\r\n514;4;0;0;-12.5;;\r\n"},
+    };
+    for (const auto &c : cases) {
+        DxfImportOptions options;
+        options.travelHeight = c.travel;
+        options.workHeight = c.work;
+        DxfToTrx fresh;
+        const QString dxf = path("heights.dxf");
+        ASSERT_TRUE(writeFile(dxf, drawing(line(0, 0, 0, 10, 0, 0) + line(30, 0, 0, 40, 0, 0))));
+        process.importDrawing(dxf, path("heights.trx"), &fresh, options);
+        const QByteArray program = readFile(path("heights.trx"));
+        EXPECT_TRUE(program.contains(c.lift)) << c.travel << "\n" << program.constData();
+        EXPECT_TRUE(program.contains(c.plunge)) << c.work << "\n" << program.constData();
+    }
+}
+
 class UnreadableTest : public ImportTest, public ::testing::WithParamInterface<const char *>
 {
 };

@@ -28,6 +28,14 @@ inline ProgramRow row(uint16_t code, const QStringList &params = {})
     return r;
 }
 
+// Four lines of 40 units at 40 units/s (about four seconds), back to the
+// start.
+inline QVector<ProgramRow> square()
+{
+    return {row(0x101, {"40", "400", "400"}), row(0x203, {"3", "40", "0"}), row(0x203, {"3", "40", "40"}),
+            row(0x203, {"3", "0", "40"}), row(0x203, {"3", "0", "0"}), row(0x209, {"0", "1", "2"})};
+}
+
 // A controller of the simulator's core without soft limits, its axes at
 // `start`, running `rows`.
 struct SimRun

@@ -273,7 +273,9 @@ void TstChainEnd::endsOnWhatTheWorkstationDidNotDo()
     const JobHistory::Run run = m_history->run(m_panel->monitor()->historyId());
     QCOMPARE(run.outcome, JobHistory::Outcome::Stopped);
     QCOMPARE(run.reason, chain->endReason());
-    QVERIFY2(run.rowsReached >= 16 && run.rowsReached < 27, qPrintable(QString::number(run.rowsReached)));
+    // A row of part 2, or the first of part 3 where the tool stands when
+    // part 2 ran to its end after the link dropped.
+    QVERIFY2(run.rowsReached >= 16 && run.rowsReached <= 27, qPrintable(QString::number(run.rowsReached)));
 
     // Past where part 3 would have started: nothing downloaded, nothing started.
     QTRY_VERIFY_WITH_TIMEOUT(controllerIdle(*m_server), kWaitMs);

@@ -59,15 +59,14 @@ void TstJobHistoryPage::initTestCase()
     QVERIFY(m_dir.isValid());
     QVERIFY(m_history.open(m_dir.filePath(QStringLiteral("jobhistory.sqlite"))));
     const QDateTime t0(QDate(2026, 1, 5), QTime(7, 0), Qt::UTC);
-    QVERIFY(m_history.database().transaction());
     for (int i = 0; i < kRuns; ++i) {
-        const qint64 id = m_history.startRun(QStringLiteral("part%1").arg(i % 3), QStringLiteral("c"),
-                                             QStringLiteral("TRX7150-%1").arg(i % 2), t0.addSecs(60 * i));
+        const qint64 key = m_history.startRun(QStringLiteral("part%1").arg(i % 3), QStringLiteral("c"),
+                                              QStringLiteral("TRX7150-%1").arg(i % 2), t0.addSecs(60 * i));
         if (i % 5 != 0)
-            m_history.endRun(id, i % 5 == 1 ? JobHistory::Outcome::Stopped : JobHistory::Outcome::Finished,
+            m_history.endRun(key, i % 5 == 1 ? JobHistory::Outcome::Stopped : JobHistory::Outcome::Finished,
                              QString(), i, t0.addSecs(60 * i + 30));
     }
-    QVERIFY(m_history.database().commit());
+    QVERIFY2(m_history.waitForWritten(30000), qPrintable(m_history.recordingFailure()));
 }
 
 void TstJobHistoryPage::opensLazily()

@@ -4,6 +4,8 @@
 #include "controllersession.h"
 #include "jobhistory.h"
 #include "jobmonitor.h"
+#include "jobtesthelpers.h"
+#include "jobsample.h"
 #include "partchain.h"
 #include "programcompiler.h"
 
@@ -21,23 +23,9 @@
 
 namespace {
 
+using jobtest::square;
+
 constexpr int kWaitMs = 20000;
-
-ProgramRow row(uint16_t code, const QStringList &params)
-{
-    ProgramRow r;
-    r.code = code;
-    for (int i = 0; i < params.size() && i < 4; ++i)
-        r.texts[i] = params.at(i);
-    return r;
-}
-
-// Four lines of 40 units at 40 units/s: about four seconds.
-QVector<ProgramRow> square()
-{
-    return {row(0x101, {"40", "400", "400"}), row(0x203, {"3", "40", "0"}), row(0x203, {"3", "40", "40"}),
-            row(0x203, {"3", "0", "40"}), row(0x203, {"3", "0", "0"}), row(0x209, {"0", "1", "2"})};
-}
 
 } // namespace
 
@@ -164,17 +152,14 @@ void TstJobMonitor::keepsTheRecordsThatCameWhileThePathWasBuilt()
     rig.session->startProgram(QByteArrayLiteral("square.elo"));
     QTRY_VERIFY_WITH_TIMEOUT(monitor.isPreparing(), kWaitMs);
     QVERIFY(monitor.isActive());
-    // The whole run goes by before the path is ready.
+    // The whole run goes by before the path is ready: the session's last
+    // record, which the monitor has kept as well, shows it over.
     QTRY_VERIFY_WITH_TIMEOUT(rig.session->lastStatus().real_pos[1] > 39.9, kWaitMs);
-    const auto over = [&rig] {
-        bool running = true;
-        rig.sim.withController([&running](trxsim::Controller &c) {
-            running = c.programRunning() || !c.motion().isIdle(0) || !c.motion().isIdle(1);
-        });
-        return !running;
+    const auto overInLastRecord = [&rig] {
+        const JobSample last = JobSample::fromStatusRecord(&rig.session->lastStatus(), 0);
+        return !last.programRunning() && !last.moving();
     };
-    QTRY_VERIFY_WITH_TIMEOUT(over(), kWaitMs);
-    QTest::qWait(500);   // its last records reach the monitor
+    QTRY_VERIFY_WITH_TIMEOUT(overInLastRecord(), kWaitMs);
     QVERIFY(monitor.isPreparing());
     gate.release();
     QVERIFY(ended.wait(kWaitMs));
@@ -319,7 +304,9 @@ void TstJobMonitor::followsAProgramInPartsAsOneRun()
     QCOMPARE(int(run.outcome), outcome);
     if (stop)
         QCOMPARE(run.reason, chain.endReason());
-    QTest::qWait(300);
+    // Records after the end change nothing: the run ended once.
+    QSignalSpy later(rig.session.get(), &ControllerSession::statusUpdated);
+    QTRY_VERIFY_WITH_TIMEOUT(later.size() >= 3, kWaitMs);
     QCOMPARE(ended.size(), 1);
 }
 

@@ -326,7 +326,11 @@ void TstStartFromRow::nothingStartsWithoutTheOperator()
         QVERIFY(finished.wait(kWaitMs));
         QCOMPARE(finished.first().first().toBool(), false);
     }
-    QTest::qWait(500);   // a start would have been sent by now
+    // A start would follow the controller's list of stored programs: a few
+    // status records reach the page, then every request queued has run.
+    QSignalSpy records(rig.session.get(), &ControllerSession::statusUpdated);
+    QTRY_VERIFY_WITH_TIMEOUT(records.size() >= 3, kWaitMs);
+    QVERIFY(rig.session->waitForIdle(kWaitMs));
     QCOMPARE(requestsOf(rig.sim, trxsim::WireFormat::StartAutoRun, QByteArray()), 0);
     if (how == "declined")
         QCOMPARE(requestsOf(rig.sim, trxsim::WireFormat::DownloadFile, QByteArray()), 0);

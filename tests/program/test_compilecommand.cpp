@@ -105,6 +105,54 @@ TEST(CompileCommand, WritesPartsOfALongProgram)
     EXPECT_EQ(readAll(dir.filePath("long_p2.elo")).size(), 10 * ProgramCompiler::RecordSize);
 }
 
+// Where the parts of a long program end follows the machine's heights: a
+// drawing's program (travel at Z 6, cut at Z 10) ends its first part after
+// a move of Z to 6 by default, after a move of Z to 10 when told that +Z is
+// up with 10 as the travel height.
+TEST(CompileCommand, PartsEndAfterLiftsToTheTravelHeight)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QVector<ProgramRow> rows;
+    auto z = [](const char *height) {
+        ProgramRow r;
+        r.code = 0x202;
+        r.texts[0] = "4";
+        r.texts[1] = "0";
+        r.texts[2] = "0";
+        r.texts[3] = height;
+        return r;
+    };
+    ProgramRow cut;
+    cut.code = 0x203;
+    cut.texts[0] = "3";
+    cut.texts[1] = "1";
+    cut.texts[2] = "1";
+    while (rows.size() < ProgramCompiler::MaxRows + 100)
+        rows << z("6") << cut << z("10") << cut << cut;
+    const QString trx = dir.filePath("drawn.trx");
+    ASSERT_TRUE(ProgramFile::write(trx, rows, nullptr));
+    const struct
+    {
+        QStringList options;
+        const char *after;
+    } cases[] = {
+        {{}, "6"},
+        {{"--travel-height", "6", "--work-height", "10"}, "6"},
+        {{"--travel-height", "10", "--work-height", "6"}, "10"},
+    };
+    for (const auto &c : cases) {
+        ASSERT_EQ(compileCommand(QStringList{trx} + c.options), 0);
+        const QByteArray first = readAll(dir.filePath("drawn.elo"));
+        const int count = first.size() / ProgramCompiler::RecordSize;
+        ASSERT_GT(count, 2);
+        ASSERT_LT(count, rows.size());
+        const ProgramRow &last = rows.at(count - 1);
+        EXPECT_EQ(last.code, 0x202) << c.after;
+        EXPECT_EQ(last.texts[3], c.after);
+    }
+}
+
 // A program compiled once, then given values its functions cannot take:
 // each is named on one line of stderr, nothing is written, and the files the
 // earlier compile left (the parts of a longer one included) are removed.
@@ -165,6 +213,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadInput{"noArguments", nullptr, {}, {}},
         BadInput{"twoArguments", "a.trx", "row;0;device;TRX7150\r\n", {"%d/a.trx", "%d/a.trx"}},
+        // The machine's heights: both or neither, read as the workstation reads them.
+        BadInput{"travelHeightAlone", "a.trx", "row;0;device;TRX7150\r\n", {"%d/a.trx", "--travel-height", "6"}},
+        BadInput{"heightNotANumber", "a.trx", "row;0;device;TRX7150\r\n",
+                 {"%d/a.trx", "--travel-height", "6O", "--work-height", "10"}},
+        BadInput{"heightsEqual", "a.trx", "row;0;device;TRX7150\r\n",
+                 {"%d/a.trx", "--travel-height", "5", "--work-height", "5"}},
+        BadInput{"unknownOption", "a.trx", "row;0;device;TRX7150\r\n", {"%d/a.trx", "--travel", "5"}},
         BadInput{"missingFile", nullptr, {}, {"%d/none.trx"}},
         BadInput{"directory", nullptr, {}, {"%d"}},
         BadInput{"notTrx", "a.txt", "row;0;device;TRX7150\r\n", {"%d/a.txt"}},

@@ -133,6 +133,9 @@ private:
     // Compiles program() in parts and downloads it; the chain, or null.
     PartChain *compileAndDownload();
     void start();
+    // Lets the chain see a few more status records (a part would be started
+    // on one), then every request queued run.
+    void settle();
 
     std::unique_ptr<trxsim::SimulatorServer> m_server;
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -203,6 +206,13 @@ void TstPartRun::start()
     m_page->startAutoRun(m_session.get());
 }
 
+void TstPartRun::settle()
+{
+    QSignalSpy records(m_session.get(), &ControllerSession::statusUpdated);
+    QTRY_VERIFY_WITH_TIMEOUT(records.size() >= 3, 20000);
+    QVERIFY(m_session->waitForIdle());
+}
+
 void TstPartRun::runsEveryPartInOrder()
 {
     PartChain *chain = compileAndDownload();
@@ -252,7 +262,7 @@ void TstPartRun::stopDuringAPartEndsTheChain()
     QTest::qWait(2500);
     start();
     QVERIFY(m_session->waitForIdle());
-    QTest::qWait(300);
+    settle();
     const QStringList traffic = programTraffic(*m_server);
     QVERIFY2(!traffic.contains("start chain_p3.elo"), qPrintable(traffic.join('\n')));
     QCOMPARE(traffic.count("start chain_p2.elo"), 1);
@@ -312,7 +322,7 @@ void TstPartRun::failedDownloadEndsTheChain()
     QTRY_VERIFY_WITH_TIMEOUT(controllerIdle(*m_server), 20000);
     start();   // refused: the chain ended
     QVERIFY(m_session->waitForIdle());
-    QTest::qWait(300);
+    settle();
     QStringList starts = programTraffic(*m_server).filter(QRegularExpression("^start "));
     QCOMPARE(starts, started);
 }

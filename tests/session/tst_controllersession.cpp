@@ -6,12 +6,14 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <cerrno>
 #include <memory>
 
 #include "connectprobe.h"
 #include "controllersession.h"
+#include "heldtime.h"
 #include "trx7150.h"
 #include "trx7150dll.h"
 #include "trxsim/controller.h"
@@ -176,15 +178,22 @@ void TestControllerSession::requestsRunOffTheCallersThread()
     auto session = openSession();
     QVERIFY(session);
     m_sim->setPaused(true);
-    QElapsedTimer timer;
-    timer.start();
-    for (int i = 0; i < 20; ++i) {
-        session->requestStatus();
-        session->setOutput(1, i % 2);
-    }
-    session->readParameters();
+    // The window's thread makes the requests while its heartbeat goes on.
+    heldtime::Heartbeat heartbeat;
+    heartbeat.start();
+    bool asked = false;
+    QTimer::singleShot(0, this, [&] {
+        for (int i = 0; i < 20; ++i) {
+            session->requestStatus();
+            session->setOutput(1, i % 2);
+        }
+        session->readParameters();
+        asked = true;
+    });
+    QTRY_VERIFY(asked);
     // Far below the reply wait: nothing waited on the controller.
-    QVERIFY2(timer.elapsed() < kReplyWaitMs / 2, qPrintable(QString::number(timer.elapsed())));
+    const qint64 held = heartbeat.longestGapMs();
+    QVERIFY2(held < kReplyWaitMs / 2, qPrintable(QString::number(held)));
     waitForState(*session, LinkState::NotAnswering);
     m_sim->setPaused(false);
     waitForState(*session, LinkState::Connected);
@@ -228,11 +237,12 @@ void TestControllerSession::runawayJogStopsWhenLinkReturns()
     QTest::qWait(2 * kReplyWaitMs);
     QVERIFY(!axisIdle(*m_sim, 0)); // still running: nothing reached it
 
-    QElapsedTimer back;
+    heldtime::Stopwatch back;   // the time the machine ran at all
     back.start();
     m_sim->setPaused(false);
     QTRY_VERIFY_WITH_TIMEOUT(axisIdle(*m_sim, 0), kWaitMs);
-    QVERIFY2(back.elapsed() < 1000, qPrintable(QString::number(back.elapsed())));
+    const qint64 stoppedAfter = back.elapsedMs();
+    QVERIFY2(stoppedAfter < 1000, qPrintable(QString::number(stoppedAfter)));
     waitForState(*session, LinkState::Connected);
     QCOMPARE(session->pendingStops(), 0);
     // Fresh positions after the return.
@@ -305,7 +315,15 @@ void TestControllerSession::linkStatesInOrder()
     QSignalSpy states(session.get(), &ControllerSession::linkStateChanged);
     m_sim->setPaused(true);
     waitForState(*session, LinkState::NotAnswering);
-    QTest::qWait(3 * kReplyWaitMs);
+    // A reopen in the silence (the listener still takes connections).
+    const auto reopened = [&states] {
+        for (const auto &call : states) {
+            if (call.first().value<LinkState>() == LinkState::Reconnecting)
+                return true;
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(reopened(), kWaitMs);
     m_sim->setPaused(false);
     waitForState(*session, LinkState::Connected);
 
@@ -510,7 +528,7 @@ void TestControllerSession::programStopGoesAheadOfQueuedRequests()
     QSignalSpy finished(session.get(), &ControllerSession::commandFinished);
     m_sim->setPaused(true); // the first request waits; the rest queue behind it
     session->setOutput(0, 1);
-    QTest::qWait(50);
+    QTRY_VERIFY_WITH_TIMEOUT(m_sim->connectionsHeldByPause() >= 1, kWaitMs);
     session->setOutput(1, 1);
     session->startProgram(QByteArrayLiteral("a.elo"));
     session->stopProgram();

@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "controllersession.h"
+#include "heldtime.h"
 #include "trx7150dll.h"
 #include "trxsim/controller.h"
 #include "trxsim/simulatorserver.h"
@@ -401,10 +402,11 @@ void TestFaultMatrix::faultRow()
         // gives up on it when no reply comes: the request has gone out.
         QTRY_VERIFY_WITH_TIMEOUT(statesSeen(linkStates).size() >= states.size(), kWaitMs);
         QCOMPARE(statesSeen(linkStates).mid(0, states.size()), states);
-        QElapsedTimer closing;
+        heldtime::Stopwatch closing;   // the time the machine ran at all
         closing.start();
         session.close();
-        QVERIFY2(closing.elapsed() < kCloseBoundMs, qPrintable(QString::number(closing.elapsed())));
+        const qint64 took = closing.elapsedMs();
+        QVERIFY2(took < kCloseBoundMs, qPrintable(QString::number(took)));
         QCOMPARE(session.linkState(), LinkState::Closed);
         QVERIFY(!axisIdle(*m_sim, 0)); // the controller has taken nothing yet
         m_sim->setPaused(false);
@@ -506,10 +508,11 @@ void TestFaultMatrix::faultRow()
 
     // Nothing hangs.
     m_sim->clearFaults();
-    QElapsedTimer closing;
+    heldtime::Stopwatch closing;   // the time the machine ran at all
     closing.start();
     const int closed = session.close();
-    QVERIFY2(closing.elapsed() < kCloseBoundMs, qPrintable(QString::number(closing.elapsed())));
+    const qint64 took = closing.elapsedMs();
+    QVERIFY2(took < kCloseBoundMs, qPrintable(QString::number(took)));
     if (comesBack)
         QCOMPARE(closed, 0);
     QCOMPARE(session.linkState(), LinkState::Closed);

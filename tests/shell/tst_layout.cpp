@@ -117,6 +117,7 @@ void TestLayout::pagesScrollAndKeepFieldsReadable_data()
     QTest::newRow("Para") << "paraTab" << "leZSoftLimitMin";
     QTest::newRow("Auto") << "autoTab" << "";
     QTest::newRow("About") << "aboutTab" << "leControllerProductNum";
+    QTest::newRow("Machine") << "machineTab" << "leTravelHeight";
 }
 
 // A page taller than the room left scrolls; its fields keep the height of

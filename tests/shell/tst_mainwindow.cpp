@@ -1,5 +1,6 @@
 #include "connectdevice.h"
 #include "console.h"
+#include "controllersession.h"
 #include "shelltesthelpers.h"
 #include "shelltestmain.h"
 #include "trx7150.h"
@@ -456,10 +457,21 @@ void TestMainWindow::linkLossIsReportedOncePerChange()
                               QStringLiteral("Connect"), 5000);
     const int before = logLines(window).size();
 
+    ControllerSession *session = window.registry()->session(0);
+    QVERIFY(session);
+    QSignalSpy states(session, &ControllerSession::linkStateChanged);
     sim.setPaused(true);
     QTRY_COMPARE_WITH_TIMEOUT(statusRow(window, QStringLiteral("TRX7150-0")).value(1),
                               QStringLiteral("Not answering"), 5000);
-    QTest::qWait(1000); // several refresh periods and reopen attempts
+    // Several reopen attempts in the silence, each reopened and then not
+    // answered again.
+    const auto reopenAttempts = [&states] {
+        int attempts = 0;
+        for (const QList<QVariant> &s : states)
+            attempts += s.first().value<ControllerSession::LinkState>() == ControllerSession::LinkState::Reconnecting;
+        return attempts;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(reopenAttempts() >= 3, 30000);
     sim.setPaused(false);
     QTRY_COMPARE_WITH_TIMEOUT(lastLogLine(window), QStringLiteral("Controller: 0 Link Restored"), 10000);
     QTRY_COMPARE_WITH_TIMEOUT(statusRow(window, QStringLiteral("TRX7150-0")).value(1),

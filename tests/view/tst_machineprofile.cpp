@@ -176,6 +176,10 @@ void TstMachineProfile::profileIsCheckedBeforeItIsKept()
     QCOMPARE(kept.travelHeight(), travel.toDouble());
     QCOMPARE(kept.workHeight(), QString(work).replace(',', '.').toDouble());
     QCOMPARE(page->machineProfile(), kept);
+    DrawPage *draw = view->findChild<DrawPage *>();
+    QVERIFY(draw);
+    QCOMPARE(draw->travelHeight(), kept.travelHeight());
+    QCOMPARE(draw->workHeight(), kept.workHeight());
     // Kept with the controller's address: a new view of it starts with it.
     MachineProfile stored = MachineProfile::load(settings, key);
     stored.setSoftLimits(kept.softLimits());

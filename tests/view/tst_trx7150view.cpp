@@ -18,6 +18,7 @@
 #include <cstring>
 #include <memory>
 
+#include "heldtime.h"
 #include "newfile.h"
 #include "speedcurve.h"
 #include "trx7150.h"
@@ -251,6 +252,8 @@ Frames TestTrx7150View::commands() const
     for (const auto &request : m_server.requests()) {
         if (request.size() >= 2 && request[1] == 0x03)
             continue; // periodic status read
+        if (request.size() >= 2 && request[1] == 0x12)
+            continue; // parameter read: the view reads the soft limits by itself
         frames.append(QByteArray(reinterpret_cast<const char *>(request.data()), int(request.size())));
     }
     return frames;
@@ -322,8 +325,8 @@ void TestTrx7150View::pageTitlesAndIndicators()
     auto *tw = view->findChild<QTabWidget *>(QStringLiteral("tw"));
     QVERIFY(tw);
     // Tab texts escape "&" as "&&" so that it is shown rather than taken as a shortcut.
-    const QStringList titles = {"Single-JOG", "Interply", "IO&&EXIO", "Para", "Auto", "RealtimeCurve", "About", "Draw"};
-    const QStringList pages = {"jogTab", "interplyTab", "expandTab", "paraTab", "autoTab", "realtimecurveTab", "aboutTab", "graphTab"};
+    const QStringList titles = {"Single-JOG", "Interply", "IO&&EXIO", "Para", "Auto", "RealtimeCurve", "About", "Draw", "Machine"};
+    const QStringList pages = {"jogTab", "interplyTab", "expandTab", "paraTab", "autoTab", "realtimecurveTab", "aboutTab", "graphTab", "machineTab"};
     QCOMPARE(tw->count(), titles.size());
     for (int i = 0; i < titles.size(); ++i) {
         QCOMPARE(tw->tabText(i), titles.at(i));
@@ -1498,11 +1501,12 @@ void TestTrx7150View::runawayJogIsStoppedWhenLinkReturns()
     QTest::mouseRelease(forward, Qt::LeftButton);
     QTest::qWait(2 * kReplyWaitMs);
     QVERIFY(!xIdle()); // nothing reached the controller yet
-    QElapsedTimer back;
+    heldtime::Stopwatch back;   // the time the machine ran at all
     back.start();
     m_server.setPaused(false);
     QTRY_VERIFY_WITH_TIMEOUT(xIdle(), kWaitMs);
-    QVERIFY2(back.elapsed() < 1000, qPrintable(QString::number(back.elapsed())));
+    const qint64 stoppedAfter = back.elapsedMs();
+    QVERIFY2(stoppedAfter < 1000, qPrintable(QString::number(stoppedAfter)));
     waitForLink(ControllerSession::LinkState::Connected);
     QTRY_VERIFY_WITH_TIMEOUT(forward->isEnabled(), kWaitMs);
 }
@@ -1681,11 +1685,12 @@ void TestTrx7150View::groupStopStopsEveryAxisOfItsGroup()
     };
     QTRY_VERIFY_WITH_TIMEOUT(!groupIdle(), kWaitMs);
     QTest::qWait(200);
-    QElapsedTimer clock;
+    heldtime::Stopwatch clock;   // the time the machine ran at all
     clock.start();
     view->findChild<QPushButton *>(stop)->click();
-    QTRY_VERIFY_WITH_TIMEOUT(groupIdle(), 2000);
-    QVERIFY2(clock.elapsed() < 500, qPrintable(QString::number(clock.elapsed())));
+    QTRY_VERIFY_WITH_TIMEOUT(groupIdle(), kWaitMs);
+    const qint64 stoppedAfter = clock.elapsedMs();
+    QVERIFY2(stoppedAfter < 500, qPrintable(QString::number(stoppedAfter)));
     settle();
     QVERIFY(m_messages.isEmpty());
     waitAxesIdle();

@@ -7,6 +7,7 @@
 #include "controllerpoller.h"
 #include "passwordfile.h"
 #include "topicnames.h"
+#include "trx7150dll.h"
 #include "trxversion.h"
 
 #include <QFile>
@@ -112,6 +113,8 @@ int loadSettings(int argc, char **argv, BridgeSettings *settings, BridgeSettings
 
 int main(int argc, char **argv)
 {
+    // Standard output carries the bridge's own lines only.
+    TRX7150_Set_Diagnostics(TRX7150_DIAGNOSTICS_OFF);
     BridgeSettings settings;
     BridgeSettings::Request request = BridgeSettings::Request::Run;
     const int settingsExit = loadSettings(argc, argv, &settings, &request);

@@ -239,6 +239,12 @@ void DrawPage::openOptions()
     setCuttingOptions(chosen);
 }
 
+void DrawPage::setHeights(double travelHeight, double workHeight)
+{
+    m_travelHeight = travelHeight;
+    m_workHeight = workHeight;
+}
+
 void DrawPage::setSoftLimits(const QRectF &limits)
 {
     m_softLimits = limits.normalized();
@@ -282,6 +288,8 @@ bool DrawPage::startImport(const QString &dxfPath, const QString &programPath)
     DxfImportOptions options = m_options;
     options.chordTolerance = m_chordTolerance;
     options.softLimits = m_softLimits;
+    options.travelHeight = m_travelHeight;
+    options.workHeight = m_workHeight;
     m_job.setKeepRows(kHandOverRows);
     if (!m_job.start(dxfPath, programPath, options))
         return false;

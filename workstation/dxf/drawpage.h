@@ -72,6 +72,10 @@ public:
     // preview, and a program that would leave them is written only when
     // the operator agrees.
     void setSoftLimits(const QRectF &limits);
+    // The heights the import travels and cuts at (the machine profile's).
+    void setHeights(double travelHeight, double workHeight);
+    double travelHeight() const { return m_travelHeight; }
+    double workHeight() const { return m_workHeight; }
     QRectF softLimits() const { return m_softLimits; }
 
     DxfPreview *preview() const { return m_preview; }
@@ -128,6 +132,8 @@ private:
     double m_chordTolerance = DxfImportOptions().chordTolerance;
     DxfImportOptions m_options;
     QRectF m_softLimits;
+    double m_travelHeight = MachineProfile::DefaultTravelHeight;
+    double m_workHeight = MachineProfile::DefaultWorkHeight;
     // The drawing imported last and its program's picture; the preview of
     // other options runs into a folder of its own.
     QString m_lastDrawing;

@@ -126,13 +126,13 @@ void DxfProcess::clearLists()
         m_reader->clearLists();
 }
 
-void DxfProcess::applyImportSettings(DxfToTrx *converter)
+void DxfProcess::applyImportSettings(DxfToTrx *converter, double travelHeight, double workHeight)
 {
     for (int axis = 0; axis < 3; ++axis)
         converter->setAxisPara(axis, 50, 200, 200);
     converter->setLinePara(80, 200, 200);
     converter->setArcPara(3, 30, 200, 200);
-    converter->setZPara(6, 10);
+    converter->setZPara(float(travelHeight), float(workHeight));
 }
 
 QString DxfProcess::programNameProblem(const QString &trxPath, QString *shorterPath)
@@ -271,7 +271,7 @@ QVector<DxfImportMessage> DxfProcess::importDrawing(const QString &dxfPath, cons
     const QMap<QString, int> skipped = skippedKinds();
 
     converter->setFilePath(trxPath);
-    applyImportSettings(converter);
+    applyImportSettings(converter, options.travelHeight, options.workHeight);
     const bool reorders = options.reordersPath();
     DxfObjList arranged;
     int leadsLeftOut = 0;

@@ -3,6 +3,7 @@
 
 #include "dxfcontours.h"
 #include "dxfobj.h"
+#include "machineprofile.h"
 #include "programparts.h"
 
 #include <QMap>
@@ -63,6 +64,11 @@ struct DxfImportOptions
     };
     Placement placement = Placement::World;
     double offsetX = 0, offsetY = 0;
+
+    // The heights the tool travels and cuts at, from the machine profile
+    // (travel below work: +Z points down into the work).
+    double travelHeight = MachineProfile::DefaultTravelHeight;
+    double workHeight = MachineProfile::DefaultWorkHeight;
 
     // The machine's soft limits in X and Y (null: not known). A program
     // whose moves (every X/Y position its rows reach, leads, kerf, tabs and
@@ -136,7 +142,9 @@ public:
     void clearLists();
 
     // The converter settings every import uses.
-    static void applyImportSettings(DxfToTrx *converter);
+    static void applyImportSettings(DxfToTrx *converter,
+                                    double travelHeight = MachineProfile::DefaultTravelHeight,
+                                    double workHeight = MachineProfile::DefaultWorkHeight);
 
     // The controller stores a program under the file name "<name>.elo" in
     // a slot of this many bytes (UTF-8), and one compiled program holds at

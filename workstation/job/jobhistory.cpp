@@ -6,7 +6,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QLoggingCategory>
 #include <QSaveFile>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QStandardPaths>
@@ -15,10 +18,21 @@
 #include <QVariant>
 #include <QVector>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <iterator>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include <signal.h>
 #include <sys/types.h>
+
+Q_LOGGING_CATEGORY(lcJobHistory, "trx.jobhistory", QtWarningMsg)
+#define TRACE qCDebug(lcJobHistory).noquote() << QStringLiteral("[jobhistory:%1:%2]").arg(QLatin1String(__func__)).arg(__LINE__)
 
 namespace {
 
@@ -43,6 +57,56 @@ QString newConnectionName()
 const char *const kSelect =
     "SELECT id, program, checksum, controller, started, ended, outcome, reason, rows_reached FROM runs";
 
+// How long the writer waits for another program's lock before it gives up
+// a try; how long it waits before trying again, doubled after each failed
+// try up to the longest.
+constexpr int kWriterBusyMs = 1000;
+constexpr int kFirstRetryMs = 250;
+constexpr int kLongestRetryMs = 5000;
+// Records written in one transaction at most.
+constexpr int kRoundItems = 500;
+
+// SQLite's primary result codes the writer tells apart.
+constexpr int kSqliteBusy = 5;
+constexpr int kSqliteLocked = 6;
+constexpr int kSqliteReadOnly = 8;
+constexpr int kSqliteFull = 13;
+constexpr int kSqliteConstraint = 19;
+
+int resultCode(const QSqlError &error)
+{
+    return error.nativeErrorCode().toInt() & 0xff;
+}
+
+bool isBusy(const QSqlError &error)
+{
+    const int code = resultCode(error);
+    return code == kSqliteBusy || code == kSqliteLocked;
+}
+
+QString databaseText(const QSqlError &error)
+{
+    return error.databaseText().isEmpty() ? error.text() : error.databaseText();
+}
+
+// Why a write failed, in the operator's words.
+QString failureText(const QSqlError &error)
+{
+    switch (resultCode(error)) {
+    case kSqliteBusy:
+    case kSqliteLocked:
+        return uiText("the job history file is locked by another program");
+    case kSqliteReadOnly:
+        return uiText("the job history file cannot be written");
+    case kSqliteFull:
+        return uiText("the disk of the job history is full");
+    case kSqliteConstraint:
+        return uiText("the job history file does not take the record (%1)").arg(databaseText(error));
+    default:
+        return uiText("the job history cannot be written (%1)").arg(databaseText(error));
+    }
+}
+
 QString csvField(const QString &text)
 {
     if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n'))
@@ -53,14 +117,14 @@ QString csvField(const QString &text)
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
-bool openConnection(const QString &name, const QString &path, QString *error)
+bool openConnection(const QString &name, const QString &path, const QString &options, QString *error)
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
     db.setDatabaseName(path);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    db.setConnectOptions(options);
     if (!db.open()) {
         if (error)
-            *error = db.lastError().text();
+            *error = databaseText(db.lastError());
         return false;
     }
     return true;
@@ -90,6 +154,436 @@ QString processStartKey(qint64 pid)
 
 } // namespace
 
+namespace {
+
+// What the writer tells the window's thread.
+enum Event { Failed = 1, Recovered = 2, Written = 4 };
+
+// What one round of the writer writes, and how it went.
+struct Item
+{
+    bool isRun = true;
+    qint64 key = -1;
+    JobHistory::Run run;
+    JobHistory::Owner owner;
+    qint64 storedId = -1;
+    QString downloadKey;
+    QString controller, program, checksum;
+    QDateTime at;
+    quint64 version = 0;
+    // Out
+    bool written = false;
+    bool gone = false;       // its row is no longer in the file
+    qint64 newId = -1;
+};
+
+} // namespace
+
+// What the window's thread and the writer share, under mutex.
+struct JobHistory::Shared
+{
+    struct Record
+    {
+        Run run;
+        Owner owner;
+        bool dirty = true;
+        quint64 version = 0;
+    };
+    struct Download
+    {
+        QString controller, program, checksum;
+        QDateTime at;
+        quint64 version = 0;
+    };
+
+    std::mutex mutex;
+    std::condition_variable wake;      // the writer has something to do
+    std::condition_variable changed;   // the writer did something
+    std::thread writer;
+
+    bool firstTried = false;   // the opening's try at preparing the file
+    bool refused = false;
+    QString refusal;
+    bool prepared = false;     // checked and made ready for runs
+    bool writerEnded = false;
+    bool stop = false;
+    bool retryNow = false;
+    QString failure;           // why records wait; empty while writes succeed
+    bool recovering = false;   // a failure was told; its end is still to tell
+    int interrupted = 0;
+    qint64 nextKey = 1;
+    quint64 nextVersion = 1;
+    std::map<qint64, Record> runs;        // open, or with something unwritten; by key
+    QHash<qint64, qint64> ids;            // key -> id in the file
+    std::map<QString, Download> downloads;   // unwritten, by controller and program
+
+    bool hasUnwritten() const
+    {
+        if (!downloads.empty())
+            return true;
+        return std::any_of(runs.begin(), runs.end(), [](const auto &r) { return r.second.dirty; });
+    }
+    // What is still to write, oldest run first, at most a round's worth.
+    std::vector<Item> unwrittenItems() const;
+    // Takes the round's results in; the events they make.
+    int written(const std::vector<Item> &items, const QString &path);
+    int unwritten() const
+    {
+        return int(downloads.size())
+            + int(std::count_if(runs.begin(), runs.end(), [](const auto &r) { return r.second.dirty; }));
+    }
+};
+
+int JobHistory::Shared::written(const std::vector<Item> &items, const QString &path)
+{
+    int events = 0;
+    for (const Item &item : items) {
+        if (!item.written)
+            continue;
+        if (!item.isRun) {
+            const auto d = downloads.find(item.downloadKey);
+            if (d != downloads.end() && d->second.version == item.version)
+                downloads.erase(d);
+            continue;
+        }
+        const auto r = runs.find(item.key);
+        if (item.gone) {
+            qCWarning(lcJobHistory) << "run" << item.storedId << "is no longer in the job history" << path
+                                    << ": its record was dropped";
+            if (r != runs.end())
+                runs.erase(r);
+            continue;
+        }
+        if (item.newId >= 0) {
+            ids.insert(item.key, item.newId);
+            events |= Written;
+        }
+        if (item.run.ended.isValid())
+            events |= Written;
+        // Changed meanwhile: written again in the next round.
+        if (r != runs.end() && r->second.version == item.version) {
+            r->second.dirty = false;
+            if (r->second.run.ended.isValid())
+                runs.erase(r);
+        }
+    }
+    return events;
+}
+
+std::vector<Item> JobHistory::Shared::unwrittenItems() const
+{
+    std::vector<Item> items;
+    for (const auto &entry : runs) {
+        if (int(items.size()) >= kRoundItems)
+            break;
+        if (!entry.second.dirty)
+            continue;
+        Item item;
+        item.key = entry.first;
+        item.run = entry.second.run;
+        item.owner = entry.second.owner;
+        item.storedId = ids.value(entry.first, -1);
+        item.version = entry.second.version;
+        items.push_back(item);
+    }
+    for (const auto &entry : downloads) {
+        if (int(items.size()) >= kRoundItems)
+            break;
+        Item item;
+        item.isRun = false;
+        item.downloadKey = entry.first;
+        item.controller = entry.second.controller;
+        item.program = entry.second.program;
+        item.checksum = entry.second.checksum;
+        item.at = entry.second.at;
+        item.version = entry.second.version;
+        items.push_back(item);
+    }
+    return items;
+}
+
+namespace {
+
+enum class Preparation { Ready, Waiting, Refused };
+
+
+QString downloadKey(const QString &controller, const QString &program)
+{
+    return controller + QLatin1Char('\n') + program;
+}
+
+// The columns a history's tables must have; other columns may come with a
+// later workstation.
+const char *const kRunColumns[] = {"id", "program", "checksum", "controller", "started", "ended",
+                                   "outcome", "reason", "rows_reached"};
+const char *const kDownloadColumns[] = {"controller", "program", "checksum", "at"};
+
+QString missingColumn(QSqlDatabase &db, const QString &table, const char *const *columns, int count, QSqlError *error)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(table))) {
+        *error = q.lastError();
+        return QString();
+    }
+    QSet<QString> present;
+    while (q.next())
+        present.insert(q.value(1).toString());
+    for (int i = 0; i < count; ++i) {
+        if (!present.contains(QLatin1String(columns[i])))
+            return QLatin1String(columns[i]);
+    }
+    return QString();
+}
+
+// Reads the file's tables and refuses it when it is not a history, before
+// anything is written to it; then makes what is missing, switches it to
+// write-ahead logging and marks the runs of gone workstations interrupted.
+// Waiting: it could not be read or written now (reason says why); the try
+// is repeated later from the start.
+Preparation prepare(QSqlDatabase &db, QString *reason, int *interrupted)
+{
+    QSqlQuery q(db);
+    auto waiting = [&](const QSqlError &error) {
+        *reason = failureText(error);
+        return Preparation::Waiting;
+    };
+    auto refused = [&](const QString &why) {
+        *reason = why;
+        return Preparation::Refused;
+    };
+    if (!q.exec(QStringLiteral("SELECT type, name FROM sqlite_master WHERE name NOT LIKE 'sqlite\\_%' ESCAPE '\\'"))) {
+        if (isBusy(q.lastError()))
+            return waiting(q.lastError());
+        return refused(databaseText(q.lastError()));
+    }
+    QHash<QString, QString> types;   // by name
+    bool otherTables = false;
+    while (q.next()) {
+        const QString type = q.value(0).toString(), name = q.value(1).toString();
+        types.insert(name, type);
+        if (type == QLatin1String("table") && name != QLatin1String("runs") && name != QLatin1String("downloads"))
+            otherTables = true;
+    }
+    q.finish();
+    const bool hasRuns = types.contains(QStringLiteral("runs"));
+    const bool hasDownloads = types.contains(QStringLiteral("downloads"));
+    for (const QString &table : {QStringLiteral("runs"), QStringLiteral("downloads")}) {
+        if (types.contains(table) && types.value(table) != QLatin1String("table"))
+            return refused(uiText("its \"%1\" is a %2, not a table").arg(table, types.value(table)));
+    }
+    if (!hasRuns && !hasDownloads && otherTables)
+        return refused(uiText("it holds other tables and no job history"));
+    QSqlError error;
+    const struct
+    {
+        bool present;
+        QString table;
+        const char *const *columns;
+        int count;
+    } tables[] = {{hasRuns, QStringLiteral("runs"), kRunColumns, int(std::size(kRunColumns))},
+                  {hasDownloads, QStringLiteral("downloads"), kDownloadColumns, int(std::size(kDownloadColumns))}};
+    for (const auto &t : tables) {
+        if (!t.present)
+            continue;
+        const QString missing = missingColumn(db, t.table, t.columns, t.count, &error);
+        if (error.isValid())
+            return isBusy(error) ? waiting(error) : refused(databaseText(error));
+        if (!missing.isEmpty())
+            return refused(uiText("its table \"%1\" has no column \"%2\"").arg(t.table, missing));
+    }
+
+    // A history (or an empty file) from here on: it may be written.
+    QStringList make;
+    if (!hasRuns)
+        make << QStringLiteral("CREATE TABLE runs (id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                               "program TEXT NOT NULL, checksum TEXT NOT NULL, controller TEXT NOT NULL, "
+                               "started TEXT NOT NULL, ended TEXT, outcome TEXT NOT NULL, "
+                               "reason TEXT NOT NULL DEFAULT '', rows_reached INTEGER NOT NULL DEFAULT -1, "
+                               "owner_host TEXT NOT NULL DEFAULT '', owner_pid INTEGER NOT NULL DEFAULT 0, "
+                               "owner_start TEXT NOT NULL DEFAULT '')");
+    if (!types.contains(QStringLiteral("runs_started")))
+        make << QStringLiteral("CREATE INDEX runs_started ON runs(started)");
+    if (!hasDownloads)
+        make << QStringLiteral("CREATE TABLE downloads (controller TEXT NOT NULL, program TEXT NOT NULL, "
+                               "checksum TEXT NOT NULL, at TEXT NOT NULL, PRIMARY KEY (controller, program))");
+    if (hasRuns) {
+        // Histories written before runs had owners gain the columns.
+        const char *const owners[] = {"owner_host", "owner_pid", "owner_start"};
+        for (const char *column : owners) {
+            const QString missing = missingColumn(db, QStringLiteral("runs"), &column, 1, &error);
+            if (error.isValid())
+                return waiting(error);
+            if (missing.isEmpty())
+                continue;
+            const QString type = QLatin1String(column) == QLatin1String("owner_pid")
+                ? QStringLiteral("INTEGER NOT NULL DEFAULT 0")
+                : QStringLiteral("TEXT NOT NULL DEFAULT ''");
+            make << QStringLiteral("ALTER TABLE runs ADD COLUMN %1 %2").arg(QLatin1String(column), type);
+        }
+    }
+    if (!make.isEmpty()) {
+        if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
+            return waiting(q.lastError());
+        for (const QString &sql : qAsConst(make)) {
+            if (!q.exec(sql)) {
+                const QSqlError failed = q.lastError();
+                q.exec(QStringLiteral("ROLLBACK"));
+                return waiting(failed);
+            }
+        }
+        if (!q.exec(QStringLiteral("COMMIT"))) {
+            const QSqlError failed = q.lastError();
+            q.exec(QStringLiteral("ROLLBACK"));
+            return waiting(failed);
+        }
+    }
+
+    // Each write is durable when it returns; readers (the page, an export)
+    // do not hold the writer up.
+    if (!q.exec(QStringLiteral("PRAGMA journal_mode")) || !q.next())
+        return waiting(q.lastError());
+    const bool wal = q.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
+    q.finish();
+    if (!wal) {
+        if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !q.next())
+            return waiting(q.lastError());
+        TRACE << "journal mode" << q.value(0).toString();
+        q.finish();
+    }
+    if (!q.exec(QStringLiteral("PRAGMA synchronous=FULL")))
+        return waiting(q.lastError());
+
+    // Only the runs whose workstation is gone: another one sharing the file
+    // may be watching its own right now.
+    q.prepare(QStringLiteral("SELECT id, owner_host, owner_pid, owner_start FROM runs WHERE outcome = ?"));
+    q.addBindValue(JobHistory::outcomeKey(JobHistory::Outcome::Running));
+    if (!q.exec())
+        return waiting(q.lastError());
+    QVector<qint64> gone;
+    while (q.next()) {
+        const JobHistory::Owner owner{q.value(1).toString(), q.value(2).toLongLong(), q.value(3).toString()};
+        if (JobHistory::ownerIsGone(owner))
+            gone << q.value(0).toLongLong();
+    }
+    q.finish();
+    if (gone.isEmpty())
+        return Preparation::Ready;
+    if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        return waiting(q.lastError());
+    int marked = 0;
+    for (const qint64 id : qAsConst(gone)) {
+        q.prepare(QStringLiteral("UPDATE runs SET outcome = ?, reason = ? WHERE id = ? AND outcome = ?"));
+        q.addBindValue(JobHistory::outcomeKey(JobHistory::Outcome::Interrupted));
+        q.addBindValue(uiText("The workstation ended while the run was open"));
+        q.addBindValue(id);
+        q.addBindValue(JobHistory::outcomeKey(JobHistory::Outcome::Running));
+        if (!q.exec()) {
+            const QSqlError failed = q.lastError();
+            q.exec(QStringLiteral("ROLLBACK"));
+            return waiting(failed);
+        }
+        marked += q.numRowsAffected();
+    }
+    if (!q.exec(QStringLiteral("COMMIT"))) {
+        const QSqlError failed = q.lastError();
+        q.exec(QStringLiteral("ROLLBACK"));
+        return waiting(failed);
+    }
+    *interrupted += marked;
+    return Preparation::Ready;
+}
+
+// One record in its own statement: a run's first write inserts it whole,
+// later ones update its end and row.
+bool writeItem(QSqlDatabase &db, Item &item, QSqlError *error)
+{
+    QSqlQuery q(db);
+    const JobHistory::Run &r = item.run;
+    if (!item.isRun) {
+        q.prepare(QStringLiteral("INSERT OR REPLACE INTO downloads (controller, program, checksum, at) VALUES (?, ?, ?, ?)"));
+        q.addBindValue(text(item.controller));
+        q.addBindValue(text(item.program));
+        q.addBindValue(text(item.checksum));
+        q.addBindValue(JobHistory::timeText(item.at));
+    } else if (item.storedId < 0) {
+        q.prepare(QStringLiteral("INSERT INTO runs (program, checksum, controller, started, ended, outcome, reason, "
+                                 "rows_reached, owner_host, owner_pid, owner_start) "
+                                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        q.addBindValue(text(r.program));
+        q.addBindValue(text(r.checksum));
+        q.addBindValue(text(r.controller));
+        q.addBindValue(JobHistory::timeText(r.started));
+        q.addBindValue(r.ended.isValid() ? QVariant(JobHistory::timeText(r.ended)) : QVariant(QVariant::String));
+        q.addBindValue(JobHistory::outcomeKey(r.outcome));
+        q.addBindValue(text(r.reason));
+        q.addBindValue(r.rowsReached);
+        q.addBindValue(text(item.owner.host));
+        q.addBindValue(item.owner.pid);
+        q.addBindValue(text(item.owner.startKey));
+    } else {
+        q.prepare(QStringLiteral("UPDATE runs SET ended = ?, outcome = ?, reason = ?, rows_reached = ? WHERE id = ?"));
+        q.addBindValue(r.ended.isValid() ? QVariant(JobHistory::timeText(r.ended)) : QVariant(QVariant::String));
+        q.addBindValue(JobHistory::outcomeKey(r.outcome));
+        q.addBindValue(text(r.reason));
+        q.addBindValue(r.rowsReached);
+        q.addBindValue(item.storedId);
+    }
+    if (!q.exec()) {
+        *error = q.lastError();
+        return false;
+    }
+    if (item.isRun && item.storedId < 0)
+        item.newId = q.lastInsertId().toLongLong();
+    else if (item.isRun && q.numRowsAffected() == 0)
+        item.gone = true;
+    item.written = true;
+    return true;
+}
+
+// Writes the items, all in one transaction when they are several; when
+// that fails, one by one up to the first the file does not take because it
+// is locked (the others would wait as long). Empty when all were written,
+// else why not.
+QString writeItems(QSqlDatabase &db, std::vector<Item> &items)
+{
+    QSqlError error;
+    if (items.size() > 1) {
+        QSqlQuery q(db);
+        bool ok = q.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        if (ok) {
+            for (Item &item : items) {
+                if (!(ok = writeItem(db, item, &error)))
+                    break;
+            }
+            ok = ok && q.exec(QStringLiteral("COMMIT"));
+            if (!ok)
+                q.exec(QStringLiteral("ROLLBACK"));
+        }
+        if (ok)
+            return QString();
+        for (Item &item : items) {
+            item.written = false;
+            item.gone = false;
+            item.newId = -1;
+        }
+        if (isBusy(error.isValid() ? error : q.lastError()))
+            return failureText(error.isValid() ? error : q.lastError());
+    }
+    QString failure;
+    for (Item &item : items) {
+        QSqlError itemError;
+        if (writeItem(db, item, &itemError))
+            continue;
+        if (failure.isEmpty())
+            failure = failureText(itemError);
+        if (isBusy(itemError))
+            break;
+    }
+    return failure;
+}
+
+} // namespace
+
 JobHistory::Owner JobHistory::thisProcess()
 {
     static const Owner self{QSysInfo::machineHostName(), QCoreApplication::applicationPid(),
@@ -112,7 +606,7 @@ bool JobHistory::ownerIsGone(const Owner &owner)
     return key.isEmpty() || key != owner.startKey;
 }
 
-JobHistory::JobHistory() = default;
+JobHistory::JobHistory(QObject *parent) : QObject(parent) {}
 
 JobHistory::~JobHistory()
 {
@@ -127,6 +621,11 @@ QString JobHistory::defaultPath()
 QString JobHistory::timeText(const QDateTime &time)
 {
     return time.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ"));
+}
+
+QVariant JobHistory::shownRow(int rowsReached)
+{
+    return rowsReached < 0 ? QVariant() : QVariant(rowsReached + 1);
 }
 
 QString JobHistory::outcomeKey(Outcome outcome)
@@ -172,7 +671,7 @@ QString JobHistory::checksum(const QByteArray &compiled)
 
 bool JobHistory::isOpen() const
 {
-    return !m_connection.isEmpty() && QSqlDatabase::database(m_connection, false).isOpen();
+    return m_shared != nullptr && QSqlDatabase::database(m_connection, false).isOpen();
 }
 
 QSqlDatabase JobHistory::database() const
@@ -180,8 +679,178 @@ QSqlDatabase JobHistory::database() const
     return QSqlDatabase::database(m_connection, false);
 }
 
+int JobHistory::interruptedAtOpen() const
+{
+    if (!m_shared)
+        return 0;
+    std::lock_guard<std::mutex> lock(m_shared->mutex);
+    return m_shared->interrupted;
+}
+
+void JobHistory::writerMain(const std::shared_ptr<Shared> &s, const QString &path, const QString &connection,
+                            JobHistory *owner)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(path);
+        // The opening waits for this first try: it must not wait for a lock.
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+        QString reason;
+        int interrupted = 0;
+        Preparation state = Preparation::Refused;
+        if (db.open())
+            state = prepare(db, &reason, &interrupted);
+        else
+            reason = databaseText(db.lastError());
+        {
+            std::lock_guard<std::mutex> lock(s->mutex);
+            s->firstTried = true;
+            s->refused = state == Preparation::Refused;
+            s->refusal = reason;
+            s->prepared = state == Preparation::Ready;
+            s->interrupted += interrupted;
+            if (state == Preparation::Waiting) {
+                s->failure = reason;
+                s->recovering = true;
+            }
+        }
+        s->changed.notify_all();
+        TRACE << path << "first try" << int(state) << reason;
+
+        if (state != Preparation::Refused) {
+            // From here the writer may wait a while for another program (the
+            // option for the openings after a failure).
+            QSqlQuery(db).exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(kWriterBusyMs));
+            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kWriterBusyMs));
+            bool reopen = state == Preparation::Waiting;
+            using Clock = std::chrono::steady_clock;
+            int retryMs = state == Preparation::Waiting ? kFirstRetryMs : 0;
+            Clock::time_point nextTry = Clock::now() + std::chrono::milliseconds(retryMs);
+            for (;;) {
+                std::unique_lock<std::mutex> lock(s->mutex);
+                bool stopping = false;
+                for (;;) {
+                    stopping = s->stop;
+                    const bool work = !s->prepared || s->hasUnwritten();
+                    if (stopping || s->retryNow)
+                        break;
+                    if (work && (s->failure.isEmpty() || Clock::now() >= nextTry))
+                        break;
+                    if (work)
+                        s->wake.wait_until(lock, nextTry);
+                    else
+                        s->wake.wait(lock);
+                }
+                s->retryNow = false;
+                if (stopping && s->prepared && !s->hasUnwritten())
+                    break;
+                bool prepared = s->prepared;
+                const bool failing = !s->failure.isEmpty();
+                lock.unlock();
+                if (stopping && failing) {
+                    // The last try, as the history closes: a file that failed
+                    // does not hold the closing for its lock.
+                    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+                    QSqlQuery(db).exec(QStringLiteral("PRAGMA busy_timeout = 0"));
+                }
+
+                // One try: open anew after a failure (a file found read-only
+                // stays so for the connection that found it), check and
+                // prepare the file when that is still to do, then write.
+                QString failure;
+                bool refusedNow = false;
+                int marked = 0;
+                if (reopen) {
+                    db.close();
+                    prepared = false;
+                    if (!db.open())
+                        failure = failureText(db.lastError());
+                }
+                if (failure.isEmpty() && !prepared) {
+                    const Preparation p = prepare(db, &failure, &marked);
+                    refusedNow = p == Preparation::Refused;
+                    if (refusedNow)
+                        failure = uiText("the file is no job history any more: %1").arg(failure);
+                    prepared = p == Preparation::Ready;
+                }
+                std::vector<Item> items;
+                if (failure.isEmpty()) {
+                    lock.lock();
+                    items = s->unwrittenItems();
+                    lock.unlock();
+                    failure = writeItems(db, items);
+                }
+                reopen = !failure.isEmpty();
+
+                int events = 0;
+                lock.lock();
+                s->prepared = prepared;
+                s->interrupted += marked;
+                events |= s->written(items, path);
+                if (!failure.isEmpty()) {
+                    if (failure != s->failure)
+                        events |= Failed;
+                    s->failure = failure;
+                    s->recovering = true;
+                } else {
+                    s->failure.clear();
+                    if (s->recovering && !s->hasUnwritten()) {
+                        s->recovering = false;
+                        events |= Recovered;
+                    }
+                }
+                if (refusedNow)
+                    s->writerEnded = true;
+                lock.unlock();
+                s->changed.notify_all();
+                if (events != 0) {
+                    TRACE << "round of" << items.size() << "events" << events << failure;
+                    QMetaObject::invokeMethod(
+                        owner, [owner, events, failure] { owner->notify(events, failure); }, Qt::QueuedConnection);
+                }
+                retryMs = failure.isEmpty() ? 0 : retryMs == 0 ? kFirstRetryMs : std::min(2 * retryMs, kLongestRetryMs);
+                nextTry = Clock::now() + std::chrono::milliseconds(retryMs);
+                if (stopping || refusedNow)
+                    break;
+            }
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    {
+        std::lock_guard<std::mutex> lock(s->mutex);
+        s->writerEnded = true;
+    }
+    s->changed.notify_all();
+}
+
+void JobHistory::notify(int events, const QString &reason)
+{
+    if (events & Failed)
+        emit recordingFailed(reason);
+    if (events & Recovered)
+        emit recordingRecovered();
+    if (events & Written)
+        emit runsWritten();
+}
+
 void JobHistory::close()
 {
+    if (m_shared) {
+        {
+            std::lock_guard<std::mutex> lock(m_shared->mutex);
+            m_shared->stop = true;
+        }
+        m_shared->wake.notify_all();
+        if (m_shared->writer.joinable())
+            m_shared->writer.join();
+        const int lost = m_shared->unwritten();
+        if (lost > 0)
+            qCWarning(lcJobHistory).noquote() << QStringLiteral("%1 records not written to the job history %2: %3")
+                                                     .arg(lost)
+                                                     .arg(m_path, m_shared->failure);
+        m_shared.reset();
+    }
     if (m_connection.isEmpty())
         return;
     {
@@ -192,19 +861,11 @@ void JobHistory::close()
     m_connection.clear();
 }
 
-bool JobHistory::exec(QSqlQuery &query)
-{
-    if (query.exec())
-        return true;
-    m_error = query.lastError().text();
-    return false;
-}
-
 bool JobHistory::open(const QString &path, QString *error)
 {
     close();
-    m_interrupted = 0;
     m_path = path;
+    m_error.clear();
     auto fail = [&](const QString &reason) {
         m_error = uiText("The job history %1 cannot be opened: %2").arg(QDir::toNativeSeparators(path), reason);
         if (error)
@@ -214,125 +875,73 @@ bool JobHistory::open(const QString &path, QString *error)
     };
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return fail(uiText("its folder cannot be made"));
+    m_shared = std::make_shared<Shared>();
+    m_shared->writer = std::thread(&JobHistory::writerMain, m_shared, path, newConnectionName(), this);
+    {
+        std::unique_lock<std::mutex> lock(m_shared->mutex);
+        m_shared->changed.wait(lock, [this] { return m_shared->firstTried; });
+        if (m_shared->refused) {
+            const QString reason = m_shared->refusal;
+            lock.unlock();
+            return fail(reason);
+        }
+    }
+    // The page and the other reads: never a write, never a wait for a lock.
     const QString name = newConnectionName();
     QString reason;
-    if (!openConnection(name, path, &reason)) {
+    if (!openConnection(name, path, QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=0"), &reason)) {
         QSqlDatabase::removeDatabase(name);
         return fail(reason);
     }
     m_connection = name;
-    {
-        QSqlDatabase db = database();
-        QSqlQuery q(db);
-        // Each write is durable when it returns; readers (the page, an
-        // export) do not hold the writer up.
-        for (const char *sql : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL",
-                                "CREATE TABLE IF NOT EXISTS runs (id INTEGER PRIMARY KEY AUTOINCREMENT, "
-                                "program TEXT NOT NULL, checksum TEXT NOT NULL, controller TEXT NOT NULL, "
-                                "started TEXT NOT NULL, ended TEXT, outcome TEXT NOT NULL, "
-                                "reason TEXT NOT NULL DEFAULT '', rows_reached INTEGER NOT NULL DEFAULT -1)",
-                                "CREATE INDEX IF NOT EXISTS runs_started ON runs(started)",
-                                "CREATE TABLE IF NOT EXISTS downloads (controller TEXT NOT NULL, "
-                                "program TEXT NOT NULL, checksum TEXT NOT NULL, at TEXT NOT NULL, "
-                                "PRIMARY KEY (controller, program))"}) {
-            if (!q.exec(QLatin1String(sql))) {
-                reason = q.lastError().text();
-                break;
-            }
-        }
-        if (reason.isEmpty())
-            reason = addOwnerColumns();
-        if (reason.isEmpty())
-            reason = markInterrupted();
-    }
-    if (!reason.isEmpty())
-        return fail(reason);
     return true;
-}
-
-QString JobHistory::addOwnerColumns()
-{
-    // Histories written before runs had owners gain the columns.
-    QSqlQuery q(database());
-    if (!q.exec(QStringLiteral("PRAGMA table_info(runs)")))
-        return q.lastError().text();
-    QStringList columns;
-    while (q.next())
-        columns << q.value(1).toString();
-    for (const char *column : {"owner_host", "owner_pid", "owner_start"}) {
-        if (columns.contains(QLatin1String(column)))
-            continue;
-        const QString type = QLatin1String(column) == QLatin1String("owner_pid") ? QStringLiteral("INTEGER NOT NULL DEFAULT 0")
-                                                                                   : QStringLiteral("TEXT NOT NULL DEFAULT ''");
-        if (!q.exec(QStringLiteral("ALTER TABLE runs ADD COLUMN %1 %2").arg(QLatin1String(column), type)))
-            return q.lastError().text();
-    }
-    return QString();
-}
-
-QString JobHistory::markInterrupted()
-{
-    // Only the runs whose workstation is gone: another one sharing the file
-    // may be watching its own right now.
-    QSqlQuery q(database());
-    q.prepare(QStringLiteral("SELECT id, owner_host, owner_pid, owner_start FROM runs WHERE outcome = ?"));
-    q.addBindValue(outcomeKey(Outcome::Running));
-    if (!q.exec())
-        return q.lastError().text();
-    QVector<qint64> gone;
-    while (q.next()) {
-        const Owner owner{q.value(1).toString(), q.value(2).toLongLong(), q.value(3).toString()};
-        if (ownerIsGone(owner))
-            gone << q.value(0).toLongLong();
-    }
-    q.finish();
-    for (const qint64 id : qAsConst(gone)) {
-        q.prepare(QStringLiteral("UPDATE runs SET outcome = ?, reason = ? WHERE id = ? AND outcome = ?"));
-        q.addBindValue(outcomeKey(Outcome::Interrupted));
-        q.addBindValue(uiText("The workstation ended while the run was open"));
-        q.addBindValue(id);
-        q.addBindValue(outcomeKey(Outcome::Running));
-        if (!q.exec())
-            return q.lastError().text();
-        m_interrupted += q.numRowsAffected();
-    }
-    return QString();
 }
 
 qint64 JobHistory::startRun(const QString &program, const QString &checksum, const QString &controller,
                             const QDateTime &started)
 {
-    const Owner self = thisProcess();
-    QSqlQuery q(database());
-    q.prepare(QStringLiteral("INSERT INTO runs (program, checksum, controller, started, outcome, owner_host, owner_pid, "
-                             "owner_start) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
-    q.addBindValue(text(program));
-    q.addBindValue(text(checksum));
-    q.addBindValue(text(controller));
-    q.addBindValue(timeText(started));
-    q.addBindValue(outcomeKey(Outcome::Running));
-    q.addBindValue(text(self.host));
-    q.addBindValue(self.pid);
-    q.addBindValue(text(self.startKey));
-    if (!exec(q))
+    if (!m_shared)
         return -1;
-    return q.lastInsertId().toLongLong();
+    Shared::Record record;
+    record.run.program = program;
+    record.run.checksum = checksum;
+    record.run.controller = controller;
+    record.run.started = started;
+    record.owner = thisProcess();
+    qint64 key;
+    {
+        std::lock_guard<std::mutex> lock(m_shared->mutex);
+        key = m_shared->nextKey++;
+        record.version = m_shared->nextVersion++;
+        m_shared->runs.emplace(key, record);
+    }
+    m_shared->wake.notify_all();
+    return key;
 }
 
 bool JobHistory::noteDownload(const QString &controller, const QString &program, const QString &checksum,
                               const QDateTime &at)
 {
-    QSqlQuery q(database());
-    q.prepare(QStringLiteral("INSERT OR REPLACE INTO downloads (controller, program, checksum, at) VALUES (?, ?, ?, ?)"));
-    q.addBindValue(text(controller));
-    q.addBindValue(text(program));
-    q.addBindValue(text(checksum));
-    q.addBindValue(timeText(at));
-    return exec(q);
+    if (!m_shared)
+        return false;
+    {
+        std::lock_guard<std::mutex> lock(m_shared->mutex);
+        m_shared->downloads[downloadKey(controller, program)] =
+            Shared::Download{controller, program, checksum, at, m_shared->nextVersion++};
+    }
+    m_shared->wake.notify_all();
+    return true;
 }
 
 QString JobHistory::downloadedChecksum(const QString &controller, const QString &program) const
 {
+    if (m_shared) {
+        // One still waiting to be written is the latest.
+        std::lock_guard<std::mutex> lock(m_shared->mutex);
+        const auto d = m_shared->downloads.find(downloadKey(controller, program));
+        if (d != m_shared->downloads.end())
+            return d->second.checksum;
+    }
     QSqlQuery q(database());
     q.prepare(QStringLiteral("SELECT checksum FROM downloads WHERE controller = ? AND program = ?"));
     q.addBindValue(text(controller));
@@ -342,35 +951,103 @@ QString JobHistory::downloadedChecksum(const QString &controller, const QString 
     return q.value(0).toString();
 }
 
-bool JobHistory::noteRow(qint64 id, int rowsReached)
+bool JobHistory::noteRow(qint64 key, int rowsReached)
 {
-    QSqlQuery q(database());
-    q.prepare(QStringLiteral("UPDATE runs SET rows_reached = ? WHERE id = ? AND rows_reached < ?"));
-    q.addBindValue(rowsReached);
-    q.addBindValue(id);
-    q.addBindValue(rowsReached);
-    return exec(q);
-}
-
-bool JobHistory::endRun(qint64 id, Outcome outcome, const QString &reason, int rowsReached, const QDateTime &ended)
-{
-    QSqlQuery q(database());
-    q.prepare(QStringLiteral("UPDATE runs SET ended = ?, outcome = ?, reason = ?, rows_reached = ? WHERE id = ?"));
-    q.addBindValue(timeText(ended));
-    q.addBindValue(outcomeKey(outcome));
-    q.addBindValue(text(reason));
-    q.addBindValue(rowsReached);
-    q.addBindValue(id);
-    if (!exec(q))
+    if (!m_shared)
         return false;
-    if (q.numRowsAffected() != 1) {
-        m_error = uiText("No run %1 in the job history").arg(id);
-        return false;
+    {
+        std::lock_guard<std::mutex> lock(m_shared->mutex);
+        const auto r = m_shared->runs.find(key);
+        if (r == m_shared->runs.end())
+            return false;
+        // A smaller row does not lower it.
+        if (rowsReached <= r->second.run.rowsReached)
+            return true;
+        r->second.run.rowsReached = rowsReached;
+        r->second.dirty = true;
+        r->second.version = m_shared->nextVersion++;
     }
+    m_shared->wake.notify_all();
     return true;
 }
 
-JobHistory::Run JobHistory::run(qint64 id) const
+bool JobHistory::endRun(qint64 key, Outcome outcome, const QString &reason, int rowsReached, const QDateTime &ended)
+{
+    if (m_shared) {
+        std::unique_lock<std::mutex> lock(m_shared->mutex);
+        const auto r = m_shared->runs.find(key);
+        if (r != m_shared->runs.end()) {
+            Run &run = r->second.run;
+            run.ended = ended;
+            run.outcome = outcome;
+            run.reason = reason;
+            run.rowsReached = rowsReached;
+            r->second.dirty = true;
+            r->second.version = m_shared->nextVersion++;
+            lock.unlock();
+            m_shared->wake.notify_all();
+            return true;
+        }
+    }
+    m_error = uiText("No open run %1 in the job history").arg(key);
+    return false;
+}
+
+JobHistory::Run JobHistory::run(qint64 key) const
+{
+    qint64 id = -1;
+    if (m_shared) {
+        std::lock_guard<std::mutex> lock(m_shared->mutex);
+        id = m_shared->ids.value(key, -1);
+        const auto r = m_shared->runs.find(key);
+        if (r != m_shared->runs.end()) {
+            Run run = r->second.run;
+            run.id = id;
+            return run;
+        }
+    }
+    return id >= 0 ? storedRun(id) : Run();
+}
+
+qint64 JobHistory::storedId(qint64 key) const
+{
+    if (!m_shared)
+        return -1;
+    std::lock_guard<std::mutex> lock(m_shared->mutex);
+    return m_shared->ids.value(key, -1);
+}
+
+bool JobHistory::isRecorded(qint64 key) const
+{
+    if (!m_shared)
+        return false;
+    std::lock_guard<std::mutex> lock(m_shared->mutex);
+    const auto r = m_shared->runs.find(key);
+    return m_shared->ids.contains(key) && (r == m_shared->runs.end() || !r->second.dirty);
+}
+
+QString JobHistory::recordingFailure() const
+{
+    if (!m_shared)
+        return QString();
+    std::lock_guard<std::mutex> lock(m_shared->mutex);
+    return m_shared->failure;
+}
+
+bool JobHistory::waitForWritten(int msecs)
+{
+    if (!m_shared)
+        return false;
+    std::unique_lock<std::mutex> lock(m_shared->mutex);
+    m_shared->retryNow = true;
+    m_shared->wake.notify_all();
+    const auto done = [this] { return m_shared->prepared && !m_shared->hasUnwritten(); };
+    m_shared->changed.wait_for(lock, std::chrono::milliseconds(msecs),
+                               [&] { return done() || m_shared->writerEnded; });
+    return done();
+}
+
+JobHistory::Run JobHistory::storedRun(qint64 id) const
 {
     Run r;
     QSqlQuery q(database());
@@ -453,7 +1130,8 @@ bool JobHistory::exportCsv(const QString &databasePath, const Filter &filter, co
     bool ok = false;
     QString reason;
     {
-        if (openConnection(name, databasePath, &reason)) {
+        if (openConnection(name, databasePath, QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"),
+                           &reason)) {
             QSaveFile file(csvPath);
             if (!file.open(QIODevice::WriteOnly)) {
                 reason = file.errorString();
@@ -469,7 +1147,7 @@ bool JobHistory::exportCsv(const QString &databasePath, const Filter &filter, co
                 for (const QVariant &v : qAsConst(values))
                     q.addBindValue(v);
                 if (!q.exec()) {
-                    reason = q.lastError().text();
+                    reason = databaseText(q.lastError());
                 } else {
                     int rows = 0;
                     bool cancelled = false;
@@ -479,8 +1157,11 @@ bool JobHistory::exportCsv(const QString &databasePath, const Filter &filter, co
                             break;
                         }
                         QStringList fields;
-                        for (int c = 0; c < ColumnCount; ++c)
-                            fields << csvField(q.value(c).toString());
+                        for (int c = 0; c < ColumnCount; ++c) {
+                            // The row as the page shows it.
+                            const QVariant value = c == RowsReached ? shownRow(q.value(c).toInt()) : q.value(c);
+                            fields << csvField(value.toString());
+                        }
                         out << fields.join(QLatin1Char(',')) << "\r\n";
                         if (++rows % 1000 == 0 && progress)
                             progress(rows);

@@ -15,6 +15,9 @@ JobHistoryDock::JobHistoryDock(QWidget *window, QObject *parent) : QObject(paren
             ensurePage();
         emit visibilityChanged(visible);
     });
+    // The history writes on a thread of its own: the page reads again once a
+    // run is written or ended there.
+    connect(&m_history, &JobHistory::runsWritten, this, &JobHistoryDock::refresh);
     retranslate();
 }
 

@@ -37,7 +37,7 @@ QVariant JobHistoryModel::data(const QModelIndex &index, int role) const
         return JobHistory::outcomeOfKey(value.toString(), &outcome) ? JobHistory::outcomeText(outcome) : value;
     }
     case JobHistory::RowsReached:
-        return value.toInt() < 0 ? QVariant(QString()) : QVariant(value.toInt() + 1);
+        return JobHistory::shownRow(value.toInt());
     default:
         return value;
     }

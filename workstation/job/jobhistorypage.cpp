@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMetaObject>
 #include <QPushButton>
+#include <QSqlError>
 #include <QTimer>
 
 namespace {
@@ -94,12 +95,16 @@ void JobHistoryPage::refresh()
     const JobHistory::Filter f = filter();
     m_model->load(*m_history, f);
     m_matching = m_history->count(f);
+    // Another program may hold the file locked for a moment.
+    const QSqlError error = m_model->lastError();
+    m_readError = error.isValid() ? (error.databaseText().isEmpty() ? error.text() : error.databaseText()) : QString();
     showCount();
 }
 
 void JobHistoryPage::showCount()
 {
-    ui->lbCount->setText(uiText("Runs: %1").arg(m_matching));
+    ui->lbCount->setText(m_readError.isEmpty() ? uiText("Runs: %1").arg(m_matching)
+                                               : uiText("The job history cannot be read now: %1").arg(m_readError));
 }
 
 QString JobHistoryPage::askExportPath()

@@ -58,6 +58,7 @@ private:
     JobHistoryModel *m_model;
     QTimer *m_typing;
     int m_matching = 0;
+    QString m_readError;   // why the last reading failed
     bool m_exporting = false;
     std::thread m_export;
     std::shared_ptr<std::atomic<bool>> m_cancelExport;

@@ -55,6 +55,11 @@ JobMonitor::JobMonitor(ControllerSession *session, JobHistory *history, QObject 
                 }
             });
     connect(session, &ControllerSession::statusUpdated, this, &JobMonitor::onStatus);
+    if (history != nullptr) {
+        connect(history, &JobHistory::recordingFailed, this, &JobMonitor::checkRecording);
+        connect(history, &JobHistory::recordingRecovered, this, &JobMonitor::checkRecording);
+        connect(history, &JobHistory::runsWritten, this, &JobMonitor::checkRecording);
+    }
     connect(session, &ControllerSession::linkStateChanged, this, [this](ControllerSession::LinkState state) {
         if (state == ControllerSession::LinkState::Closed)
             abandon(uiText("The connection to the controller was closed"));
@@ -138,8 +143,7 @@ void JobMonitor::abandon(const QString &reason)
         auto path = std::make_shared<JobPath>();
         m_tracker = std::make_unique<JobTracker>(path);
         m_tracker->start(m_startSeconds);
-        if (m_history != nullptr && m_history->isOpen())
-            m_historyId = m_history->startRun(m_program, m_expected, controllerName(), m_startedUtc);
+        startRecord(m_expected);
     }
     if (!isActive())
         return;
@@ -208,6 +212,7 @@ void JobMonitor::begin()
     m_startSeconds = now();
     m_startedUtc = QDateTime::currentDateTimeUtc();
     m_historyId = -1;
+    m_notRecordedSaid = false;
     m_notedRow = -1;
     m_notedAt = m_startSeconds;
     auto build = std::make_shared<Build>();
@@ -245,8 +250,7 @@ void JobMonitor::ready(const std::shared_ptr<Build> &build, unsigned generation)
     m_tracker->start(m_startSeconds);
     if (m_stopBeforeReady)
         m_tracker->stopRequested();
-    if (m_history != nullptr && m_history->isOpen())
-        m_historyId = m_history->startRun(m_program, build->checksum, controllerName(), m_startedUtc);
+    startRecord(build->checksum);
     TRACE << "path ready" << build->path->pieces().size() << "pieces, follows" << m_followsPath << "history"
           << m_historyId << "waiting records" << m_waiting.size();
     emit started();
@@ -288,10 +292,37 @@ void JobMonitor::follow(const JobSample &sample)
     emit progressed();
 }
 
+void JobMonitor::startRecord(const QString &checksum)
+{
+    if (m_history == nullptr || !m_history->isOpen())
+        return;
+    m_historyId = m_history->startRun(m_program, checksum, controllerName(), m_startedUtc);
+    checkRecording();
+}
+
+void JobMonitor::checkRecording()
+{
+    if (m_history == nullptr || m_historyId < 0)
+        return;
+    const QString failure = m_history->recordingFailure();
+    if (!m_notRecordedSaid && !failure.isEmpty() && !m_history->isRecorded(m_historyId)) {
+        m_notRecordedSaid = true;
+        TRACE << "not recorded:" << failure;
+        emit recordingChanged(false, uiText("This run is not being recorded: %1. It is kept and written once the "
+                                            "job history takes it.")
+                                         .arg(failure));
+    } else if (m_notRecordedSaid && failure.isEmpty() && m_history->storedId(m_historyId) >= 0) {
+        m_notRecordedSaid = false;
+        emit recordingChanged(true, uiText("This run is recorded in the job history now."));
+    }
+}
+
 void JobMonitor::finish()
 {
-    if (m_historyId >= 0 && m_history != nullptr && m_history->isOpen())
+    if (m_historyId >= 0 && m_history != nullptr && m_history->isOpen()) {
         m_history->endRun(m_historyId, historyOutcome(m_tracker->outcome()), m_tracker->reason(), m_tracker->row());
+        checkRecording();
+    }
     TRACE << JobTracker::outcomeText(m_tracker->outcome()) << m_tracker->reason() << "row" << m_tracker->row();
     emit progressed();
     emit ended(m_tracker->outcome(), m_tracker->reason());

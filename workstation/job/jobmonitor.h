@@ -35,6 +35,11 @@ class PartChain;
 // the rows are followed only when they compile to it; otherwise, and after
 // watchWithoutPath(), the run is recorded and its end told without a path
 // (followsPath() false, notFollowedReason() says why).
+//
+// The history writes on a thread of its own; when it cannot write the run
+// (the file locked, read-only, or not taking the record) the monitor says
+// so once per run (recordingChanged(false, ...)), and again when the run is
+// written after all.
 class JobMonitor : public QObject
 {
     Q_OBJECT
@@ -71,6 +76,7 @@ public:
     QString notFollowedReason() const { return m_notFollowed; }
     // The run being watched or the last one (null before the first).
     const JobTracker *tracker() const { return m_tracker.get(); }
+    // The run's key in the history (JobHistory::run()); -1 when none.
     qint64 historyId() const { return m_historyId; }
     // The controller as the history names it: "TRX7150-<id> <address>:<port>".
     QString controllerName() const;
@@ -80,6 +86,9 @@ signals:
     // After each status record of a run being watched.
     void progressed();
     void ended(JobTracker::Outcome outcome, const QString &reason);
+    // The run is not being recorded in the history (text says why), or is
+    // recorded after all.
+    void recordingChanged(bool recorded, const QString &text);
 
 private:
     struct Build;
@@ -92,6 +101,8 @@ private:
     // Ends the run with the chain once the chain is over and the controller
     // idle (sample: the latest record, or null when none is known).
     bool endWithChain(const JobSample *sample);
+    void startRecord(const QString &checksum);
+    void checkRecording();
     double now() const { return m_clock.nsecsElapsed() / 1e9; }
 
     ControllerSession *m_session;
@@ -116,6 +127,7 @@ private:
     QVector<JobSample> m_waiting;   // records that came while the path was built
     std::unique_ptr<JobTracker> m_tracker;
     qint64 m_historyId = -1;
+    bool m_notRecordedSaid = false;
     int m_notedRow = -1;
     double m_notedAt = 0;
 };

@@ -118,6 +118,22 @@ void ProgramJobPanel::rebuildMonitor()
     connect(m_monitor, &JobMonitor::started, this, &ProgramJobPanel::showStart);
     connect(m_monitor, &JobMonitor::progressed, this, &ProgramJobPanel::showProgress);
     connect(m_monitor, &JobMonitor::ended, this, &ProgramJobPanel::showEnd);
+    connect(m_monitor, &JobMonitor::recordingChanged, this, &ProgramJobPanel::showRecording);
+}
+
+void ProgramJobPanel::setLine(const QString &text)
+{
+    m_lineText = text;
+    if (m_line)
+        m_line->setText(m_recordingNote.isEmpty() ? text : text + QLatin1Char('\n') + m_recordingNote);
+}
+
+void ProgramJobPanel::showRecording(bool recorded, const QString &text)
+{
+    // Kept under the line while the run's record waits.
+    m_recordingNote = recorded ? QString() : text;
+    setLine(m_lineText);
+    emit debugMessage(text, recorded ? QColor(Qt::black) : QColor(Qt::red));
 }
 
 void ProgramJobPanel::start()
@@ -164,7 +180,8 @@ void ProgramJobPanel::start()
         // A program compiled in parts runs as one job, part after part.
         PartChain *chain = m_page->chainFor(m_session, name);
         m_monitor->followChain(chain != nullptr && chain->state() == PartChain::State::Ready ? chain : nullptr);
-        m_line->setText(tr("Watching %1").arg(name));
+        m_recordingNote.clear();
+        setLine(tr("Watching %1").arg(name));
     }
     m_page->startAutoRun(m_session);
 }
@@ -179,7 +196,7 @@ void ProgramJobPanel::showStart()
         m_preview = nullptr;
         const QString text = tr("%1 runs; its position is not drawn over the program: %2")
                                  .arg(m_program, m_monitor->notFollowedReason());
-        m_line->setText(text);
+        setLine(text);
         emit debugMessage(text, Qt::darkYellow);
     }
     showProgress();
@@ -247,7 +264,7 @@ void ProgramJobPanel::showProgress()
         return;
     const int row = tracker->row();
     if (row < 0) {
-        m_line->setText(tr("Watching %1").arg(m_program));
+        setLine(tr("Watching %1").arg(m_program));
         return;
     }
     const JobPath::Point at = tracker->position();
@@ -260,7 +277,7 @@ void ProgramJobPanel::showProgress()
         }
     }
     if (m_line && texts)
-        m_line->setText(progressText(row, m_rows, tracker->percentDone(), tracker->secondsRun(), tracker->secondsLeft()));
+        setLine(progressText(row, m_rows, tracker->percentDone(), tracker->secondsRun(), tracker->secondsLeft()));
     // Selecting a row redraws the table and the preview's current move: at
     // most every twentieth record (every two seconds at ten a second), which
     // the eye follows as well.
@@ -303,8 +320,7 @@ void ProgramJobPanel::showEnd(JobTracker::Outcome outcome, const QString &reason
     if (tracker && outcome == JobTracker::Outcome::Finished)
         text += QStringLiteral(" · ") + tr("run %1").arg(timeText(tracker->secondsRun()));
     tellStatus(statusProgressText(outcome, -1, row), QString());
-    if (m_line)
-        m_line->setText(text);
+    setLine(text);
     emit debugMessage(text, color);
     emit runEnded();
 }

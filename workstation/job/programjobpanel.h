@@ -30,7 +30,8 @@ class PathPreview;
 // the last few seconds. Any other start (another program, rows changed or
 // downloaded from elsewhere) is watched without the path: the line says why
 // the position is not drawn, and the run's end is still told. Every run goes
-// to the job history.
+// to the job history; a run the history cannot write is said on the line
+// and in the Print dock.
 //
 // The checksum of each program downloaded through the page is remembered per
 // controller and name (in the job history, so that it outlives the
@@ -76,6 +77,8 @@ private:
     void showProgress();
     void showEnd(JobTracker::Outcome outcome, const QString &reason);
     void showStart();
+    void showRecording(bool recorded, const QString &text);
+    void setLine(const QString &text);
     void downloadRequested(const QString &storedName, const QString &compiledPath);
     void transferFinished(int type, int code, bool cancelled);
     void noteDownload(const QString &storedName, const QString &checksum);
@@ -86,6 +89,8 @@ private:
     QPointer<ControllerSession> m_session;
     JobMonitor *m_monitor = nullptr;
     QPointer<QLabel> m_line;          // placed in the page's layout by the view
+    QString m_lineText;               // without the note below it
+    QString m_recordingNote;          // the run is not being recorded: why
     QPointer<ProgramTable> m_table;   // the tab being watched
     QPointer<PathPreview> m_preview;  // its preview
     QVector<QPointF> m_travelled;     // XY of the tool since the start

@@ -700,6 +700,97 @@
     </message>
 </context>
 <context>
+    <name>MachinePage</name>
+    <message>
+        <source>Machine profile</source>
+        <translation>机床配置</translation>
+    </message>
+    <message>
+        <source>Which way is up:</source>
+        <translation>Z 轴向上方向：</translation>
+    </message>
+    <message>
+        <source>The direction in which Z lifts the tool out of the work: with +Z up lifts go to larger Z, with +Z down to smaller Z</source>
+        <translation>Z 轴把刀具抬离工件的方向：+Z 向上时抬刀到更大的 Z，+Z 向下时抬刀到更小的 Z</translation>
+    </message>
+    <message>
+        <source>+Z is up</source>
+        <translation>+Z 向上</translation>
+    </message>
+    <message>
+        <source>+Z is down</source>
+        <translation>+Z 向下</translation>
+    </message>
+    <message>
+        <source>Travel height (Z):</source>
+        <translation>空移高度 (Z)：</translation>
+    </message>
+    <message>
+        <source>The safe height the tool travels at: the drawing import, start from a row and the ends of a program&apos;s parts use it</source>
+        <translation>刀具空移的安全高度：图纸导入、从某行开始以及程序分段的结束处都使用它</translation>
+    </message>
+    <message>
+        <source>Work height (Z):</source>
+        <translation>加工高度 (Z)：</translation>
+    </message>
+    <message>
+        <source>The height the drawing import cuts at</source>
+        <translation>图纸导入时的切削高度</translation>
+    </message>
+    <message>
+        <source>Soft limits:</source>
+        <translation>软限位：</translation>
+    </message>
+    <message>
+        <source>Read from controller</source>
+        <translation>从控制器读取</translation>
+    </message>
+    <message>
+        <source>Reads the controller&apos;s parameters again; the soft limits are set on the Para page</source>
+        <translation>重新读取控制器参数；软限位在参数页设置</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>Keeps the profile for this controller&apos;s address</source>
+        <translation>按此控制器的地址保存配置</translation>
+    </message>
+    <message>
+        <source>Revert</source>
+        <translation>还原</translation>
+    </message>
+    <message>
+        <source>Shows the profile as it was last saved</source>
+        <translation>显示上次保存的配置</translation>
+    </message>
+    <message>
+        <source>Not read from the controller yet</source>
+        <translation>尚未从控制器读取</translation>
+    </message>
+    <message>
+        <source>%1 from %2 to %3</source>
+        <translation>%1 从 %2 到 %3</translation>
+    </message>
+    <message>
+        <source>%1 without limits</source>
+        <translation>%1 无限位</translation>
+    </message>
+    <message>
+        <source>Not saved: %1</source>
+        <translation>未保存：%1</translation>
+    </message>
+    <message>
+        <source>Controller: %1 machine profile Not Saved: %2</source>
+        <translation>控制器：%1 机床配置未保存：%2</translation>
+    </message>
+    <message>
+        <source>Controller: %1 machine profile saved: %2, travel height Z %3, work height Z %4</source>
+        <translation>控制器：%1 机床配置已保存：%2，空移高度 Z %3，加工高度 Z %4</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <source>MainWindow</source>
@@ -962,6 +1053,38 @@
         <source>The link to the controller is down during %1: no further part is started</source>
         <translation>在%1期间与控制器的连接断开：不再启动后续部分</translation>
     </message>
+    <message>
+        <source>%1 not started: no status has been read from the controller yet</source>
+        <translation>%1 未启动：尚未从控制器读到状态</translation>
+    </message>
+    <message>
+        <source>%1 not started: the controller is running a program or an axis is moving</source>
+        <translation>%1 未启动：控制器正在运行程序或有轴在运动</translation>
+    </message>
+    <message>
+        <source>%1 not started</source>
+        <translation>%1 未启动</translation>
+    </message>
+    <message>
+        <source>%1 not finished</source>
+        <translation>%1 未完成</translation>
+    </message>
+    <message>
+        <source>%1: the program ended at row %2 of %3 before its end (%4) — stopped from elsewhere?</source>
+        <translation>%1：程序在第 %2 行（共 %3 行）提前结束（%4）——是否被别处停止？</translation>
+    </message>
+    <message>
+        <source>%1: %2 ended before its end (%3) — stopped from elsewhere?</source>
+        <translation>%1：%2 提前结束（%3）——是否被别处停止？</translation>
+    </message>
+    <message>
+        <source>where it ends cannot be worked out from its rows</source>
+        <translation>无法从其程序行推算结束位置</translation>
+    </message>
+    <message>
+        <source>the axes stand at %1, its end is %2</source>
+        <translation>轴停在 %1，应结束于 %2</translation>
+    </message>
 </context>
 <context>
     <name>ProgramHostPage</name>
@@ -1075,6 +1198,10 @@
     <message>
         <source>%1 stopped</source>
         <translation>%1 已停止</translation>
+    </message>
+    <message>
+        <source>Start From Row takes it up again at row %1</source>
+        <translation>从某行开始可在第 %1 行继续</translation>
     </message>
 </context>
 <context>
@@ -1960,10 +2087,6 @@
         <translation>运行未结束时工作站已退出</translation>
     </message>
     <message>
-        <source>No run %1 in the job history</source>
-        <translation>作业历史中没有运行记录 %1</translation>
-    </message>
-    <message>
         <source>Export cancelled</source>
         <translation>导出已取消</translation>
     </message>
@@ -2540,8 +2663,92 @@ Write the program all the same?</source>
         <translation>选择已存储的程序</translation>
     </message>
     <message>
+        <source>The job history cannot be read now: %1</source>
+        <translation>暂时无法读取作业历史：%1</translation>
+    </message>
+    <message>
+        <source>This run is not being recorded: %1. It is kept and written once the job history takes it.</source>
+        <translation>本次运行未被记录：%1。记录已保留，待作业历史可写入时写入。</translation>
+    </message>
+    <message>
+        <source>This run is recorded in the job history now.</source>
+        <translation>本次运行现已记录到作业历史中。</translation>
+    </message>
+    <message>
+        <source>the job history file is locked by another program</source>
+        <translation>作业历史文件被其他程序锁定</translation>
+    </message>
+    <message>
+        <source>the job history file cannot be written</source>
+        <translation>作业历史文件无法写入</translation>
+    </message>
+    <message>
+        <source>the disk of the job history is full</source>
+        <translation>作业历史所在磁盘已满</translation>
+    </message>
+    <message>
+        <source>the job history file does not take the record (%1)</source>
+        <translation>作业历史文件不接受该记录（%1）</translation>
+    </message>
+    <message>
+        <source>the job history cannot be written (%1)</source>
+        <translation>无法写入作业历史（%1）</translation>
+    </message>
+    <message>
+        <source>its &quot;%1&quot; is a %2, not a table</source>
+        <translation>其中的“%1”是 %2，不是表</translation>
+    </message>
+    <message>
+        <source>it holds other tables and no job history</source>
+        <translation>其中含有其他表，没有作业历史</translation>
+    </message>
+    <message>
+        <source>its table &quot;%1&quot; has no column &quot;%2&quot;</source>
+        <translation>其表“%1”没有列“%2”</translation>
+    </message>
+    <message>
+        <source>the file is no job history any more: %1</source>
+        <translation>该文件已不再是作业历史：%1</translation>
+    </message>
+    <message>
+        <source>No open run %1 in the job history</source>
+        <translation>作业历史中没有未结束的运行 %1</translation>
+    </message>
+    <message>
+        <source>Machine</source>
+        <translation>机床</translation>
+    </message>
+    <message>
+        <source>row %1 travels at Z %2, above the travel height Z %3 (%4)</source>
+        <translation>第 %1 行在 Z %2 空移，高于空移高度 Z %3（%4）</translation>
+    </message>
+    <message>
+        <source>row %1 moves Z from %2 to %3 before a travel: down, where %4</source>
+        <translation>第 %1 行在空移前把 Z 从 %2 移到 %3：这是向下，因为 %4</translation>
+    </message>
+    <message>
+        <source>the travel and work heights must be numbers</source>
+        <translation>空移高度和加工高度必须是数字</translation>
+    </message>
+    <message>
+        <source>with +Z up the travel height (Z %1) must be above the work height (Z %2)</source>
+        <translation>+Z 向上时空移高度 (Z %1) 必须高于加工高度 (Z %2)</translation>
+    </message>
+    <message>
+        <source>with +Z down the travel height (Z %1) must be below the work height (Z %2)</source>
+        <translation>+Z 向下时空移高度 (Z %1) 必须小于加工高度 (Z %2)</translation>
+    </message>
+    <message>
+        <source>+Z is up</source>
+        <translation>+Z 向上</translation>
+    </message>
+    <message>
+        <source>+Z is down</source>
+        <translation>+Z 向下</translation>
+    </message>
+    <message>
         <source>%1 values the functions cannot take (the first: row %2, Para%3: %4); nothing compiled</source>
-        <translation>%1 个功能无法接受的参数值（第一个：第 %2 行，参数%3：%4）；未编译任何内容</translation>
+        <translation>%1 个功能无法接受的数值（第一个：第 %2 行，参数%3：%4）；未编译</translation>
     </message>
 </context>
 <context>
@@ -2685,10 +2892,6 @@ Write the program all the same?</source>
         <translation>%1 未启动：另一个到控制器的传输正在进行</translation>
     </message>
     <message>
-        <source>%1 was not started: the connection to the controller was closed</source>
-        <translation>%1 未启动：与控制器的连接已关闭</translation>
-    </message>
-    <message>
         <source>Cancel</source>
         <translation>取消</translation>
     </message>
@@ -2727,6 +2930,34 @@ Write the program all the same?</source>
     <message>
         <source>%1 started: it takes %2 up again at row %3</source>
         <translation>%1 已启动：从第 %3 行继续 %2</translation>
+    </message>
+    <message>
+        <source>The program&apos;s own moves disagree with the machine profile (%1, travel height Z %2): %3. Check the profile on the Machine page before you go on.</source>
+        <translation>程序自身的运动与机床配置不一致（%1，空移高度 Z %2）：%3。继续之前请在机床页检查配置。</translation>
+    </message>
+    <message>
+        <source>%1 was not started: the link to the controller was down after its download</source>
+        <translation>%1 未启动：下载后与控制器的连接中断</translation>
+    </message>
+    <message>
+        <source>%1 was not started: the link to the controller was down during its download</source>
+        <translation>%1 未启动：下载期间与控制器的连接中断</translation>
+    </message>
+    <message>
+        <source>%1 was not started: %2</source>
+        <translation>%1 未启动：%2</translation>
+    </message>
+    <message>
+        <source>the controller&apos;s state is not known</source>
+        <translation>控制器状态未知</translation>
+    </message>
+    <message>
+        <source>the controller is running a program or an axis is moving</source>
+        <translation>控制器正在运行程序或有轴在运动</translation>
+    </message>
+    <message>
+        <source>the axes have moved since the way back was confirmed (it starts from X %1 Y %2 Z %3)</source>
+        <translation>确认返回路径后轴已移动（路径起点为 X %1 Y %2 Z %3）</translation>
     </message>
 </context>
 <context>

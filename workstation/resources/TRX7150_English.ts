@@ -700,6 +700,97 @@
     </message>
 </context>
 <context>
+    <name>MachinePage</name>
+    <message>
+        <source>Machine profile</source>
+        <translation>Machine profile</translation>
+    </message>
+    <message>
+        <source>Which way is up:</source>
+        <translation>Which way is up:</translation>
+    </message>
+    <message>
+        <source>The direction in which Z lifts the tool out of the work: with +Z up lifts go to larger Z, with +Z down to smaller Z</source>
+        <translation>The direction in which Z lifts the tool out of the work: with +Z up lifts go to larger Z, with +Z down to smaller Z</translation>
+    </message>
+    <message>
+        <source>+Z is up</source>
+        <translation>+Z is up</translation>
+    </message>
+    <message>
+        <source>+Z is down</source>
+        <translation>+Z is down</translation>
+    </message>
+    <message>
+        <source>Travel height (Z):</source>
+        <translation>Travel height (Z):</translation>
+    </message>
+    <message>
+        <source>The safe height the tool travels at: the drawing import, start from a row and the ends of a program&apos;s parts use it</source>
+        <translation>The safe height the tool travels at: the drawing import, start from a row and the ends of a program&apos;s parts use it</translation>
+    </message>
+    <message>
+        <source>Work height (Z):</source>
+        <translation>Work height (Z):</translation>
+    </message>
+    <message>
+        <source>The height the drawing import cuts at</source>
+        <translation>The height the drawing import cuts at</translation>
+    </message>
+    <message>
+        <source>Soft limits:</source>
+        <translation>Soft limits:</translation>
+    </message>
+    <message>
+        <source>Read from controller</source>
+        <translation>Read from controller</translation>
+    </message>
+    <message>
+        <source>Reads the controller&apos;s parameters again; the soft limits are set on the Para page</source>
+        <translation>Reads the controller&apos;s parameters again; the soft limits are set on the Para page</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Keeps the profile for this controller&apos;s address</source>
+        <translation>Keeps the profile for this controller&apos;s address</translation>
+    </message>
+    <message>
+        <source>Revert</source>
+        <translation>Revert</translation>
+    </message>
+    <message>
+        <source>Shows the profile as it was last saved</source>
+        <translation>Shows the profile as it was last saved</translation>
+    </message>
+    <message>
+        <source>Not read from the controller yet</source>
+        <translation>Not read from the controller yet</translation>
+    </message>
+    <message>
+        <source>%1 from %2 to %3</source>
+        <translation>%1 from %2 to %3</translation>
+    </message>
+    <message>
+        <source>%1 without limits</source>
+        <translation>%1 without limits</translation>
+    </message>
+    <message>
+        <source>Not saved: %1</source>
+        <translation>Not saved: %1</translation>
+    </message>
+    <message>
+        <source>Controller: %1 machine profile Not Saved: %2</source>
+        <translation>Controller: %1 machine profile Not Saved: %2</translation>
+    </message>
+    <message>
+        <source>Controller: %1 machine profile saved: %2, travel height Z %3, work height Z %4</source>
+        <translation>Controller: %1 machine profile saved: %2, travel height Z %3, work height Z %4</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <source>MainWindow</source>
@@ -962,6 +1053,38 @@
         <source>The link to the controller is down during %1: no further part is started</source>
         <translation>The link to the controller is down during %1: no further part is started</translation>
     </message>
+    <message>
+        <source>%1 not started: no status has been read from the controller yet</source>
+        <translation>%1 not started: no status has been read from the controller yet</translation>
+    </message>
+    <message>
+        <source>%1 not started: the controller is running a program or an axis is moving</source>
+        <translation>%1 not started: the controller is running a program or an axis is moving</translation>
+    </message>
+    <message>
+        <source>%1 not started</source>
+        <translation>%1 not started</translation>
+    </message>
+    <message>
+        <source>%1 not finished</source>
+        <translation>%1 not finished</translation>
+    </message>
+    <message>
+        <source>%1: the program ended at row %2 of %3 before its end (%4) — stopped from elsewhere?</source>
+        <translation>%1: the program ended at row %2 of %3 before its end (%4) — stopped from elsewhere?</translation>
+    </message>
+    <message>
+        <source>%1: %2 ended before its end (%3) — stopped from elsewhere?</source>
+        <translation>%1: %2 ended before its end (%3) — stopped from elsewhere?</translation>
+    </message>
+    <message>
+        <source>where it ends cannot be worked out from its rows</source>
+        <translation>where it ends cannot be worked out from its rows</translation>
+    </message>
+    <message>
+        <source>the axes stand at %1, its end is %2</source>
+        <translation>the axes stand at %1, its end is %2</translation>
+    </message>
 </context>
 <context>
     <name>ProgramHostPage</name>
@@ -1075,6 +1198,10 @@
     <message>
         <source>%1 stopped</source>
         <translation>%1 stopped</translation>
+    </message>
+    <message>
+        <source>Start From Row takes it up again at row %1</source>
+        <translation>Start From Row takes it up again at row %1</translation>
     </message>
 </context>
 <context>
@@ -1960,10 +2087,6 @@
         <translation>The workstation ended while the run was open</translation>
     </message>
     <message>
-        <source>No run %1 in the job history</source>
-        <translation>No run %1 in the job history</translation>
-    </message>
-    <message>
         <source>Export cancelled</source>
         <translation>Export cancelled</translation>
     </message>
@@ -2540,6 +2663,90 @@ Write the program all the same?</translation>
         <translation>Choose a stored program</translation>
     </message>
     <message>
+        <source>The job history cannot be read now: %1</source>
+        <translation>The job history cannot be read now: %1</translation>
+    </message>
+    <message>
+        <source>This run is not being recorded: %1. It is kept and written once the job history takes it.</source>
+        <translation>This run is not being recorded: %1. It is kept and written once the job history takes it.</translation>
+    </message>
+    <message>
+        <source>This run is recorded in the job history now.</source>
+        <translation>This run is recorded in the job history now.</translation>
+    </message>
+    <message>
+        <source>the job history file is locked by another program</source>
+        <translation>the job history file is locked by another program</translation>
+    </message>
+    <message>
+        <source>the job history file cannot be written</source>
+        <translation>the job history file cannot be written</translation>
+    </message>
+    <message>
+        <source>the disk of the job history is full</source>
+        <translation>the disk of the job history is full</translation>
+    </message>
+    <message>
+        <source>the job history file does not take the record (%1)</source>
+        <translation>the job history file does not take the record (%1)</translation>
+    </message>
+    <message>
+        <source>the job history cannot be written (%1)</source>
+        <translation>the job history cannot be written (%1)</translation>
+    </message>
+    <message>
+        <source>its &quot;%1&quot; is a %2, not a table</source>
+        <translation>its &quot;%1&quot; is a %2, not a table</translation>
+    </message>
+    <message>
+        <source>it holds other tables and no job history</source>
+        <translation>it holds other tables and no job history</translation>
+    </message>
+    <message>
+        <source>its table &quot;%1&quot; has no column &quot;%2&quot;</source>
+        <translation>its table &quot;%1&quot; has no column &quot;%2&quot;</translation>
+    </message>
+    <message>
+        <source>the file is no job history any more: %1</source>
+        <translation>the file is no job history any more: %1</translation>
+    </message>
+    <message>
+        <source>No open run %1 in the job history</source>
+        <translation>No open run %1 in the job history</translation>
+    </message>
+    <message>
+        <source>Machine</source>
+        <translation>Machine</translation>
+    </message>
+    <message>
+        <source>row %1 travels at Z %2, above the travel height Z %3 (%4)</source>
+        <translation>row %1 travels at Z %2, above the travel height Z %3 (%4)</translation>
+    </message>
+    <message>
+        <source>row %1 moves Z from %2 to %3 before a travel: down, where %4</source>
+        <translation>row %1 moves Z from %2 to %3 before a travel: down, where %4</translation>
+    </message>
+    <message>
+        <source>the travel and work heights must be numbers</source>
+        <translation>the travel and work heights must be numbers</translation>
+    </message>
+    <message>
+        <source>with +Z up the travel height (Z %1) must be above the work height (Z %2)</source>
+        <translation>with +Z up the travel height (Z %1) must be above the work height (Z %2)</translation>
+    </message>
+    <message>
+        <source>with +Z down the travel height (Z %1) must be below the work height (Z %2)</source>
+        <translation>with +Z down the travel height (Z %1) must be below the work height (Z %2)</translation>
+    </message>
+    <message>
+        <source>+Z is up</source>
+        <translation>+Z is up</translation>
+    </message>
+    <message>
+        <source>+Z is down</source>
+        <translation>+Z is down</translation>
+    </message>
+    <message>
         <source>%1 values the functions cannot take (the first: row %2, Para%3: %4); nothing compiled</source>
         <translation>%1 values the functions cannot take (the first: row %2, Para%3: %4); nothing compiled</translation>
     </message>
@@ -2685,10 +2892,6 @@ Write the program all the same?</translation>
         <translation>%1 was not started: another transfer to the controller is under way</translation>
     </message>
     <message>
-        <source>%1 was not started: the connection to the controller was closed</source>
-        <translation>%1 was not started: the connection to the controller was closed</translation>
-    </message>
-    <message>
         <source>Cancel</source>
         <translation>Cancel</translation>
     </message>
@@ -2727,6 +2930,34 @@ Write the program all the same?</translation>
     <message>
         <source>%1 started: it takes %2 up again at row %3</source>
         <translation>%1 started: it takes %2 up again at row %3</translation>
+    </message>
+    <message>
+        <source>The program&apos;s own moves disagree with the machine profile (%1, travel height Z %2): %3. Check the profile on the Machine page before you go on.</source>
+        <translation>The program&apos;s own moves disagree with the machine profile (%1, travel height Z %2): %3. Check the profile on the Machine page before you go on.</translation>
+    </message>
+    <message>
+        <source>%1 was not started: the link to the controller was down after its download</source>
+        <translation>%1 was not started: the link to the controller was down after its download</translation>
+    </message>
+    <message>
+        <source>%1 was not started: the link to the controller was down during its download</source>
+        <translation>%1 was not started: the link to the controller was down during its download</translation>
+    </message>
+    <message>
+        <source>%1 was not started: %2</source>
+        <translation>%1 was not started: %2</translation>
+    </message>
+    <message>
+        <source>the controller&apos;s state is not known</source>
+        <translation>the controller&apos;s state is not known</translation>
+    </message>
+    <message>
+        <source>the controller is running a program or an axis is moving</source>
+        <translation>the controller is running a program or an axis is moving</translation>
+    </message>
+    <message>
+        <source>the axes have moved since the way back was confirmed (it starts from X %1 Y %2 Z %3)</source>
+        <translation>the axes have moved since the way back was confirmed (it starts from X %1 Y %2 Z %3)</translation>
     </message>
 </context>
 <context>

@@ -68,6 +68,7 @@ void MachinePage::showSoftLimits()
     const MachineProfile::SoftLimits &limits = m_profile.softLimits();
     if (!limits.known) {
         ui->lbSoftLimitsValue->setText(tr("Not read from the controller yet"));
+        ui->lbSoftLimitsValue->setToolTip(ui->lbSoftLimitsValue->text());
         return;
     }
     QStringList axes;
@@ -80,6 +81,7 @@ void MachinePage::showSoftLimits()
                                    : tr("%1 without limits").arg(QLatin1String(names[a])));
     }
     ui->lbSoftLimitsValue->setText(axes.join(QStringLiteral(", ")));
+    ui->lbSoftLimitsValue->setToolTip(ui->lbSoftLimitsValue->text());
 }
 
 void MachinePage::save()
@@ -98,6 +100,7 @@ void MachinePage::save()
     const QString problem = profile.problem();
     if (!problem.isEmpty()) {
         ui->lbProblem->setText(tr("Not saved: %1").arg(problem));
+        ui->lbProblem->setToolTip(ui->lbProblem->text());
         emit debugMessage(tr("Controller: %1 machine profile Not Saved: %2").arg(deviceId()).arg(problem), kRed);
         return;
     }

@@ -474,6 +474,7 @@ void TRX7150View::applyProfile()
 {
     ui->machineTab->showProfile(m_profile);
     ui->autoTab->programPage()->setMachineProfile(m_profile);
+    ui->graphTab->drawPage()->setHeights(m_profile.travelHeight(), m_profile.workHeight());
     const MachineProfile::SoftLimits &limits = m_profile.softLimits();
     if (limits.known)
         ui->autoTab->rehearsalPanel()->setSoftLimits(limits.max.data(), limits.min.data());

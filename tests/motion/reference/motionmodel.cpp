@@ -1,9 +1,9 @@
-#include "trxsim/motionmodel.h"
+#include "motionmodel.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace trxsim {
+namespace reference {
 
 namespace {
 constexpr double Eps = 1e-9;
@@ -552,4 +552,4 @@ uint32_t MotionModel::limitPosWord() const
     return w;
 }
 
-} // namespace trxsim
+} // namespace reference

@@ -1,13 +1,18 @@
-#include "trxsim/programrunner.h"
+#include "programrunner.h"
 
-#include "trxsim/motionmodel.h"
-#include "trxsim/wireformat.h"
+#include "motionmodel.h"
 
 #include <cstring>
 
-namespace trxsim {
+namespace reference {
 
 namespace {
+uint16_t getU16(const uint8_t *p) { return uint16_t(p[0] | p[1] << 8); }
+uint32_t getU32(const uint8_t *p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
 enum Function : uint16_t {
     SetLinePara = 0x101,
     SetArcPara = 0x102,
@@ -48,8 +53,14 @@ bool twoAxes(unsigned mask, int *first, int *second)
 }
 } // namespace
 
-int32_t ProgramRunner::Record::i(int n) const { return WireFormat::getI32(p[n]); }
-float ProgramRunner::Record::f(int n) const { return WireFormat::getF32(p[n]); }
+int32_t ProgramRunner::Record::i(int n) const { return int32_t(getU32(p[n])); }
+float ProgramRunner::Record::f(int n) const
+{
+    const uint32_t bits = getU32(p[n]);
+    float v;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+}
 
 ProgramRunner::ProgramRunner(MotionModel &motion, Io &io) : m_motion(motion), m_io(io) {}
 
@@ -58,8 +69,8 @@ void ProgramRunner::start(const std::string &name, const std::vector<uint8_t> &p
     m_records.clear();
     for (size_t off = 0; off + RecordSize <= program.size(); off += RecordSize) {
         Record r;
-        r.code = WireFormat::getU16(&program[off]);
-        r.row = WireFormat::getU16(&program[off + 2]);
+        r.code = getU16(&program[off]);
+        r.row = getU16(&program[off + 2]);
         std::memcpy(r.p, &program[off + 4], 16);
         m_records.push_back(r);
     }
@@ -304,4 +315,4 @@ ProgramRunner::Outcome ProgramRunner::execute(const Record &r)
     }
 }
 
-} // namespace trxsim
+} // namespace reference
