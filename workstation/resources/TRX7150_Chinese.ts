@@ -375,6 +375,123 @@
     </message>
 </context>
 <context>
+    <name>FleetDock</name>
+    <message>
+        <source>Fleet</source>
+        <translation>设备总览</translation>
+    </message>
+</context>
+<context>
+    <name>FleetModel</name>
+    <message>
+        <source>Controller</source>
+        <translation>控制器</translation>
+    </message>
+    <message>
+        <source>Address</source>
+        <translation>地址</translation>
+    </message>
+    <message>
+        <source>Link</source>
+        <translation>连接</translation>
+    </message>
+    <message>
+        <source>Mode</source>
+        <translation>模式</translation>
+    </message>
+    <message>
+        <source>Program</source>
+        <translation>程序</translation>
+    </message>
+    <message>
+        <source>Part</source>
+        <translation>分段</translation>
+    </message>
+    <message>
+        <source>Progress</source>
+        <translation>进度</translation>
+    </message>
+    <message>
+        <source>Time Left</source>
+        <translation>剩余时间</translation>
+    </message>
+    <message>
+        <source>Alarms</source>
+        <translation>报警</translation>
+    </message>
+    <message>
+        <source>Stop pending</source>
+        <translation>停止待发</translation>
+    </message>
+    <message>
+        <source>%1 of %2</source>
+        <translation>第 %1 段，共 %2 段</translation>
+    </message>
+</context>
+<context>
+    <name>FleetPage</name>
+    <message>
+        <source>Fleet</source>
+        <translation>设备总览</translation>
+    </message>
+    <message>
+        <source>Find:</source>
+        <translation>查找：</translation>
+    </message>
+    <message>
+        <source>Controller, address, program or alarm</source>
+        <translation>控制器、地址、程序或报警</translation>
+    </message>
+    <message>
+        <source>Show:</source>
+        <translation>显示：</translation>
+    </message>
+    <message>
+        <source>All controllers</source>
+        <translation>全部控制器</translation>
+    </message>
+    <message>
+        <source>Running or moving</source>
+        <translation>运行或运动中</translation>
+    </message>
+    <message>
+        <source>With alarms</source>
+        <translation>有报警</translation>
+    </message>
+    <message>
+        <source>Link not up</source>
+        <translation>连接未建立</translation>
+    </message>
+    <message>
+        <source>All Stop Selected</source>
+        <translation>停止所选</translation>
+    </message>
+    <message>
+        <source>Ends the program and stops every axis of the selected controllers now</source>
+        <translation>立即结束所选控制器的程序并停止其所有轴</translation>
+    </message>
+    <message>
+        <source>All Stop Every Controller</source>
+        <translation>停止全部控制器</translation>
+    </message>
+    <message>
+        <source>Ends the program and stops every axis of every connected controller now, listed or not</source>
+        <translation>立即结束所有已连接控制器的程序并停止其所有轴（无论是否列出）</translation>
+    </message>
+    <message>
+        <source>All Stop from the fleet sent to %1</source>
+        <translation>设备总览的全部停止已发送至 %1</translation>
+    </message>
+    <message>
+        <source>All Stop from the fleet waits for the link of %1 (stop pending)</source>
+        <translation>设备总览的全部停止等待 %1 的连接（停止待发）</translation>
+    </message>
+    <message>
+        <source>%1 of %2 controllers listed</source>
+        <translation>列出 %1 / %2 台控制器</translation>
+    </message>
+</context>
+<context>
     <name>InterpolationPage</name>
     <message>
         <source>2Line Inter</source>
@@ -770,6 +887,10 @@
     <message>
         <source>Runs the last session left open, now marked interrupted: %1</source>
         <translation>上次会话未结束、现已标记为中断的运行：%1</translation>
+    </message>
+    <message>
+        <source>Fleet</source>
+        <translation>设备总览</translation>
     </message>
 </context>
 <context>

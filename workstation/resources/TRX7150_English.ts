@@ -375,6 +375,123 @@
     </message>
 </context>
 <context>
+    <name>FleetDock</name>
+    <message>
+        <source>Fleet</source>
+        <translation>Fleet</translation>
+    </message>
+</context>
+<context>
+    <name>FleetModel</name>
+    <message>
+        <source>Controller</source>
+        <translation>Controller</translation>
+    </message>
+    <message>
+        <source>Address</source>
+        <translation>Address</translation>
+    </message>
+    <message>
+        <source>Link</source>
+        <translation>Link</translation>
+    </message>
+    <message>
+        <source>Mode</source>
+        <translation>Mode</translation>
+    </message>
+    <message>
+        <source>Program</source>
+        <translation>Program</translation>
+    </message>
+    <message>
+        <source>Part</source>
+        <translation>Part</translation>
+    </message>
+    <message>
+        <source>Progress</source>
+        <translation>Progress</translation>
+    </message>
+    <message>
+        <source>Time Left</source>
+        <translation>Time Left</translation>
+    </message>
+    <message>
+        <source>Alarms</source>
+        <translation>Alarms</translation>
+    </message>
+    <message>
+        <source>Stop pending</source>
+        <translation>Stop pending</translation>
+    </message>
+    <message>
+        <source>%1 of %2</source>
+        <translation>%1 of %2</translation>
+    </message>
+</context>
+<context>
+    <name>FleetPage</name>
+    <message>
+        <source>Fleet</source>
+        <translation>Fleet</translation>
+    </message>
+    <message>
+        <source>Find:</source>
+        <translation>Find:</translation>
+    </message>
+    <message>
+        <source>Controller, address, program or alarm</source>
+        <translation>Controller, address, program or alarm</translation>
+    </message>
+    <message>
+        <source>Show:</source>
+        <translation>Show:</translation>
+    </message>
+    <message>
+        <source>All controllers</source>
+        <translation>All controllers</translation>
+    </message>
+    <message>
+        <source>Running or moving</source>
+        <translation>Running or moving</translation>
+    </message>
+    <message>
+        <source>With alarms</source>
+        <translation>With alarms</translation>
+    </message>
+    <message>
+        <source>Link not up</source>
+        <translation>Link not up</translation>
+    </message>
+    <message>
+        <source>All Stop Selected</source>
+        <translation>All Stop Selected</translation>
+    </message>
+    <message>
+        <source>Ends the program and stops every axis of the selected controllers now</source>
+        <translation>Ends the program and stops every axis of the selected controllers now</translation>
+    </message>
+    <message>
+        <source>All Stop Every Controller</source>
+        <translation>All Stop Every Controller</translation>
+    </message>
+    <message>
+        <source>Ends the program and stops every axis of every connected controller now, listed or not</source>
+        <translation>Ends the program and stops every axis of every connected controller now, listed or not</translation>
+    </message>
+    <message>
+        <source>All Stop from the fleet sent to %1</source>
+        <translation>All Stop from the fleet sent to %1</translation>
+    </message>
+    <message>
+        <source>All Stop from the fleet waits for the link of %1 (stop pending)</source>
+        <translation>All Stop from the fleet waits for the link of %1 (stop pending)</translation>
+    </message>
+    <message>
+        <source>%1 of %2 controllers listed</source>
+        <translation>%1 of %2 controllers listed</translation>
+    </message>
+</context>
+<context>
     <name>InterpolationPage</name>
     <message>
         <source>2Line Inter</source>
@@ -770,6 +887,10 @@
     <message>
         <source>Runs the last session left open, now marked interrupted: %1</source>
         <translation>Runs the last session left open, now marked interrupted: %1</translation>
+    </message>
+    <message>
+        <source>Fleet</source>
+        <translation>Fleet</translation>
     </message>
 </context>
 <context>

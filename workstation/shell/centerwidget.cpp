@@ -92,6 +92,7 @@ void CenterWidget::openDeviceView(const DEVICE_RECORD &record)
                      });
     emit debugMessage(QObject::tr("Open TRX7150-%1Device Operater").arg(record.id), Qt::black);
     tabs->addTab(view, key);
+    emit jobPanelOpened(record.id, view->jobPanel());
 }
 
 // The close button of a device tab: unsaved programs are asked about first.

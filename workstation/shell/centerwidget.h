@@ -9,6 +9,7 @@ class QTabWidget;
 class QTreeWidgetItem;
 class TRX7150;
 class JobHistory;
+class ProgramJobPanel;
 struct DEVICE_RECORD;
 
 // Holds the central tab widget: one device view per tab, keyed
@@ -42,6 +43,8 @@ signals:
     void status(QString device, int link, int deviceStatus, int xStatus, int yStatus, int zStatus);
     // The progress and time left of the program device runs.
     void jobStatus(QString device, QString progress, QString timeLeft);
+    // The view of controller id was opened; its job panel lives as long.
+    void jobPanelOpened(int id, ProgramJobPanel *panel);
 
 public slots:
     void addDevice(QTreeWidgetItem *deviceItem, int index);

@@ -7,7 +7,10 @@
 #include "connectserver.h"
 #include "debugmessage.h"
 #include "devicelistdock.h"
+#include "fleetdock.h"
+#include "fleetpage.h"
 #include "jobhistorydock.h"
+#include "programjobpanel.h"
 #include "programopener.h"
 #include "serversettingsdialog.h"
 #include "shelltrace.h"
@@ -106,6 +109,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     statusDock->setObjectName(QStringLiteral("statusViewDock"));
 
     openJobHistory();
+    openFleet();
 
     refreshDockActions();
     for (QDockWidget *dock : qAsConst(m_dockList))
@@ -164,6 +168,30 @@ void MainWindow::openJobHistory()
             tr("Runs the last session left open, now marked interrupted: %1").arg(interrupted), Qt::darkYellow);
     m_centerWidget->setJobHistory(m_jobHistoryDock->history());
     connect(m_centerWidget, &CenterWidget::jobRunEnded, m_jobHistoryDock, &JobHistoryDock::refresh);
+}
+
+// The fleet follows every session of the registry; a double-click on a row
+// opens the controller's view, whose job panel then feeds the row's job.
+void MainWindow::openFleet()
+{
+    m_fleetDock = new FleetDock(this, this);
+    QDockWidget *dock = m_fleetDock->dockWidget();
+    addDockWidget(Qt::BottomDockWidgetArea, dock);
+    tabifyDockWidget(m_dockList.at(2), dock);
+    dock->hide();
+    FleetPage *page = m_fleetDock->page();
+    page->setRegistry(m_registry);
+    page->setJobHistory(m_jobHistoryDock->history());
+    connect(ui->actionFleet, &QAction::triggered, m_fleetDock, &FleetDock::setVisible);
+    connect(dock, &QDockWidget::visibilityChanged, this, &MainWindow::slotOfRefreshDockQaction);
+    connect(page, &FleetPage::debugMessage, m_debugMessage, &DebugMessage::addTextToStatusDock);
+    connect(m_centerWidget, &CenterWidget::jobPanelOpened, page, &FleetPage::watchJobPanel);
+    connect(page, &FleetPage::openRequested, this, [this](int id) {
+        for (const DEVICE_RECORD *record : qAsConst(m_deviceList)) {
+            if (record->id == id)
+                m_centerWidget->openDeviceView(*record);
+        }
+    });
 }
 
 void MainWindow::openProgramFiles(const QStringList &paths)
@@ -235,6 +263,7 @@ void MainWindow::refreshDockActions()
     ui->actionDebugPrint->setChecked(!m_dockList.at(1)->isHidden());
     ui->actionStatusView->setChecked(!m_dockList.at(2)->isHidden());
     ui->actionJobHistory->setChecked(!m_jobHistoryDock->dockWidget()->isHidden());
+    ui->actionFleet->setChecked(m_fleetDock && !m_fleetDock->dockWidget()->isHidden());
 }
 
 void MainWindow::slotOfRefreshDockQaction(bool status)
@@ -348,6 +377,7 @@ void MainWindow::retranslateShell()
     }
     m_statusView->retranslate();
     m_jobHistoryDock->retranslate();
+    m_fleetDock->retranslate();
     refreshWelcome();
 }
 

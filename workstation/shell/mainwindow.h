@@ -16,6 +16,7 @@ class CenterWidget;
 class ConnectServer;
 class DebugMessage;
 class DeviceListDock;
+class FleetDock;
 class JobHistoryDock;
 class ProgramOpener;
 class ServerSettingsDialog;
@@ -50,6 +51,8 @@ public:
     void openProgramFiles(const QStringList &paths);
     // The job history of every run (its dock is shown by the Windows menu).
     JobHistoryDock *jobHistoryDock() const { return m_jobHistoryDock; }
+    // Every connected controller at a glance (Windows > Fleet).
+    FleetDock *fleetDock() const { return m_fleetDock; }
 
 public slots:
     void slotOfRefreshDockQaction(bool status);
@@ -83,6 +86,7 @@ private:
     void reportLinkState(int id, int state);
     void reportLogin(int result);
     void openJobHistory();
+    void openFleet();
 
     Ui::MainWindow *ui;
     QList<QDockWidget *> m_dockList;
@@ -95,6 +99,7 @@ private:
     DebugMessage *m_debugMessage;
     StatusView *m_statusView;
     JobHistoryDock *m_jobHistoryDock = nullptr;
+    FleetDock *m_fleetDock = nullptr;
     ConnectDevice *m_connectDevice;
     ConnectServer *m_connectServer;
     ServerSettings m_serverSettings;

@@ -1,8 +1,7 @@
 #include "statusview.h"
 
-#include "controllersession.h"
-
 #include "shelldock.h"
+#include "statuswords.h"
 
 #include <QHeaderView>
 #include <QStandardItemModel>
@@ -54,79 +53,29 @@ void StatusView::setupDock()
     m_dock->setWidget(m_tableView);
 }
 
-namespace {
-// One rule of a status word: all bits of `mask` set gives `text`.
-struct BitRule
-{
-    int mask;
-    const char *text;
-};
-
-// The first rule whose bits are all set wins; none gives "Unkown".
-template <size_t N>
-QString firstMatch(int word, const BitRule (&rules)[N])
-{
-    for (const BitRule &rule : rules) {
-        if ((word & rule.mask) == rule.mask)
-            return QObject::tr(rule.text);
-    }
-    return QObject::tr("Unkown");
-}
-
-const BitRule DeviceRules[] = {
-    {0x1, QT_TRANSLATE_NOOP("QObject", "Manual")},
-    {0x2, QT_TRANSLATE_NOOP("QObject", "Auto")},
-};
-
-const BitRule MotionRules[] = {
-    {0x1, QT_TRANSLATE_NOOP("QObject", "Running")},
-    {0x2, QT_TRANSLATE_NOOP("QObject", "Pause")},
-    {0x8, QT_TRANSLATE_NOOP("QObject", "Stop")},
-};
-
-const BitRule HomeRules[] = {
-    {0x80, QT_TRANSLATE_NOOP("QObject", "Home")},
-    {0x40, QT_TRANSLATE_NOOP("QObject", "Home Done")},
-    {0x800, QT_TRANSLATE_NOOP("QObject", "No Home")},
-    {0x1000, QT_TRANSLATE_NOOP("QObject", "Home Overtime")},
-};
-
-const BitRule LimitRules[] = {
-    {0x600, QT_TRANSLATE_NOOP("QObject", "No Limit")},
-    {0x30, QT_TRANSLATE_NOOP("QObject", "Limit +&- Trigger")},
-    {0x10, QT_TRANSLATE_NOOP("QObject", "Limit- Trigger")},
-    {0x20, QT_TRANSLATE_NOOP("QObject", "Limit+ Trigger")},
-    {0x400, QT_TRANSLATE_NOOP("QObject", "Limit+ No Trigger")},
-    {0x200, QT_TRANSLATE_NOOP("QObject", "Limit- No Trigger")},
-};
-} // namespace
-
 QString StatusView::linkText(int linkStatus)
 {
-    using LinkState = ControllerSession::LinkState;
-    // Any other value counts as connected.
-    const bool known = linkStatus >= int(LinkState::Closed) && linkStatus <= int(LinkState::Connecting);
-    return ControllerSession::linkStateText(known ? LinkState(linkStatus) : LinkState::Connected);
+    return StatusWords::link(linkStatus);
 }
 
 QString StatusView::deviceText(int deviceStatus)
 {
-    return firstMatch(deviceStatus, DeviceRules);
+    return StatusWords::device(deviceStatus);
 }
 
 QString StatusView::motionText(int axisStatus)
 {
-    return firstMatch(axisStatus, MotionRules);
+    return StatusWords::motion(axisStatus);
 }
 
 QString StatusView::homeText(int axisStatus)
 {
-    return firstMatch(axisStatus, HomeRules);
+    return StatusWords::home(axisStatus);
 }
 
 QString StatusView::limitText(int axisStatus)
 {
-    return firstMatch(axisStatus, LimitRules);
+    return StatusWords::limit(axisStatus);
 }
 
 void StatusView::addInfo(QString device, int linkStatus, int deviceStatus, int xStatus, int yStatus,

@@ -24,7 +24,7 @@ public:
     // The column headers in the current language.
     void retranslate();
 
-    // The words of the status bit sets; the first matching rule wins.
+    // The words of the status bit sets (StatusWords).
     static QString linkText(int linkStatus);
     static QString deviceText(int deviceStatus);
     static QString motionText(int axisStatus);
