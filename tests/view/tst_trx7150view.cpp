@@ -2023,7 +2023,10 @@ void TestTrx7150View::pagesFollowAReopenedConnection()
     const auto sent = [&server] {
         Frames frames;
         for (const auto &request : server.requests()) {
-            if (request.size() >= 2 && request[1] != 0x03) // not a status read
+            // Not a status read, nor a parameter read (the view reads the soft
+            // limits by itself when the controller connects; Upload is seen
+            // by its message).
+            if (request.size() >= 2 && request[1] != 0x03 && request[1] != 0x12)
                 frames.append(QByteArray(reinterpret_cast<const char *>(request.data()), int(request.size())));
         }
         return frames;
@@ -2058,7 +2061,7 @@ void TestTrx7150View::pagesFollowAReopenedConnection()
     }
     QCOMPARE(m_messages.size(), 1);
     QCOMPARE(m_messages.first().text, QStringLiteral("Controller: 5 Para Read Success"));
-    QCOMPARE(sent(), (Frames{QByteArray(Frame(0x12)), jogFrame(1, 0, 20, 200, 200, 1), stopFrame(0),
+    QCOMPARE(sent(), (Frames{jogFrame(1, 0, 20, 200, 200, 1), stopFrame(0),
                              stopFrame(1), stopFrame(2)}));
     QCOMPARE(m_registry->close(id), 0);
     server.stop();

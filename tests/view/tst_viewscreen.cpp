@@ -189,8 +189,10 @@ void TestViewScreen::twoAxisMoveNeedsTwoAxes()
     QVERIFY(m_registry->session(kDeviceId)->waitForIdle(kWaitMs));
     QCOMPARE(texts(), QStringList{message});
     QCOMPARE(m_messages.first().color, QColor(Qt::red));
+    // Reads only: status records, and the parameters the view reads by
+    // itself for the soft limits when its controller connects.
     for (const auto &request : m_server.requests())
-        QCOMPARE(int(request[1]), 0x03); // status reads only
+        QVERIFY2(request[1] == 0x03 || request[1] == 0x12, qPrintable(QString::number(request[1])));
 }
 
 void TestViewScreen::programNameTravelsEndToEnd_data()
