@@ -943,6 +943,10 @@ void TestTrx7150View::failedCommandsAreReported()
     auto view = makeView();
     view->show();
     QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+    // The view's own parameter read (the soft limits) is over before a
+    // fault meant for the operator's command is set up.
+    QTRY_VERIFY_WITH_TIMEOUT(view->machineProfile().softLimits().known, kWaitMs);
+    settle();
     apply(view.get(), setup);
     m_server.injectFault(Fault(fault), code, 1);
     perform(view.get(), actions);
